@@ -1,0 +1,42 @@
+#pragma once
+// A DOS view of the host's files: drive C: is the host's root, backslashes
+// separate, names are found without regard to case. Also the Ctrl-Break flag,
+// free memory and child programs.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Ctrl-Break: SIGINT only calls the handler (which sets the program's flag).
+void setcbrk(int on);
+void ctrlbrk(int (*handler)());
+
+// Path mapping. A path on a drive other than C: has no host form (false).
+bool dos_path_to_host(const char* dos_path, std::string& host_path);
+// A host path (or an already DOS one) in DOS form: "/a/b" -> "C:\a\b".
+std::string host_path_to_dos(const char* path);
+
+FILE* dos_fopen(const char* path, const char* mode);
+int dos_remove(const char* path);                  // 0 when done
+int dos_rename(const char* from, const char* to);  // 0 when done
+int dos_chdir(const char* path);                   // 0 when done
+int dos_getdisk();                                 // 0 = A:, 2 = C:
+// Current directory as "C:\dir\dir" (no trailing backslash but for the root).
+std::string dos_getcwd();
+bool dos_file_exists(const char* path);
+unsigned long dos_free_memory();                   // bytes, clamped to 32 bits
+
+enum { FA_DIREC = 0x10 };
+struct DOS_FIND_ENTRY {
+  std::string name;       // as the host spells it
+  unsigned char attrib;   // FA_DIREC for directories
+  unsigned long size;
+};
+// Lists a directory by a DOS wildcard pattern ("C:\KVX\WORK\*.KVX").
+// Directories are included when attrib has FA_DIREC. Sorted by name.
+std::vector<DOS_FIND_ENTRY> dos_find_files(const char* pattern, int attrib);
+
+// Runs a host program with an argument list (no shell), waits, and returns
+// its exit code; -1 when it could not be started.
+int dos_spawn(const std::string& program, const std::vector<std::string>& args);
+// The user's command interpreter ($SHELL, else /bin/sh) in the terminal.
+int dos_run_shell();

@@ -1,0 +1,52 @@
+#pragma once
+// BGI-style graphics over an 8-bit indexed framebuffer. Names and behaviour
+// follow the Borland graphics calls the program was written against.
+
+enum graphics_errors {
+  grOk = 0, grNoInitGraph = -1, grNotDetected = -2, grFileNotFound = -3,
+  grInvalidDriver = -4, grNoLoadMem = -5, grFontNotFound = -8, grNoFontMem = -9,
+  grInvalidMode = -10, grError = -11, grIOerror = -12, grInvalidFont = -13,
+  grInvalidFontNum = -14
+};
+
+void detectgraph(int* driver, int* mode);
+void initgraph(int* driver, int* mode, const char* path);
+int graphresult();
+const char* grapherrormsg(int code);
+void closegraph();
+
+int installuserfont(const char* file);
+void settextstyle(int font, int direction, int size);
+int textwidth(const char* text);
+int textheight(const char* text);
+void outtextxy(int x, int y, const char* text);
+
+int getmaxx();
+int getmaxy();
+int getmaxcolor();
+void setrgbpalette(int index, int red, int green, int blue);
+void setbkcolor(int colour);
+void setcolor(int colour);
+int getcolor();
+void setfillstyle(int pattern, int colour);
+void bar(int left, int top, int right, int bottom);
+void rectangle(int left, int top, int right, int bottom);
+void line(int x1, int y1, int x2, int y2);
+void setlinestyle(int style, unsigned pattern, int thickness);
+void setwritemode(int mode);
+void putpixel(int x, int y, int colour);
+int getpixel(int x, int y);
+unsigned imagesize(int left, int top, int right, int bottom);
+void getimage(int left, int top, int right, int bottom, void* buffer);
+void putimage(int left, int top, const void* buffer, int op);
+
+// The VGA input status register (port 3DAh); bit 3 is the vertical retrace.
+int vga_input_status();
+
+// For the hosts and for tests: the framebuffer, one byte a pixel, row by row.
+bool graphics_is_open();
+int graphics_width();
+int graphics_height();
+const unsigned char* graphics_pixels();
+// Palette entry i as 0..63 components.
+void graphics_palette_entry(int index, int* red, int* green, int* blue);

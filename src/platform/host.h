@@ -1,0 +1,18 @@
+#pragma once
+// The host under the program: a real window (SDL2), or headless, driven by
+// the script that KVX_SCRIPT names. KVX_TRANSCRIPT names a file that gets
+// every console text and every message-area text, with either host.
+
+bool host_is_headless();
+// Called by the input calls while the program waits: presents a changed frame
+// (at most about 60 a second) and waits up to `ms` for the next event.
+void host_idle(int ms);
+// Appends text to the transcript (when one is configured), exactly as given.
+void transcript_write(const char* text);
+// printf to the console (stdout), copied to the transcript.
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "Press any key": a key from the terminal when there is one, from the script
+// when headless, else returns at once. Returns the key (0 when none).
+int console_wait_key();
+// Exit codes of the headless host itself.
+enum { EXIT_SCRIPT_EXHAUSTED = 3, EXIT_WATCHDOG = 4, EXIT_SCRIPT_ERROR = 5 };

@@ -1,0 +1,2 @@
+// Replaced by the start-up sequence.
+int main() { return 0; }

@@ -1,0 +1,34 @@
+#pragma once
+// Running the real kvx headless, as a user meets it, and comparing what it
+// leaves with golden files.
+#include <string>
+#include <vector>
+
+struct KvxRun {
+  int exit_code = -1;
+  std::string transcript;   // every console and message-area text, in order
+  std::string program_dir;  // where it ran
+};
+
+// A fresh program directory of its own (tools/prepare-program-dir.sh) under
+// the build tree, named after the test; returns its absolute host path.
+std::string make_program_dir(const std::string& name);
+
+// Runs kvx in program_dir with `script` as its input script (written to
+// program_dir/test.script), the transcript in program_dir/transcript.txt and
+// the given command-line arguments; a watchdog ends it after timeout_s.
+KvxRun run_kvx(const std::string& program_dir, const std::string& script,
+               const std::vector<std::string>& args = {}, int timeout_s = 60);
+
+std::string read_text_file(const std::string& path);
+void write_text_file(const std::string& path, const std::string& text);
+
+// Compares a PNG the run wrote with the golden beside the test. On a mismatch
+// writes NAME.out.png and NAME.diff.png next to the golden and returns false
+// with a message naming both. KVX_ACCEPT_GOLDEN=1 copies the output over the
+// golden instead (after a person has looked at it).
+bool compare_golden_png(const std::string& got_png, const std::string& golden_png,
+                        std::string* message);
+// The same for text files (scenes, work files as bytes): NAME.out on mismatch.
+bool compare_golden_file(const std::string& got, const std::string& golden,
+                         std::string* message);
