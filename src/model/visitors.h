@@ -1,0 +1,90 @@
+#pragma once
+// Visit modes, the dispatch of a node to its type's visitor, and the walks
+// over the objects: redraw, pick, the selection walk with the pending edit.
+#include <cstdint>
+#include "shell/vector.h"
+#include "model/layers.h"
+
+struct POLY_RECORD;
+struct PRIMITIVE_RECORD;
+
+enum VISIT_MODE {
+  VISIT_DRAW = 0,
+  VISIT_TRIANGLE_FILE = 1,
+  VISIT_DXF = 2,
+  VISIT_RAW = 3,
+  VISIT_EXPLODE = 4,
+  VISIT_SHADE = 5
+};
+
+// Current view's visit_action values.
+enum { VISIT_ACTION_DRAW = 0, VISIT_ACTION_TRANSFORM = 1, VISIT_ACTION_PICK = 2 };
+
+enum EDIT_OP {
+  EDIT_COPY = 1,
+  EDIT_MOVE = 2,
+  EDIT_SCALE = 3,
+  EDIT_GRAVITY = 5,
+  EDIT_ASSIGN_TEXTURE = 6,
+  EDIT_CHANGE_LAYER = 7,
+  EDIT_ERASE = 8,
+  EDIT_XROT = 9,
+  EDIT_YROT = 10,
+  EDIT_ZROT = 11,
+  EDIT_ARRAY = 12,
+  EDIT_ASSIGN_NO_SHADOW = 14,
+  EDIT_ASSIGN_SMOOTH = 15,
+  EDIT_MIRROR = 16,
+  EDIT_MIRROR_COPY = 80,
+  EDIT_MIRROR_MOVE = 81
+};
+
+// Selection walk actions.
+enum { WALK_DESELECT = 1, WALK_DRAG_PREVIEW = 2, WALK_APPLY = 3, WALK_EXPLODE = 4 };
+
+extern int32_t visit_mode;
+extern int32_t edit_op;
+
+extern VEC3 base_point;
+extern VEC3 input_point;
+extern VEC3 displacement;
+extern int32_t scale_axis_mask;
+extern double rotation_angle;
+extern double rotation_complement;
+extern int32_t array_type;
+extern int32_t array_count;
+extern double array_angle;
+extern POLY_RECORD* path_polyline;
+extern double gravity_value;
+extern double gravity_power;
+extern int32_t mirror_erase_originals;
+extern int32_t explode_erase_originals;
+
+extern int32_t drag_redraw_active;
+extern int32_t drag_count_reset;
+extern int32_t drag_poll_count;
+extern int32_t drag_drawn_count;
+extern int32_t layer_draw_color;
+extern VEC3 cross_marker_point;
+extern int32_t cross_marker_shown;
+extern int32_t* mesh_vertex_flags;
+extern OBJ_NODE* edited_object;
+
+int visit_object(OBJ_NODE* node);
+int for_each_selected_object(int action);
+int deselect_all();
+int draw_drag_preview();
+int explode_selection();
+int run_edit_operation(const VEC3& base, const VEC3& second, int op);
+void prepare_rotation_angle();
+void apply_edit_to_point(VEC3& p);
+void apply_edit_to_primitive_record(PRIMITIVE_RECORD& r);
+void redraw_all_objects();
+void redraw_objects_interruptible();
+int poll_drawing_interrupt();
+int pick_at_cursor();
+void toggle_cross_marker(const VEC3& point);
+void draw_square_marker(const VEC3& point, int color);
+void draw_selected_vertex_markers(const POLY_RECORD* record, int color);
+void set_selected_line_style();
+void set_normal_line_style();
