@@ -1,0 +1,134 @@
+#pragma once
+// The viewport record, the view types and the two mappings between world
+// points and screen pixels that all drawing, picking and pointing use.
+#include <cstdint>
+#include "shell/vector.h"
+
+// View types (VIEW).
+enum {
+  VIEW_TOP = 1,
+  VIEW_BOTTOM = 2,
+  VIEW_RIGHT = 3,
+  VIEW_LEFT = 4,
+  VIEW_FRONT = 5,
+  VIEW_BACK = 6,
+  VIEW_3D = 8,
+  VIEW_SCREEN = 9
+};
+
+// Limits kept by the setters.
+constexpr double MIN_AREA = 1e-14;
+constexpr double MIN_SPACING = 1e-06;
+// The perspective projection needs 0 < FOV < 180; set_fov keeps it inside.
+constexpr double MIN_FOV = 0.01;
+constexpr double MAX_FOV = 179.99;
+
+// The 3D camera: rows F (forward), S (screen vertical), R (screen
+// horizontal) and the translation (-R.CAM, -S.CAM, -F.CAM).
+struct CAMERA_MATRIX {
+  VEC3 F, S, R;
+  double t[3];
+};
+
+// One viewport. The fields up to pen_screen_y are the record as the work
+// file stores it (in this order); the camera cache after them is derived
+// and never stored.
+class Graph_Win {
+ public:
+  Graph_Win();
+  ~Graph_Win();
+
+  VEC3 CAM;
+  VEC3 TAR;
+  VEC3 UP;
+  VEC3 camera_space_point;
+  VEC3 right_axis;   // U
+  VEC3 up_axis;      // V
+  VEC3 depth_axis;   // W, toward the viewer
+  int32_t CENTER;
+  int32_t GRID;
+  int32_t SNAP;
+  int32_t AXIS;
+  int32_t TEXT;
+  int32_t CAMERA;
+  int32_t extent_gathering;
+  int32_t extents_valid;
+  int32_t visit_action;  // 0 draw, 1 transformed preview, 2 pick test
+  int32_t pick_box[4];   // x1, y1, x2, y2 with x1 <= x2, y1 <= y2
+  int32_t camera_defined;
+  double last_screen_x, last_screen_y;
+  VEC3 last_unprojected_point;
+  double FOV;
+  double extent_max_x, extent_min_x, extent_max_y, extent_min_y;
+  int32_t COORDINATES;
+  int32_t WORLD;
+  VEC3 ELEVATION;
+  int32_t VIEW;
+  int32_t visible;
+  int32_t axis_numbers[3];
+  double GRIDX, GRIDY, GRIDZ;
+  double SNAPX, SNAPY, SNAPZ;
+  double scale;  // pixels per world unit
+  double PITCH, HEADING;
+  double cos_pitch, sin_pitch, cos_heading, sin_heading;
+  double AREA;        // half the visible height in world units
+  double half_width;  // half the visible width in world units
+  double perspective_factor;
+  double CAM_PITCH, CAM_HEADING, CAM_TWIST;
+  double camera_angle_terms[6];
+  int32_t half_width_px, half_height_px;
+  double screen_xmin, screen_xmax, screen_ymin, screen_ymax;
+  double centre_y, centre_x;
+  double pen_screen_x, pen_screen_y;
+
+  // This viewport's own camera, rebuilt by project_point whenever CAM, TAR
+  // or UP differ from the ones it was built from (e.g. after a file load).
+  CAMERA_MATRIX own_camera;
+  VEC3 own_camera_cam, own_camera_tar, own_camera_up;
+  int32_t own_camera_valid;
+};
+
+// The working view: every drawing, projection, pick and point entry uses it.
+extern Graph_Win current_view;
+// Viewports 1 to 4 are viewport_slots[0] to viewport_slots[3]; the slot of
+// active_viewport is stale while current_view stands for it.
+extern Graph_Win viewport_slots[4];
+extern int32_t active_viewport;  // 1 to 4
+// Rebuilt by every set_camera (the last camera set up).
+extern CAMERA_MATRIX camera_matrix;
+
+// The slot of viewport n (1 to 4; other values give slot 1).
+Graph_Win& viewport_slot(int n);
+
+int set_screen_rect(Graph_Win& view, int x1, int y1, int x2, int y2);
+void set_view_type(Graph_Win& view, int type);
+void set_view_axes(Graph_Win& view, int a, int b, int c);
+void get_view_axes(const Graph_Win& view, int& a, int& b, int& c);
+void set_camera(Graph_Win& view, const VEC3& cam, const VEC3& tar);
+void set_fov(Graph_Win& view, double degrees);
+void set_cam_heading(Graph_Win& view, double degrees);
+void set_cam_pitch(Graph_Win& view, double degrees);
+void set_cam_twist(Graph_Win& view, double degrees);
+void set_heading(Graph_Win& view, double degrees);
+void set_pitch(Graph_Win& view, double degrees);
+void set_grid_x(Graph_Win& view, double value);
+void set_grid_y(Graph_Win& view, double value);
+void set_grid_z(Graph_Win& view, double value);
+void set_snap_x(Graph_Win& view, double value);
+void set_snap_y(Graph_Win& view, double value);
+void set_snap_z(Graph_Win& view, double value);
+void set_area(Graph_Win& view, double value);
+void reset_view_extents(Graph_Win& view);
+VEC3& convert_view_to_world(const Graph_Win& view, VEC3& v);
+void project_point(Graph_Win& view, const VEC3& p);
+void unproject_screen_point(Graph_Win& view, int x, int y);
+
+// A screen coordinate as an int: truncated toward zero, NaN as 0 and values
+// beyond the int range held at its ends.
+int screen_trunc(double v);
+
+// The view-type commands: 421 the 3D view, 422 toggles WORLD, 423 to 428 the
+// types 1 to 6. Each pushes the zoom history and redraws the viewport.
+int cmd_view_3d();
+int cmd_toggle_world();
+int cmd_view_type(int type);

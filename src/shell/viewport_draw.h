@@ -1,0 +1,35 @@
+#pragma once
+// Drawing inside a viewport: the pen (move_to/line_to) through the working
+// view's projection with clipping, the pick-box test, screen-space lines,
+// and the background (clear, grid, axes, origin mark, camera, label).
+#include <cstdint>
+#include "shell/vector.h"
+
+class Graph_Win;
+
+// The world point last given to move_to or line_to, and the one before it.
+extern VEC3 pen_point;
+extern VEC3 previous_pen_point;
+// Screen x1, y1, x2, y2 of the last segment given to line_to outside the 3D
+// view, as projected and before clipping (read by the END and MID snaps).
+extern double last_segment_screen[4];
+// 1 while a view drag redraws the objects: line_to polls for an interrupt.
+// (Also declared by model/visitors.h; defined with the drawing.)
+extern int32_t drag_redraw_active;
+
+void move_to(Graph_Win& view, const VEC3& p);
+int line_to(Graph_Win& view, const VEC3& p);
+int draw_world_line(Graph_Win& view, const VEC3& a, const VEC3& b, int colour);
+int draw_screen_line(Graph_Win& view, int x1, int y1, int x2, int y2);
+int draw_screen_rect(Graph_Win& view, int x1, int y1, int x2, int y2);
+int segment_hits_pick_box(const Graph_Win& view, int x1, int y1, int x2, int y2);
+
+void clear_view(Graph_Win& view);
+void draw_grid(Graph_Win& view);
+void draw_axes(Graph_Win& view);
+void draw_centre_mark(Graph_Win& view);
+void draw_camera_symbol(Graph_Win& view);
+void draw_view_label(Graph_Win& view);
+int draw_view_background(Graph_Win& view);
+// The label text of a view ("TOP", "WORLD [FRONT]", "3D"), or "" for none.
+const char* view_label_text(const Graph_Win& view);
