@@ -1,0 +1,139 @@
+#pragma once
+// Start-up, configuration (KVX.INI), the screen metrics and colours, and every
+// way the program ends.
+#include <cstdio>
+
+enum {
+  DIR_LENGTH = 99,        // directory globals
+  FILE_NAME_LENGTH = 12,  // file names and work, scene, output names
+  PATH_LENGTH = 259,
+  FATAL_MESSAGE_LENGTH = 83
+};
+
+extern char program_dir[DIR_LENGTH + 1];   // KVX_DIR
+extern char work_dir[DIR_LENGTH + 1];      // WORK_DIR
+extern char support_dir[DIR_LENGTH + 1];   // SUPPORT_DIR
+extern char pov_dir[DIR_LENGTH + 1];       // POV_DIR
+extern char scene_dir[DIR_LENGTH + 1];     // SCENE_DIR
+extern char out_dir[DIR_LENGTH + 1];       // OUT_DIR
+extern char lib_dir[DIR_LENGTH + 1];       // LIB_DIR
+extern char pov_exe[FILE_NAME_LENGTH + 1];        // POV_EXE
+extern char sidemenu_file[FILE_NAME_LENGTH + 1];  // SIDEMENU
+extern char mainmenu_file[FILE_NAME_LENGTH + 1];  // MAINMENU
+extern char font_file[FILE_NAME_LENGTH + 1];      // FONT
+extern int font_size;
+extern int crosshair_color;   // 15 or 7
+extern int crosshair_type;    // 0 full-viewport lines, 1 small cross
+extern int crosshair_size;    // half size of the small cross
+extern int mouse_speed_x, mouse_speed_y;
+extern int decimals;
+extern int graph_driver, graph_mode;
+extern char work_name[FILE_NAME_LENGTH + 1];
+extern char scene_name[FILE_NAME_LENGTH + 1];
+extern char output_name[FILE_NAME_LENGTH + 1];
+extern char work_file_path[PATH_LENGTH + 1];
+extern char path_buffer[PATH_LENGTH + 1];
+extern char fatal_message[FATAL_MESSAGE_LENGTH + 1];
+extern int normal_end;
+extern int reload_after_loop;
+extern int render_restart;
+extern volatile int break_requested;
+extern FILE* zoom_files[4];
+// The directory the program started in (relative KVX.INI directories are
+// taken from it) and the one in which the zoom files were created.
+extern char start_dir[PATH_LENGTH + 1];
+extern char zoom_dir[PATH_LENGTH + 1];
+
+// Screen metrics, set when graphics start.
+extern int text_offset;       // textheight("H") / 5
+extern int line_height;       // textheight("H") + 2 * text_offset
+extern int command_area_top;  // screen_maxy - 3 * line_height
+
+struct SCREEN_SETTINGS {
+  int BACKGROUND;
+  int FOREGROUND;
+  int GENERAL_COLOR;
+  int VIEWPORT_BLIPS;
+  int VIEWPORT_BKCOLOR;
+  int VIEWPORT_FGCOLOR;
+  int VIEWPORT_BOARDER;
+  int VIEWPORT_TEXT;
+  int VIEWPORT_CENTER;
+  int VIEWPORT_X_AXIS;
+  int VIEWPORT_Y_AXIS;
+  int VIEWPORT_Z_AXIS;
+  int VIEWPORT_CAMERA;
+  int VIEWPORT_GRID;
+  int DIALOG_BACKGROUND;
+  int DIALOG_FOREGROUND;
+  int DIALOG_TRIM;
+  int DIALOG_SHADOW;
+  int MENU_BKCOLOR;
+  int MENU_FGCOLOR;
+  int MENU_SELECTBK;
+  int MENU_SELECTFG;
+  int MENU_SHADOW;
+  int MENUSUB_BKCOLOR;
+  int MENUSUB_FGCOLOR;
+  int MENUSUB_SELECTBK;
+  int MENUSUB_SELECTFG;
+  int SIDEMENU_SELECTBK;
+  int SIDEMENU_SELECTFG;
+  // metrics
+  int screen_maxx;
+  int screen_maxy;
+  int screen_centre_x;
+  int screen_centre_y;
+  int max_colour;
+  int text_rows;
+  int text_cols;
+  int cell_height;
+  int cell_width;
+  int side_menu_x;
+};
+extern SCREEN_SETTINGS screen_settings;
+
+enum { COLOUR_KEY_COUNT = 29 };
+// KVX.INI keys of the colour fields, in field order.
+extern const char* const colour_key_names[COLOUR_KEY_COUNT];
+int* colour_field(SCREEN_SETTINGS& s, int i);
+
+struct PALETTE_ENTRY {
+  int red, green, blue;
+};
+extern const char* const color_names[16];
+extern const PALETTE_ENTRY palette_table[16];
+
+enum { VIDEO_DRIVER_COUNT = 35, VIDEO_MODE_COUNT = 5 };
+extern const char* const video_driver_names[VIDEO_DRIVER_COUNT];
+extern const int video_driver_numbers[VIDEO_DRIVER_COUNT];
+extern const char* const video_mode_names[VIDEO_MODE_COUNT];
+
+int on_ctrl_break();
+void init_screen_globals();
+void set_default_settings();
+// KVX.INI in the current directory; read_config_from(path) for a given file.
+void read_config_file();
+int read_config_from(const char* path);  // 0 when it cannot be opened
+void apply_config_line(const char* line);
+int parse_colour_name(const char* line);
+int parse_video_driver(const char* name);
+int parse_video_mode(const char* name);
+// The palette entry that a 256-colour mode gives index (0..255): the base
+// colours, then 15 ramps of 16 shades.
+PALETTE_ENTRY shading_ramp_entry(int index);
+void load_palette();
+void init_mouse(int with_settings);
+void set_mouse_range();
+void open_zoom_files();
+void check_directories();
+void init_graphics();
+void build_screen_and_load_menus();
+void draw_screen_frame();
+void rebuild_screen();
+// Sets a text global: copies at most size - 1 characters.
+void copy_text(char* dest, int size, const char* src);
+
+void set_fatal_message(const char* text);
+[[noreturn]] void leave_graphics_and_exit(int print);
+[[noreturn]] void clean_up_and_exit();
