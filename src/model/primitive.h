@@ -3,8 +3,7 @@
 // tessellation of each kind into a grid of quads, and the visitor that hands
 // those quads to the current visit mode.
 #include <cstdint>
-#include <vector>
-
+#include "model/poly.h"
 #include "shell/vector.h"
 
 struct OBJ_NODE;
@@ -65,17 +64,9 @@ extern VEC3 primitive_quad[4];
 extern int primitive_rings;
 extern int primitive_segs;
 extern int explode_faces;
-// The grid an exploded non-box primitive collects, vertex (i, j) at index
-// i * (m + 1) + j: n = rings, m = segs, subtype 5 (mesh), as the mesh record
-// it is handed on as.
-struct PRIMITIVE_EXPLODE_MESH {
-  int subtype;
-  int flags;
-  int n;
-  int m;
-  std::vector<VEC3> vertices;
-};
-extern PRIMITIVE_EXPLODE_MESH explode_mesh;
+// The mesh an exploded non-box primitive collects: subtype 5, n = rings,
+// m = segs, vertex (i, j) at index i * (m + 1) + j.
+extern POLY_RECORD explode_mesh;
 extern int explode_vertex_count;
 
 // Copies the record to the heap and links it as a type-4 node at the head of
@@ -100,3 +91,8 @@ void init_primitive_scratch();
 
 // The segment count the tessellation uses for a record's `segments`.
 int primitive_grid_segments(int32_t segments);
+
+// Explode of a non-box kind: start an empty mesh of the current grid size,
+// and at the end hand the collected grid on and free it.
+void begin_primitive_explode_mesh();
+void end_primitive_explode_mesh();
