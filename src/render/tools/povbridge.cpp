@@ -1,0 +1,273 @@
+// povbridge: stands between KVX and the installed POV-Ray 3.7.
+//
+//   povbridge OPTIONFILE
+//
+// KVX writes its option file (.CML) for a POV-Ray of the 2.x series, with
+// DOS paths. This program reads it, translates every switch to its 3.7 form
+// (or drops the ones 3.7 has no use for), turns the paths into host paths,
+// switches the display off when there is nothing to show it on, runs
+// `povray` with an argument list (never through a shell) and ends with its
+// exit code. Switches it does not know pass through unchanged; POV-Ray's own
+// I/O and shell-out restrictions stay in force.
+//
+// This is a program of its own and talks to the host directly.
+#include <dirent.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// One component looked up without regard to case (as DOS names are).
+std::string find_component(const std::string& dir, const std::string& name) {
+  std::string base = dir.empty() ? "." : dir;
+  if (exists(base + "/" + name)) return name;
+  DIR* d = opendir(base.c_str());
+  if (d == nullptr) return name;
+  std::string found = name;
+  while (struct dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+// "C:\a\b" or "a\b" or "/a/b" -> a host path, each component matched
+// without regard to case against what exists. Other drives stay as given.
+std::string to_host_path(std::string p) {
+  bool absolute = false;
+  if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+    if (std::toupper(static_cast<unsigned char>(p[0])) != 'C') return p;
+    p.erase(0, 2);
+    absolute = true;
+  }
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (!p.empty() && p[0] == '/') absolute = true;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t slash = p.find('/', start);
+    if (slash == std::string::npos) slash = p.size();
+    if (slash > start) parts.push_back(p.substr(start, slash - start));
+    start = slash + 1;
+  }
+  std::string dir = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string lookup = dir.empty() ? "." : dir;
+    std::string comp = (parts[i] == "." || parts[i] == "..") ? parts[i] : find_component(lookup, parts[i]);
+    if (dir.empty() || dir == "/")
+      dir += comp;
+    else
+      dir += "/" + comp;
+  }
+  if (dir.empty()) dir = absolute ? "/" : ".";
+  return dir;
+}
+
+std::string absolute_path(const std::string& p) {
+  if (!p.empty() && p[0] == '/') return p;
+  char buf[4096];
+  if (getcwd(buf, sizeof buf) == nullptr) return p;
+  return std::string(buf) + "/" + p;
+}
+
+std::string directory_of(const std::string& p) {
+  size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return p.substr(0, slash);
+}
+
+bool starts_with_ci(const std::string& s, const char* prefix) {
+  return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+bool display_available() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x != nullptr && *x != '\0') || (w != nullptr && *w != '\0');
+}
+
+struct BRIDGE_STATE {
+  std::vector<std::string> lib_dirs;   // host form
+  std::string input;                   // as written
+  std::string output;                  // host form, empty when none
+  char format = 0;                     // 3.7 format letter, 0 none asked
+  bool output_off = false;
+  int display = -1;                    // -1 not said, 0 off, 1 on
+  std::vector<std::string> passed;     // switches passed through
+};
+
+// Translates one switch of the option file.
+void take_switch(BRIDGE_STATE& s, const std::string& t) {
+  if (t.size() < 2 || (t[0] != '+' && t[0] != '-')) {
+    s.passed.push_back(t);  // an INI-style setting, passed through
+    return;
+  }
+  char sign = t[0];
+  std::string rest = t.substr(1);
+  char key = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+  if (key == 'L' && sign == '+') {
+    s.lib_dirs.push_back(to_host_path(rest.substr(1)));
+    return;
+  }
+  if (key == 'I' && sign == '+') {
+    s.input = rest.substr(1);
+    return;
+  }
+  if (key == 'O' && sign == '+') {
+    s.output = to_host_path(rest.substr(1));
+    return;
+  }
+  if (key == 'O' && sign == '-') {
+    s.output_off = true;
+    return;
+  }
+  if (key == 'F') {
+    if (sign == '-') {
+      s.output_off = true;
+      return;
+    }
+    char f = rest.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(rest[1]))) : 0;
+    switch (f) {
+      case 0: s.format = 'N'; break;          // the ray tracer's own default
+      case 'T': s.format = 'T'; break;        // Targa 24
+      case 'C': s.format = 'C'; break;
+      case 'R': case 'D': s.format = 'P'; break;  // raw and dump: nearest plain format
+      default: s.format = f; break;           // 3.7 letters pass
+    }
+    return;
+  }
+  if (key == 'D') {
+    // "+D", "+D0h", "+DCh", "-D": the display card and palette mean nothing here.
+    s.display = sign == '+' ? 1 : 0;
+    return;
+  }
+  if (key == 'B' && (rest.size() == 1 || std::isdigit(static_cast<unsigned char>(rest[1])))) return;
+  if (starts_with_ci(rest, "MS")) return;  // symbol table size: gone
+  s.passed.push_back(t);
+}
+
+std::string find_scene(const BRIDGE_STATE& s) {
+  std::string in = to_host_path(s.input);
+  if (exists(in)) return absolute_path(in);
+  if (!s.input.empty() && s.input[0] != '/' && s.input.find(':') == std::string::npos) {
+    for (const std::string& dir : s.lib_dirs) {
+      std::string p = to_host_path(dir + "/" + s.input);
+      if (exists(p)) return absolute_path(p);
+    }
+  }
+  return absolute_path(in);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: povbridge OPTIONFILE\n");
+    return 2;
+  }
+  std::string option_path = to_host_path(argv[1]);
+  FILE* f = std::fopen(option_path.c_str(), "r");
+  if (f == nullptr) {
+    std::fprintf(stderr, "povbridge: can't open option file %s\n", option_path.c_str());
+    return 2;
+  }
+  BRIDGE_STATE s;
+  char line[1024];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    std::string l(line);
+    size_t i = 0;
+    while (i < l.size()) {
+      while (i < l.size() && std::isspace(static_cast<unsigned char>(l[i]))) ++i;
+      size_t j = i;
+      while (j < l.size() && !std::isspace(static_cast<unsigned char>(l[j]))) ++j;
+      if (j > i) take_switch(s, l.substr(i, j - i));
+      i = j;
+    }
+  }
+  std::fclose(f);
+
+  if (s.input.empty()) {
+    std::fprintf(stderr, "povbridge: the option file names no scene (+I)\n");
+    return 2;
+  }
+  std::vector<std::string> args;
+  args.push_back("povray");
+  for (const std::string& dir : s.lib_dirs) args.push_back("+L" + absolute_path(dir));
+  args.push_back("+I" + find_scene(s));
+
+  std::string run_dir;
+  std::string out;
+  if (s.output_off || s.output.empty()) {
+    args.push_back("-F");
+  } else {
+    out = absolute_path(s.output);
+    // POV-Ray may write in its current directory: run it where the image goes.
+    run_dir = directory_of(out);
+    args.push_back("+O" + out);
+    args.push_back(std::string("+F") + (s.format != 0 ? s.format : 'N'));
+  }
+  bool show = s.display == 1 && display_available();
+  args.push_back(show ? "+D" : "-D");
+  for (const std::string& p : s.passed) {
+    // Without a display there is nothing to pause on.
+    if (!show && (p == "+P" || p == "+p")) continue;
+    args.push_back(p);
+  }
+
+  if (!run_dir.empty() && is_dir(run_dir) && chdir(run_dir.c_str()) != 0) {
+    std::fprintf(stderr, "povbridge: can't change into %s\n", run_dir.c_str());
+  }
+
+  const char* povray = std::getenv("POVBRIDGE_POVRAY");
+  if (povray == nullptr || *povray == '\0') povray = "povray";
+  std::vector<char*> argv2;
+  for (std::string& a : args) argv2.push_back(a.data());
+  argv2.push_back(nullptr);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, povray, nullptr, nullptr, argv2.data(), environ);
+  if (rc != 0) {
+    std::fprintf(stderr, "povbridge: can't start %s: %s\n", povray, std::strerror(rc));
+    return 127;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 1;
+  }
+  if (WIFEXITED(status)) {
+    // POV-Ray adds its format's extension to a name that lacks it: give the
+    // image the name the option file asked for.
+    const char* ext = s.format == 'P' ? ".ppm" : (s.format == 'T' || s.format == 'C') ? ".tga" : ".png";
+    if (!out.empty() && !exists(out) && exists(out + ext)) std::rename((out + ext).c_str(), out.c_str());
+    return WEXITSTATUS(status);
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;
+}
