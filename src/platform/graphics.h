@@ -50,3 +50,17 @@ int graphics_height();
 const unsigned char* graphics_pixels();
 // Palette entry i as 0..63 components.
 void graphics_palette_entry(int index, int* red, int* green, int* blue);
+
+// Driver numbers: DETECTX (256) or 0 let detectgraph choose (VGA, mode 2).
+// VGA (9): modes 0 and 1 are 640x350, 2 is 640x480, 16 colours. IBM8514 (6):
+// mode 0 640x480, 1 1024x768, 256 colours. Every other driver of the
+// configuration table (11 to 43): modes 0 to 4 are 640x350, 640x480, 800x600,
+// 1024x768, 1280x1024, with 16 colours for the 16-colour cards (SVGA16,
+// VESA16, ATI16, TSENG316, TSENG416, PARADIS16, TRIDENT16) and 256 for the
+// rest. False for an unknown driver or mode.
+bool graphics_mode_info(int driver, int mode, int* width, int* height, int* colours);
+// Fills the screen with the background colour.
+void cleardevice();
+int getbkcolor();
+// Counts every change of the framebuffer or palette (hosts present on change).
+unsigned long graphics_generation();

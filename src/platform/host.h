@@ -14,5 +14,12 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 // "Press any key": a key from the terminal when there is one, from the script
 // when headless, else returns at once. Returns the key (0 when none).
 int console_wait_key();
+// The window's close button. The command loop runs EXIT when it sees a
+// request: either it polls host_take_close_request() (1 once per close, then
+// 0), or it installs a handler, which the input calls run when the close
+// arrives (the handler should only set a pending command; it runs inside
+// mouse_driver_read or bios_key_waiting).
+void host_set_close_handler(void (*handler)());
+int host_take_close_request();
 // Exit codes of the headless host itself.
 enum { EXIT_SCRIPT_EXHAUSTED = 3, EXIT_WATCHDOG = 4, EXIT_SCRIPT_ERROR = 5 };

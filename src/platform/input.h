@@ -15,6 +15,18 @@ int bios_shift_flags();          // bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 A
 
 void video_bios_set_cursor(int row, int column);
 
+// Key codes as the BIOS gives them (US keyboard scan codes), shared by both
+// hosts and the script. 0 when there is no such key.
+unsigned bios_key_from_char(int c);         // printable ASCII 32..126
+unsigned bios_key_ctrl_letter(int letter);  // Ctrl-A = 1 .. Ctrl-Z = 26
+unsigned bios_key_alt_letter(int letter);   // scan code, character 0
+unsigned bios_key_function(int n);          // F1..F10, character 0
+// The script's names: Enter, Space, Backspace, Esc, Tab, F1..F10, Up, Down,
+// Left, Right, Home, End, PgUp, PgDn, Ins, Del, Ctrl-A.., Alt-A.. (any case).
+unsigned bios_key_from_name(const char* name);
+
+enum bios_shift_bits { SHIFT_RIGHT = 1, SHIFT_LEFT = 2, SHIFT_CTRL = 4, SHIFT_ALT = 8 };
+
 enum bios_scan_codes {
   SCAN_F1 = 0x3B, SCAN_F2 = 0x3C, SCAN_F3 = 0x3D, SCAN_F4 = 0x3E, SCAN_F5 = 0x3F,
   SCAN_F6 = 0x40, SCAN_F7 = 0x41, SCAN_F8 = 0x42, SCAN_F9 = 0x43, SCAN_F10 = 0x44,

@@ -1,0 +1,308 @@
+// The DOS view of the host's files: drive C: is the root, backslashes
+// separate, names are found without regard to case component by component;
+// a name that does not exist yet keeps the spelling the program gives it.
+#include "platform/dos.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysinfo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int break_checking = 1;
+int (*break_handler)() = nullptr;
+
+void on_sigint(int) {
+  if (break_handler) break_handler();
+}
+
+bool same_name(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// The entry of `dir` whose name equals `name` without regard to case; the
+// exact spelling wins when it exists.
+bool find_entry(const std::string& dir, const std::string& name, std::string& found) {
+  std::error_code ec;
+  fs::path d = dir.empty() ? fs::path(".") : fs::path(dir);
+  if (fs::exists(d / name, ec)) {
+    found = name;
+    return true;
+  }
+  for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (same_name(entry, name)) {
+      found = entry;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool has_drive(const char* p) { return std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':'; }
+
+// DOS wildcard match without regard to case: * any run, ? one character;
+// "*.*" matches every name and "NAME.*" also a name without extension.
+bool wild_match(const char* pattern, const char* name) {
+  if (std::strcmp(pattern, "*.*") == 0) return true;
+  const char* p = pattern;
+  const char* n = name;
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*n) {
+    if (*p == '?' || (*p && std::tolower(static_cast<unsigned char>(*p)) == std::tolower(static_cast<unsigned char>(*n)))) {
+      ++p;
+      ++n;
+    } else if (*p == '*') {
+      star = p++;
+      resume = n;
+    } else if (star) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*p == '*') ++p;
+  if (*p == '.' && p[1] == '*' && p[2] == '\0' && !std::strchr(name, '.')) return true;
+  return *p == '\0';
+}
+
+std::string resolve_program(const std::string& program) {
+  if (program.find('/') == std::string::npos && program.find('\\') == std::string::npos && !has_drive(program.c_str()))
+    return program;  // looked up in PATH
+  std::string host;
+  if (!dos_path_to_host(program.c_str(), host)) return std::string();
+  std::error_code ec;
+  if (fs::exists(host, ec)) return host;
+  // A DOS program name with its extension: the host program has none.
+  size_t dot = program.find_last_of('.');
+  if (dot != std::string::npos && dot > program.find_last_of("\\/:") + 0 &&
+      (same_name(program.substr(dot), ".EXE") || same_name(program.substr(dot), ".COM"))) {
+    std::string bare;
+    if (dos_path_to_host(program.substr(0, dot).c_str(), bare) && fs::exists(bare, ec)) return bare;
+  }
+  return host;
+}
+
+}  // namespace
+
+void setcbrk(int on) { break_checking = on ? 1 : 0; }
+
+void ctrlbrk(int (*handler)()) {
+  break_handler = handler;
+  struct sigaction sa{};
+  sa.sa_handler = on_sigint;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+bool dos_path_to_host(const char* dos_path, std::string& host_path) {
+  host_path.clear();
+  if (!dos_path || !*dos_path) return false;
+  const char* p = dos_path;
+  if (has_drive(p)) {
+    if (std::toupper(static_cast<unsigned char>(p[0])) != 'C') return false;
+    p += 2;
+  }
+  std::string path(p);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  bool absolute = !path.empty() && path[0] == '/';
+  // Resolve each component against what exists.
+  std::string built = absolute ? "/" : "";
+  bool exists_so_far = true;
+  size_t i = absolute ? 1 : 0;
+  while (i <= path.size()) {
+    size_t slash = path.find('/', i);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(i, slash - i);
+    i = slash + 1;
+    if (part.empty()) continue;
+    std::string name = part;
+    if (exists_so_far && part != "." && part != "..") {
+      std::string found;
+      if (find_entry(built, part, found))
+        name = found;
+      else
+        exists_so_far = false;
+    }
+    if (!built.empty() && built.back() != '/') built += '/';
+    built += name;
+  }
+  if (built.empty()) built = absolute ? "/" : ".";
+  host_path = built;
+  return true;
+}
+
+std::string host_path_to_dos(const char* path) {
+  if (!path) return std::string();
+  std::string s(path);
+  if (has_drive(path)) {
+    std::replace(s.begin(), s.end(), '/', '\\');
+    s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+  }
+  std::replace(s.begin(), s.end(), '/', '\\');
+  if (!s.empty() && s[0] == '\\') return "C:" + s;
+  return s;
+}
+
+FILE* dos_fopen(const char* path, const char* mode) {
+  std::string host;
+  if (!mode || !dos_path_to_host(path, host)) return nullptr;
+  std::error_code ec;
+  if (fs::is_directory(host, ec)) return nullptr;
+  return std::fopen(host.c_str(), mode);
+}
+
+int dos_remove(const char* path) {
+  std::string host;
+  if (!dos_path_to_host(path, host)) return -1;
+  std::error_code ec;
+  if (fs::is_directory(host, ec)) return -1;
+  return ::unlink(host.c_str()) == 0 ? 0 : -1;
+}
+
+int dos_rename(const char* from, const char* to) {
+  std::string a, b;
+  if (!dos_path_to_host(from, a) || !dos_path_to_host(to, b)) return -1;
+  std::error_code ec;
+  if (!fs::exists(a, ec)) return -1;
+  // As under DOS, an existing name is not replaced (unless it is the same
+  // file under another case).
+  if (fs::exists(b, ec) && !fs::equivalent(a, b, ec)) return -1;
+  return std::rename(a.c_str(), b.c_str()) == 0 ? 0 : -1;
+}
+
+int dos_chdir(const char* path) {
+  std::string host;
+  if (!dos_path_to_host(path, host)) return -1;
+  return ::chdir(host.c_str()) == 0 ? 0 : -1;
+}
+
+int dos_getdisk() { return 2; }
+
+std::string dos_getcwd() {
+  std::error_code ec;
+  fs::path cwd = fs::current_path(ec);
+  if (ec) return "C:\\";
+  return host_path_to_dos(cwd.string().c_str());
+}
+
+bool dos_file_exists(const char* path) {
+  std::string host;
+  if (!dos_path_to_host(path, host)) return false;
+  std::error_code ec;
+  return fs::exists(host, ec);
+}
+
+unsigned long dos_free_memory() {
+  struct sysinfo info{};
+  if (sysinfo(&info) != 0) return 0;
+  unsigned long long bytes = static_cast<unsigned long long>(info.freeram) * info.mem_unit;
+  return static_cast<unsigned long>(std::min<unsigned long long>(bytes, 0xFFFFFFFFull));
+}
+
+std::vector<DOS_FIND_ENTRY> dos_find_files(const char* pattern, int attrib) {
+  std::vector<DOS_FIND_ENTRY> result;
+  if (!pattern || !*pattern) return result;
+  std::string pat(pattern);
+  size_t cut = pat.find_last_of("\\/");
+  std::string dir, mask;
+  if (cut == std::string::npos) {
+    if (has_drive(pattern)) {
+      dir = pat.substr(0, 2);
+      mask = pat.substr(2);
+    } else {
+      mask = pat;
+    }
+  } else {
+    dir = pat.substr(0, cut + 1);
+    mask = pat.substr(cut + 1);
+  }
+  if (mask.empty()) return result;
+  std::string host;
+  if (!dos_path_to_host(dir.empty() ? "." : dir.c_str(), host)) return result;
+  std::error_code ec;
+  if (!fs::is_directory(host, ec)) return result;
+  bool want_dirs = (attrib & FA_DIREC) != 0;
+  bool root = fs::weakly_canonical(host, ec) == fs::path("/");
+  if (want_dirs && !root) {
+    for (const char* dot : {".", ".."})
+      if (wild_match(mask.c_str(), dot)) result.push_back({dot, FA_DIREC, 0});
+  }
+  std::vector<DOS_FIND_ENTRY> found;
+  for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!wild_match(mask.c_str(), name.c_str())) continue;
+    std::error_code e2;
+    bool is_dir = it->is_directory(e2);
+    if (is_dir && !want_dirs) continue;
+    unsigned long size = 0;
+    if (!is_dir) {
+      uintmax_t s = it->file_size(e2);
+      size = e2 ? 0 : static_cast<unsigned long>(std::min<uintmax_t>(s, 0xFFFFFFFFu));
+    }
+    found.push_back({name, static_cast<unsigned char>(is_dir ? FA_DIREC : 0), size});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const DOS_FIND_ENTRY& a, const DOS_FIND_ENTRY& b) { return a.name < b.name; });
+  result.insert(result.end(), found.begin(), found.end());
+  return result;
+}
+
+int dos_spawn(const std::string& program, const std::vector<std::string>& args) {
+  std::string exe = resolve_program(program);
+  if (exe.empty()) return -1;
+  std::vector<std::string> storage;
+  storage.push_back(exe);
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  // The child gets the default SIGINT and SIGALRM behaviour.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGALRM);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  bool path_search = exe.find('/') == std::string::npos;
+  int rc = path_search ? posix_spawnp(&pid, exe.c_str(), nullptr, &attr, argv.data(), environ)
+                       : posix_spawn(&pid, exe.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) {
+    // posix_spawn reports a program that could not be run as exit code 127.
+    return WEXITSTATUS(status);
+  }
+  return -1;
+}
+
+int dos_run_shell() {
+  const char* shell = std::getenv("SHELL");
+  std::string program = shell && *shell ? shell : "/bin/sh";
+  return dos_spawn(program, {});
+}

@@ -1,0 +1,366 @@
+// Pixel-level checks of the graphics operations.
+#include "platform/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/host_internal.h"
+
+namespace {
+
+const char* const font_dir = "/usr/share/fonts/opentype/terminus";
+
+class Graphics : public ::testing::Test {
+ protected:
+  void SetUp() override { open_mode(9, 2); }
+  void TearDown() override { closegraph(); }
+
+  void open_mode(int driver, int mode) {
+    closegraph();
+    ASSERT_TRUE(host_start_headless(""));
+    int d = driver, m = mode;
+    initgraph(&d, &m, font_dir);
+    ASSERT_EQ(graphresult(), grOk);
+  }
+  std::vector<unsigned char> screen() const {
+    return std::vector<unsigned char>(graphics_pixels(),
+                                      graphics_pixels() + static_cast<size_t>(graphics_width()) * graphics_height());
+  }
+  // Fills the screen with a pattern of every colour so XOR and copy differ.
+  void noise() {
+    for (int y = 0; y <= getmaxy(); ++y)
+      for (int x = 0; x <= getmaxx(); ++x) putpixel(x, y, (x * 7 + y * 13) % (getmaxcolor() + 1));
+  }
+  int count_colour(int colour) const {
+    int n = 0;
+    for (unsigned char p : screen()) n += p == colour;
+    return n;
+  }
+};
+
+TEST(GraphicsModes, EveryDriverAndModeOfTheTableOpens) {
+  struct Case {
+    int driver, mode, maxx, maxy, maxcolor;
+  };
+  const Case cases[] = {
+      {9, 0, 639, 349, 15},    {9, 1, 639, 349, 15},     {9, 2, 639, 479, 15},     {6, 0, 639, 479, 255},
+      {6, 1, 1023, 767, 255},  {11, 0, 639, 349, 255},   {11, 1, 639, 479, 255},   {15, 2, 799, 599, 255},
+      {14, 3, 1023, 767, 15},  {19, 4, 1279, 1023, 255}, {18, 2, 799, 599, 15},    {43, 4, 1279, 1023, 255},
+      {38, 1, 639, 479, 15},   {21, 3, 1023, 767, 255},  {256, 0, 639, 479, 15},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(host_start_headless(""));
+    int d = c.driver, m = c.mode;
+    detectgraph(&d, &m);
+    EXPECT_EQ(graphresult(), grOk);
+    initgraph(&d, &m, font_dir);
+    EXPECT_EQ(graphresult(), grOk) << c.driver << "/" << c.mode;
+    EXPECT_EQ(getmaxx(), c.maxx) << c.driver << "/" << c.mode;
+    EXPECT_EQ(getmaxy(), c.maxy) << c.driver << "/" << c.mode;
+    EXPECT_EQ(getmaxcolor(), c.maxcolor) << c.driver << "/" << c.mode;
+    closegraph();
+  }
+  // Every driver number of the configuration table has at least mode 0.
+  const int drivers[] = {9, 6, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 25, 26, 27,
+                         28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43};
+  for (int d : drivers) EXPECT_TRUE(graphics_mode_info(d, 0, nullptr, nullptr, nullptr)) << d;
+}
+
+TEST(GraphicsModes, DetectPicksVga640x480) {
+  int d = 256, m = 7;
+  detectgraph(&d, &m);
+  EXPECT_EQ(d, 9);
+  EXPECT_EQ(m, 2);
+  d = 15;
+  m = 3;
+  detectgraph(&d, &m);  // a configured driver stays as it is
+  EXPECT_EQ(d, 15);
+  EXPECT_EQ(m, 3);
+}
+
+TEST(GraphicsModes, UnknownDriverOrModeIsAnErrorWithItsText) {
+  struct Case {
+    int driver, mode, error;
+  };
+  const Case cases[] = {{5, 0, grInvalidDriver}, {22, 0, grInvalidDriver}, {44, 1, grInvalidDriver},
+                        {9, 3, grInvalidMode},   {6, 2, grInvalidMode},    {15, 5, grInvalidMode},
+                        {9, -1, grInvalidMode}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(host_start_headless(""));
+    int d = c.driver, m = c.mode;
+    initgraph(&d, &m, font_dir);
+    int r = graphresult();
+    EXPECT_EQ(r, c.error) << c.driver << "/" << c.mode;
+    EXPECT_FALSE(graphics_is_open());
+    EXPECT_EQ(graphresult(), grOk) << "graphresult resets";
+    EXPECT_STRNE(grapherrormsg(r), grapherrormsg(grOk));
+  }
+  EXPECT_STREQ(grapherrormsg(grInvalidDriver), "Invalid device driver");
+  EXPECT_STREQ(grapherrormsg(grInvalidMode), "Invalid graphics mode for selected driver");
+  EXPECT_STREQ(grapherrormsg(grFontNotFound), "Font file not found");
+}
+
+TEST_F(Graphics, LinesIncludeBothEndsInEveryDirection) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {{10, 10, 50, 10}, {50, 20, 10, 20}, {30, 5, 30, 60}, {40, 60, 40, 5},
+                        {5, 5, 45, 25},   {45, 95, 5, 70},  {100, 100, 100, 100}, {60, 10, 70, 80}};
+  setcolor(12);
+  for (const Case& c : cases) {
+    bar(0, 0, getmaxx(), getmaxy());
+    setfillstyle(1, 0);
+    bar(0, 0, getmaxx(), getmaxy());
+    line(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(getpixel(c.x1, c.y1), 12);
+    EXPECT_EQ(getpixel(c.x2, c.y2), 12);
+    int dx = std::abs(c.x2 - c.x1), dy = std::abs(c.y2 - c.y1);
+    EXPECT_EQ(count_colour(12), std::max(dx, dy) + 1) << "one pixel a step";
+    // The same pixels from the other end.
+    std::vector<unsigned char> forward = screen();
+    bar(0, 0, getmaxx(), getmaxy());
+    line(c.x2, c.y2, c.x1, c.y1);
+    EXPECT_EQ(screen(), forward);
+  }
+}
+
+TEST_F(Graphics, XorFigureDrawnTwiceRestoresTheScreen) {
+  noise();
+  std::vector<unsigned char> before = screen();
+  setwritemode(1);
+  setcolor(15);
+  line(3, 7, 200, 101);
+  line(200, 101, 3, 7);  // the other direction undoes it as well
+  rectangle(20, 30, 120, 90);
+  rectangle(20, 30, 120, 90);
+  rectangle(50, 50, 50, 80);   // degenerate: a vertical line
+  rectangle(50, 50, 50, 80);
+  rectangle(60, 60, 61, 61);   // two by two
+  rectangle(60, 60, 61, 61);
+  setlinestyle(1, 0, 1);
+  rectangle(-5, -5, 700, 500);  // dotted and off every edge
+  rectangle(-5, -5, 700, 500);
+  EXPECT_EQ(screen(), before);
+
+  // Once drawn, each corner is XORed exactly once.
+  setlinestyle(0, 0, 1);
+  setfillstyle(1, 5);
+  bar(0, 0, 300, 300);
+  rectangle(10, 10, 100, 100);
+  for (auto [x, y] : {std::pair{10, 10}, {100, 10}, {10, 100}, {100, 100}, {55, 10}, {10, 55}})
+    EXPECT_EQ(getpixel(x, y), 5 ^ 15) << x << "," << y;
+  EXPECT_EQ(getpixel(55, 55), 5);
+}
+
+TEST_F(Graphics, BarPutpixelTextAndPutimageIgnoreTheWriteMode) {
+  ASSERT_GT(installuserfont("TERMINUS-NORMAL.OTB"), 0);
+  settextstyle(1, 0, 1);
+  noise();
+  setwritemode(1);
+  setfillstyle(1, 9);
+  bar(10, 10, 40, 30);
+  for (int y = 10; y <= 30; ++y)
+    for (int x = 10; x <= 40; ++x) ASSERT_EQ(getpixel(x, y), 9);
+  EXPECT_NE(getpixel(41, 10), 9);  // both corners included, no further
+  putpixel(50, 50, 3);
+  EXPECT_EQ(getpixel(50, 50), 3);
+  setcolor(14);
+  setfillstyle(1, 0);
+  bar(100, 100, 140, 130);
+  outtextxy(100, 100, "HH");
+  outtextxy(100, 100, "HH");  // copying twice leaves the text
+  EXPECT_GT(count_colour(14), 10);
+  std::vector<unsigned char> buffer(imagesize(100, 100, 140, 130));
+  getimage(100, 100, 140, 130, buffer.data());
+  putimage(200, 200, buffer.data(), 0);
+  putimage(200, 200, buffer.data(), 0);
+  for (int y = 0; y <= 30; ++y)
+    for (int x = 0; x <= 40; ++x) ASSERT_EQ(getpixel(200 + x, 200 + y), getpixel(100 + x, 100 + y));
+}
+
+TEST_F(Graphics, DottedStyleHasItsFixedPattern) {
+  setcolor(7);
+  setlinestyle(1, 0, 1);
+  line(0, 0, 31, 0);
+  std::string got;
+  for (int x = 0; x < 32; ++x) got += getpixel(x, 0) == 7 ? '#' : '.';
+  EXPECT_EQ(got, "##..##..##..##..##..##..##..##..");
+  // Vertical lines count from their first pixel too, and both directions agree.
+  line(5, 10, 5, 17);
+  line(9, 17, 9, 10);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(getpixel(5, 10 + i) == 7, (i % 4) < 2) << i;
+    EXPECT_EQ(getpixel(9, 10 + i) == 7, (i % 4) < 2) << i;
+  }
+  setlinestyle(0, 0, 1);
+  line(0, 40, 31, 40);
+  for (int x = 0; x < 32; ++x) EXPECT_EQ(getpixel(x, 40), 7);
+}
+
+TEST_F(Graphics, EveryOperationClipsAtAllFourEdges) {
+  ASSERT_GT(installuserfont("TERMINUS-NORMAL.OTB"), 0);
+  settextstyle(1, 0, 1);
+  const int maxx = getmaxx(), maxy = getmaxy();
+  setcolor(10);
+  // Lines through each edge, and far away ones.
+  line(-20, 5, 20, 5);
+  line(maxx - 20, 6, maxx + 20, 6);
+  line(7, -20, 7, 20);
+  line(8, maxy - 20, 8, maxy + 20);
+  line(-100000, -100000, 100000, 100000);
+  line(-2000000000, 300, 2000000000, 300);
+  EXPECT_EQ(getpixel(0, 5), 10);
+  EXPECT_EQ(getpixel(maxx, 6), 10);
+  EXPECT_EQ(getpixel(7, 0), 10);
+  EXPECT_EQ(getpixel(8, maxy), 10);
+  EXPECT_EQ(getpixel(0, 300), 10);
+  EXPECT_EQ(getpixel(maxx, 300), 10);
+  EXPECT_EQ(getpixel(200, 200), 10);
+  // Bars, rectangles, pixels and text over each edge.
+  setfillstyle(1, 11);
+  bar(-10, 100, 5, 110);
+  bar(maxx - 5, 100, maxx + 10, 110);
+  bar(100, -10, 110, 5);
+  bar(100, maxy - 5, 110, maxy + 10);
+  bar(-50, -50, -10, -10);  // entirely off
+  EXPECT_EQ(getpixel(0, 105), 11);
+  EXPECT_EQ(getpixel(maxx, 105), 11);
+  EXPECT_EQ(getpixel(105, 0), 11);
+  EXPECT_EQ(getpixel(105, maxy), 11);
+  rectangle(-10, -10, maxx + 10, maxy + 10);
+  rectangle(maxx - 3, maxy - 3, maxx + 3, maxy + 3);
+  EXPECT_EQ(getpixel(maxx - 3, maxy - 1), 10);
+  putpixel(-1, 0, 4);
+  putpixel(0, -1, 4);
+  putpixel(maxx + 1, 0, 4);
+  putpixel(0, maxy + 1, 4);
+  EXPECT_EQ(count_colour(4), 0);
+  outtextxy(-5, -5, "clip");
+  outtextxy(maxx - 3, maxy - 3, "clip");
+  outtextxy(-3000, 4000, "clip");
+  // Reading off the screen gives 0.
+  EXPECT_EQ(getpixel(-1, 0), 0);
+  EXPECT_EQ(getpixel(maxx + 1, 0), 0);
+  EXPECT_EQ(getpixel(0, -1), 0);
+  EXPECT_EQ(getpixel(0, maxy + 1), 0);
+  // Images taken over the edges store 0 outside and put back only inside.
+  putpixel(0, 0, 13);
+  std::vector<unsigned char> corner(imagesize(-2, -2, 1, 1));
+  getimage(-2, -2, 1, 1, corner.data());
+  EXPECT_EQ(corner[4 + 0], 0);       // (-2, -2)
+  EXPECT_EQ(corner[4 + 2 * 4 + 2], 13);  // (0, 0)
+  putimage(maxx - 1, maxy - 1, corner.data(), 0);
+  putimage(-3, -3, corner.data(), 0);
+  EXPECT_EQ(getpixel(maxx - 1, maxy - 1), 0);
+  EXPECT_EQ(getpixel(maxx, maxy), 0);
+}
+
+TEST_F(Graphics, GetimagePutimageRoundTrip) {
+  noise();
+  const unsigned size = imagesize(30, 40, 129, 89);
+  EXPECT_EQ(size, 4u + 100u * 50u);
+  std::vector<unsigned char> buffer(size);
+  getimage(30, 40, 129, 89, buffer.data());
+  EXPECT_EQ(buffer[0] | buffer[1] << 8, 100);
+  EXPECT_EQ(buffer[2] | buffer[3] << 8, 50);
+  std::vector<unsigned char> before = screen();
+  setfillstyle(1, 0);
+  bar(30, 40, 129, 89);
+  putimage(30, 40, buffer.data(), 0);
+  EXPECT_EQ(screen(), before);
+  // XOR put twice is undone.
+  putimage(300, 300, buffer.data(), 1);
+  putimage(300, 300, buffer.data(), 1);
+  EXPECT_EQ(screen(), before);
+}
+
+TEST_F(Graphics, PaletteAndColoursPerMode) {
+  EXPECT_EQ(getmaxcolor(), 15);
+  setrgbpalette(3, 10, 20, 63);
+  int r, g, b;
+  graphics_palette_entry(3, &r, &g, &b);
+  EXPECT_EQ(r, 10);
+  EXPECT_EQ(g, 20);
+  EXPECT_EQ(b, 63);
+  setrgbpalette(3, 70, -1, 30);  // components stay within 0..63
+  graphics_palette_entry(3, &r, &g, &b);
+  EXPECT_EQ(r, 63);
+  EXPECT_EQ(g, 0);
+  setrgbpalette(200, 1, 2, 3);  // no such entry with 16 colours
+  graphics_palette_entry(200, &r, &g, &b);
+  EXPECT_NE(r * 10000 + g * 100 + b, 10203);
+  setcolor(9);
+  EXPECT_EQ(getcolor(), 9);
+  putpixel(1, 1, 0x1A);  // colours beyond the mode wrap into it
+  EXPECT_EQ(getpixel(1, 1), 0x0A);
+
+  open_mode(11, 1);
+  EXPECT_EQ(getmaxcolor(), 255);
+  setrgbpalette(207, 63, 0, 0);
+  graphics_palette_entry(207, &r, &g, &b);
+  EXPECT_EQ(r, 63);
+  putpixel(1, 1, 207);
+  EXPECT_EQ(getpixel(1, 1), 207);
+}
+
+TEST_F(Graphics, TextMetricsAndTransparentDrawing) {
+  EXPECT_LT(installuserfont("NOSUCH.OTB"), 0);
+  EXPECT_EQ(graphresult(), grFontNotFound);
+  int font = installuserfont("TERMINUS-NORMAL.OTB");
+  ASSERT_GT(font, 0);
+  settextstyle(font, 0, 1);
+  EXPECT_EQ(graphresult(), grOk);
+  EXPECT_EQ(textheight("H"), 12);
+  EXPECT_EQ(textwidth("h"), 8);
+  EXPECT_EQ(textwidth("aaaaaaaaaaa"), 88);
+  EXPECT_EQ(textwidth(""), 0);
+  settextstyle(font + 5, 0, 1);
+  EXPECT_NE(graphresult(), grOk);
+
+  noise();
+  std::vector<unsigned char> before = screen();
+  setcolor(14);
+  outtextxy(50, 60, "H");
+  int changed = 0;
+  for (int y = 0; y <= getmaxy(); ++y)
+    for (int x = 0; x <= getmaxx(); ++x) {
+      unsigned char now = graphics_pixels()[y * graphics_width() + x];
+      unsigned char old = before[y * graphics_width() + x];
+      if (now != old) {
+        ++changed;
+        EXPECT_EQ(now, 14);
+        EXPECT_GE(x, 50);
+        EXPECT_LT(x, 58);
+        EXPECT_GE(y, 60);
+        EXPECT_LT(y, 60 + 14);
+      }
+    }
+  EXPECT_GT(changed, 10);
+  // The cross bar and both stems of the H are there; the middle above the bar is not.
+  setfillstyle(1, 0);
+  bar(0, 0, 100, 100);
+  outtextxy(0, 0, "H");
+  int stem_rows = 0;
+  for (int y = 0; y < 12; ++y) stem_rows += getpixel(1, y) == 14 && getpixel(6, y) == 14;
+  EXPECT_GE(stem_rows, 8);
+  EXPECT_EQ(getpixel(3, 3), 0);
+
+  // Larger screens choose a larger strike.
+  open_mode(19, 4);
+  font = installuserfont("terminus-normal.otb");
+  ASSERT_GT(font, 0);
+  settextstyle(font, 0, 1);
+  EXPECT_GT(textwidth("h"), 8);
+}
+
+TEST(GraphicsFont, NotOpenIsAnError) {
+  closegraph();
+  EXPECT_LT(installuserfont("TERMINUS-NORMAL.OTB"), 0);
+  EXPECT_FALSE(graphics_is_open());
+  EXPECT_EQ(graphics_pixels(), nullptr);
+}
+
+}  // namespace
