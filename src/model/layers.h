@@ -2,7 +2,7 @@
 // The layer table and the object nodes that hold the model together.
 #include <cstdint>
 
-struct DIALOG;
+class DIALOG;
 
 enum {
   LAYER_ON = 0x80,
