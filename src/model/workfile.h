@@ -27,3 +27,31 @@ int check_work_file_header();
 
 // Set when the last open or merge met a damaged or cut-off file.
 extern int32_t work_file_damaged;
+
+// The 22 settings the work file stores, in their stored order. Defined with
+// their owners: ortho_mode and coords_mode (input reader), blips_mode
+// (coordinates), auto_seg and seg_value (primitive creation),
+// overwrite_without_asking, write_scene_before_render, restart_after_render
+// and batch_render (render setup); the rest with the work file.
+extern int overwrite_without_asking;  // 1: initial 0
+extern int write_scene_before_render; // 2: 1
+extern int ortho_mode;                // 3: 0
+extern int blips_mode;                // 4: 1
+extern int spare_setting_a;           // 5: 0
+extern int no_erase_confirm;          // 6: 0
+extern int auto_seg;                  // 7: 1
+extern int seg_value;                 // 8: 8
+extern int spare_setting_b;           // 9: 14
+extern int regen_after_create;        // 10: 0
+extern int restart_after_render;      // 11: 0
+extern int shade_type;                // 12: 2
+extern int shade_diffuse;             // 13: 0
+extern int shade_spare;               // 14: 0
+extern int coords_mode;               // 15: 1
+extern int drag_preview;              // 16: 1
+extern int auto_redraw;               // 17: 1
+extern int default_no_shadow;         // 18: 0
+extern int default_smooth_triangle;   // 19: 1
+extern int batch_render;              // 20: 0
+extern int deselect_after_edit;       // 21: 0
+extern int shade_edges_edge_color;    // 22: 0
