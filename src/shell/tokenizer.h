@@ -11,6 +11,10 @@ int get_token(char (&dest)[N], const char* line, int n) {
   return get_token(dest, N, line, n);
 }
 
+// A number as atol reads it (blanks, sign, digits up to the first other
+// character; none gives 0), held at the ends of the int range.
+int atol_int(const char* text);
+
 // 1 when a and b have the same length and are equal with case ignored.
 int is_same_name(const char* a, const char* b);
 

@@ -1,0 +1,139 @@
+// The data-file tokenizer, name comparison and the command table.
+#include "shell/tokenizer.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/dos.h"
+#include "shell/startup.h"
+
+COMMAND_ENTRY command_table[COMMAND_TABLE_SIZE];
+int command_count = 0;
+int command_table_unloaded = 1;
+
+// Blanks outside quotes removed up to the first ")" or "//" outside quotes.
+// False for a comment line and for a line that ends inside quotes.
+static bool strip_blanks(const char* line, std::string& out) {
+  out.clear();
+  bool quoted = false;
+  for (const char* p = line; *p != '\0'; ++p) {
+    const char c = *p;
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && c == '/' && p[1] == '/') {
+      if (out.empty()) return false;  // comment line
+      out.append(p);
+      return true;
+    } else if (!quoted && c == ')') {
+      out.append(p);
+      return true;
+    } else if (!quoted && c == ' ') {
+      continue;
+    }
+    out.push_back(c);
+  }
+  return !quoted;
+}
+
+static void copy_unquoted(char* dest, std::size_t size, const std::string& token) {
+  std::size_t n = 0;
+  for (const char c : token) {
+    if (c == '"') continue;
+    if (n + 1 >= size) break;
+    dest[n++] = c;
+  }
+  dest[n] = '\0';
+}
+
+int get_token(char* dest, std::size_t size, const char* line, int n) {
+  if (dest == nullptr || size == 0 || line == nullptr || n < 0) return 0;
+  std::string text;
+  if (!strip_blanks(line, text)) return 0;
+  if (n == 0) {
+    const std::size_t open = text.find('(');
+    copy_unquoted(dest, size, text.substr(0, open));
+    return 1;
+  }
+  bool quoted = false, in_list = false;
+  int argument = 0;
+  std::string token;
+  for (const char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && c == '(') {
+      in_list = true;  // a later "(" starts the list again
+      argument = 1;
+      token.clear();
+      continue;
+    } else if (in_list && !quoted && (c == ',' || c == ')')) {
+      if (argument == n) {
+        copy_unquoted(dest, size, token);
+        return 1;
+      }
+      if (c == ')') return 0;
+      ++argument;
+      token.clear();
+      continue;
+    }
+    if (in_list) token.push_back(c);
+  }
+  return 0;
+}
+
+int is_same_name(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return 0;
+  for (;; ++a, ++b) {
+    const int ca = std::tolower(static_cast<unsigned char>(*a));
+    const int cb = std::tolower(static_cast<unsigned char>(*b));
+    if (ca != cb) return 0;
+    if (ca == 0) return 1;
+  }
+}
+
+int atol_int(const char* text) {
+  if (text == nullptr) return 0;
+  const long long v = std::strtoll(text, nullptr, 10);  // ERANGE holds at the ends
+  if (v > INT_MAX) return INT_MAX;
+  if (v < -INT_MAX) return -INT_MAX;  // so that the absolute value exists
+  return static_cast<int>(v);
+}
+
+int read_command_table(const char* path) {
+  FILE* f = dos_fopen(path, "r");
+  if (f == nullptr) return 0;
+  char line[256], name[COMMAND_NAME_LENGTH + 1], number[64];
+  int count = 0;
+  while (count < COMMAND_TABLE_SIZE && std::fgets(line, 255, f) != nullptr) {
+    // Only a line end is dropped: a last line without one keeps its ")".
+    std::size_t len = std::strlen(line);
+    while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+    if (!get_token(name, line, 1)) continue;
+    if (!get_token(number, line, 2)) continue;
+    COMMAND_ENTRY& e = command_table[count];
+    copy_text(e.name, sizeof e.name, name);
+    e.code = atol_int(number);
+    e.hotkey = -1;
+    // An empty hot key is none (0 would match every extended key).
+    if (get_token(number, line, 3) && number[0] != '\0') e.hotkey = atol_int(number);
+    ++count;
+  }
+  std::fclose(f);
+  command_count = count;
+  command_table_unloaded = 0;
+  return 1;
+}
+
+int lookup_command_code(const char* name) {
+  if (command_table_unloaded) {
+    char path[PATH_LENGTH + 1];
+    std::snprintf(path, sizeof path, "%s\\COMMAND.DAT", support_dir);
+    if (!read_command_table(path)) return 0;
+  }
+  for (int i = 0; i < command_count; ++i)
+    if (is_same_name(command_table[i].name, name)) return command_table[i].code;
+  return 0;
+}
