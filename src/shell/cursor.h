@@ -25,6 +25,9 @@ extern char status_text[STATUS_TEXT_MAX + 1];
 void draw_cursor(int x, int y, int drawing);
 void draw_crosshair(int x, int y);
 int draw_status_line();
+// The 3D point under screen (x, y) as the cursor shows it (snap, then ortho
+// against base_point while a band is set), left in input_point.
+void update_cursor_point(int x, int y);
 // Ortho on d = p - base: keeps only the dominant component (x on ties of x,
 // z on a tie of y and z).
 VEC3 apply_ortho(const VEC3& base, const VEC3& p);
