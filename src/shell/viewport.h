@@ -123,9 +123,11 @@ VEC3& convert_view_to_world(const Graph_Win& view, VEC3& v);
 void project_point(Graph_Win& view, const VEC3& p);
 void unproject_screen_point(Graph_Win& view, int x, int y);
 
-// A screen coordinate as an int: truncated toward zero, NaN as 0 and values
-// beyond the int range held at its ends.
-int screen_trunc(double v);
+// The camera this view is drawn through (its own CAM, TAR and UP).
+const CAMERA_MATRIX& view_camera(Graph_Win& view);
+
+// a.b, summed x + y + z.
+inline double view_dot(const VEC3& a, const VEC3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The view-type commands: 421 the 3D view, 422 toggles WORLD, 423 to 428 the
 // types 1 to 6. Each pushes the zoom history and redraws the viewport.

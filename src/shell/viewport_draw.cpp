@@ -1,0 +1,383 @@
+// Drawing in a viewport: the pen, clipping, the pick-box test, screen-space
+// figures and the viewport background.
+#include "shell/viewport_draw.h"
+
+#include <cmath>
+
+#include "platform/graphics.h"
+#include "shell/prompts.h"
+#include "shell/startup.h"
+#include "shell/viewport.h"
+
+VEC3 pen_point;
+VEC3 previous_pen_point;
+double last_segment_screen[4];
+int32_t drag_redraw_active = 0;
+
+void move_to(Graph_Win& view, const VEC3& p) {
+  pen_point = p;
+  project_point(view, p);
+  view.pen_screen_x = view.last_screen_x;
+  view.pen_screen_y = view.last_screen_y;
+}
+
+// Moves a camera-space end point that lies at or behind the camera plane
+// onto it, along the segment toward the other end.
+static void clip_to_camera_plane(VEC3& q, const VEC3& a, const VEC3& b) {
+  double dz = a.z - b.z;
+  if (dz == 0.0) dz += 1e-7;
+  double dy = a.y - b.y, dx = a.x - b.x;
+  q.y = q.y + (0.0 - q.z) * dy / dz;
+  q.x = q.x + (0.0 - q.z) * dx / dz;
+  q.z = 1e-7;
+}
+
+// Clips one end point of a segment to the rectangle; dx, dy are the
+// unclipped segment's deltas.
+static void clip_x(Graph_Win& v, double& x, double& y, double dx, double dy) {
+  if (x > v.screen_xmax) {
+    y = y + (v.screen_xmax - x) * dy / dx;
+    x = v.screen_xmax;
+  }
+  if (x < v.screen_xmin) {
+    y = y + (v.screen_xmin - x) * dy / dx;
+    x = v.screen_xmin;
+  }
+}
+
+static void clip_y(Graph_Win& v, double& x, double& y, double dx, double dy) {
+  if (y > v.screen_ymax) {
+    x = x + (v.screen_ymax - y) * dx / dy;
+    y = v.screen_ymax;
+  }
+  if (y < v.screen_ymin) {
+    x = x + (v.screen_ymin - y) * dx / dy;
+    y = v.screen_ymin;
+  }
+}
+
+static void widen_extents(Graph_Win& v, double x, double y) {
+  if (x > v.extent_max_x) v.extent_max_x = x;
+  if (x < v.extent_min_x) v.extent_min_x = x;
+  if (y > v.extent_max_y) v.extent_max_y = y;
+  if (y < v.extent_min_y) v.extent_min_y = y;
+}
+
+int line_to(Graph_Win& view, const VEC3& p) {
+  previous_pen_point = pen_point;
+  pen_point = p;
+  int result = 0;
+  double x1, y1, x2, y2;
+  if (view.VIEW == VIEW_3D) {
+    VEC3 a = view.camera_space_point;
+    project_point(view, p);
+    VEC3 b = view.camera_space_point;
+    const VEC3 b0 = b;
+    if (a.z <= 0.0 && b.z <= 0.0) return 0;
+    if (b.z <= 0.0) clip_to_camera_plane(b, a, b0);
+    if (a.z <= 0.0) clip_to_camera_plane(a, a, b0);
+    const float k = static_cast<float>(
+        view.half_height_px *
+        (static_cast<double>(screen_settings.screen_maxx + 1) / (screen_settings.screen_maxy + 1)) /
+        1.3333333);
+    x1 = view.centre_x - k * b.x / b.z;
+    y1 = view.centre_y + view.half_height_px * b.y / b.z;
+    x2 = view.centre_x - k * a.x / a.z;
+    y2 = view.centre_y + view.half_height_px * a.y / a.z;
+    view.camera_space_point = b0;
+  } else {
+    project_point(view, p);
+    x1 = view.pen_screen_x;
+    y1 = view.pen_screen_y;
+    x2 = view.last_screen_x;
+    y2 = view.last_screen_y;
+    last_segment_screen[0] = x1;
+    last_segment_screen[1] = y1;
+    last_segment_screen[2] = x2;
+    last_segment_screen[3] = y2;
+  }
+
+  if (view.extent_gathering) {
+    widen_extents(view, x1, y1);
+    widen_extents(view, x2, y2);
+    view.extents_valid = 1;
+    return 0;
+  }
+
+  bool visible = !((x1 < view.screen_xmin && x2 < view.screen_xmin) ||
+                   (x1 > view.screen_xmax && x2 > view.screen_xmax) ||
+                   (y1 < view.screen_ymin && y2 < view.screen_ymin) ||
+                   (y1 > view.screen_ymax && y2 > view.screen_ymax));
+  if (visible) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    clip_x(view, x1, y1, dx, dy);
+    clip_x(view, x2, y2, dx, dy);
+    clip_y(view, x1, y1, dx, dy);
+    clip_y(view, x2, y2, dx, dy);
+    if (x1 > view.screen_xmax || x1 < view.screen_xmin || x2 > view.screen_xmax ||
+        x2 < view.screen_xmin)
+      visible = false;
+    // A projection far beyond any screen can leave no finite end point.
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+      visible = false;
+  }
+
+  const int ix1 = saturate_to_int(x1), iy1 = saturate_to_int(y1);
+  const int ix2 = saturate_to_int(x2), iy2 = saturate_to_int(y2);
+  if (view.visit_action == 2) {
+    if (visible && segment_hits_pick_box(view, ix1, iy1, ix2, iy2)) result = 1;
+  } else if (view.visit_action == 1 || drag_redraw_active) {
+    if (visible) line(ix1, iy1, ix2, iy2);
+    // TODO(model): result = 1 when poll_drawing_interrupt() returns nonzero.
+  } else if (visible) {
+    while (vga_input_status() & 8) {
+    }
+    line(ix1, iy1, ix2, iy2);
+  }
+
+  view.pen_screen_x = view.last_screen_x;
+  view.pen_screen_y = view.last_screen_y;
+  return result;
+}
+
+int draw_world_line(Graph_Win& view, const VEC3& a, const VEC3& b, int colour) {
+  setcolor(colour);
+  move_to(view, a);
+  return line_to(view, b);
+}
+
+int draw_screen_line(Graph_Win& view, int x1, int y1, int x2, int y2) {
+  const int32_t kept = view.VIEW;
+  view.VIEW = VIEW_SCREEN;
+  move_to(view, VEC3{static_cast<double>(x1), static_cast<double>(y1), 0.0});
+  int r = line_to(view, VEC3{static_cast<double>(x2), static_cast<double>(y2), 0.0});
+  view.VIEW = kept;
+  return r;
+}
+
+int draw_screen_rect(Graph_Win& view, int x1, int y1, int x2, int y2) {
+  const int32_t kept = view.VIEW;
+  view.VIEW = VIEW_SCREEN;
+  const double X1 = x1, Y1 = y1, X2 = x2, Y2 = y2;
+  move_to(view, VEC3{X1, Y1, 0.0});
+  int r = line_to(view, VEC3{X1, Y2, 0.0});
+  r |= line_to(view, VEC3{X2, Y2, 0.0});
+  r |= line_to(view, VEC3{X2, Y1, 0.0});
+  r |= line_to(view, VEC3{X1, Y1, 0.0});
+  view.VIEW = kept;
+  return r;
+}
+
+int segment_hits_pick_box(const Graph_Win& view, int x1, int y1, int x2, int y2) {
+  const long long bx1 = view.pick_box[0], by1 = view.pick_box[1];
+  const long long bx2 = view.pick_box[2], by2 = view.pick_box[3];
+  auto inside = [&](long long x, long long y) {
+    return bx1 <= x && x <= bx2 && by1 <= y && y <= by2;
+  };
+  long long x = x1, y = y1;
+  const long long ex = x2, ey = y2;
+  if (inside(x, y)) return 1;
+  const long long dx = x > ex ? x - ex : ex - x;
+  const long long dy = y > ey ? y - ey : ey - y;
+  const long long sx = x > ex ? -1 : 1;
+  const long long sy = y > ey ? -1 : 1;
+  // Once a coordinate, which only moves one way, has passed the box, no
+  // later cell can be inside: stop there instead of walking on.
+  auto passed = [&]() {
+    return (sx > 0 ? x > bx2 : x < bx1) || (sy > 0 ? y > by2 : y < by1);
+  };
+  long long e = 0;
+  if (dy < dx) {
+    while (x != ex) {
+      if (inside(x, y)) return 1;
+      if (passed()) return 0;
+      e += 2 * dy;
+      x += sx;
+      if (e > dx) {
+        e -= 2 * dx;
+        y += sy;
+      }
+    }
+  } else {
+    while (y != ey) {
+      if (inside(x, y)) return 1;
+      if (passed()) return 0;
+      e += 2 * dx;
+      y += sy;
+      if (e > dy) {
+        x += sx;
+        e -= 2 * dy;
+      }
+    }
+  }
+  return 0;
+}
+
+void clear_view(Graph_Win& view) {
+  if (!view.visible) return;
+  setfillstyle(1, screen_settings.VIEWPORT_BKCOLOR);
+  bar(saturate_to_int(view.screen_xmin), saturate_to_int(view.screen_ymin),
+      saturate_to_int(view.screen_xmax), saturate_to_int(view.screen_ymax));
+  setcolor(screen_settings.VIEWPORT_BKCOLOR);
+}
+
+// Most spacings from the centre to an edge that the grid is drawn with.
+constexpr double GRID_MAX_STEPS = 18.0;
+
+static void grid_dot(Graph_Win& view, double u, double v, double fu, double fv) {
+  VEC3 p, a, b;
+  scale_vec3(a, view.right_axis, u - fu);
+  scale_vec3(b, view.up_axis, v - fv);
+  add_vec3(p, a, b);
+  add_to_vec3(p, view.ELEVATION);
+  project_point(view, p);
+  const double x = view.last_screen_x, y = view.last_screen_y;
+  if (x >= view.screen_xmin && x <= view.screen_xmax && y >= view.screen_ymin &&
+      y <= view.screen_ymax)
+    putpixel(saturate_to_int(x), saturate_to_int(y), screen_settings.VIEWPORT_GRID);
+}
+
+// One quadrant: u from u0 by du while within +-W, v from v0 by dv within +-H.
+static void grid_quadrant(Graph_Win& view, double u0, double du, double W, double v0, double dv,
+                          double H, double fu, double fv) {
+  const int cap = static_cast<int>(GRID_MAX_STEPS) + 2;
+  int i = 0;
+  for (double u = u0; (du > 0 ? u <= W : u >= -W) && i < cap; u += du, ++i) {
+    int j = 0;
+    for (double v = v0; (dv > 0 ? v <= H : v >= -H) && j < cap; v += dv, ++j)
+      grid_dot(view, u, v, fu, fv);
+  }
+}
+
+void draw_grid(Graph_Win& view) {
+  setwritemode(0);
+  if (view.VIEW == VIEW_3D || !view.GRID || view.extent_gathering) return;
+  const double gx = view.GRIDX, gy = view.GRIDY;
+  // A spacing that is not positive (a stored record) draws no grid.
+  if (!(gx > 0.0) || !(gy > 0.0)) return;
+  const double W = view.half_width + gx, H = view.AREA + gy;
+  if (!(W / gx <= GRID_MAX_STEPS) || !(H / gy <= GRID_MAX_STEPS)) return;
+  // Never more dots than the viewport has pixels.
+  const double dots = (2.0 * std::floor(W / gx) + 1.0) * (2.0 * std::floor(H / gy) + 1.0);
+  const double pixels =
+      (view.screen_xmax - view.screen_xmin + 1.0) * (view.screen_ymax - view.screen_ymin + 1.0);
+  if (dots > pixels) return;
+  const double fu = std::fmod(view_dot(view.ELEVATION, view.right_axis), gx);
+  const double fv = std::fmod(view_dot(view.ELEVATION, view.up_axis), gy);
+  grid_quadrant(view, 0.0, gx, W, 0.0, gy, H, fu, fv);
+  grid_quadrant(view, 0.0, gx, W, -gy, -gy, H, fu, fv);
+  grid_quadrant(view, -gx, -gx, W, 0.0, -gy, H, fu, fv);
+  grid_quadrant(view, -gx, -gx, W, gy, gy, H, fu, fv);
+}
+
+static void scaled_move(Graph_Win& view, double s, double x, double y, double z) {
+  move_to(view, VEC3{x * s, y * s, z * s});
+}
+
+static void scaled_line(Graph_Win& view, double s, double x, double y, double z) {
+  line_to(view, VEC3{x * s, y * s, z * s});
+}
+
+// A closed triangle: the first point a move, the others lines.
+static void scaled_triangle(Graph_Win& view, double s, const double (&t)[3][3]) {
+  scaled_move(view, s, t[0][0], t[0][1], t[0][2]);
+  scaled_line(view, s, t[1][0], t[1][1], t[1][2]);
+  scaled_line(view, s, t[2][0], t[2][1], t[2][2]);
+  scaled_line(view, s, t[0][0], t[0][1], t[0][2]);
+}
+
+void draw_axes(Graph_Win& view) {
+  if (!view.AXIS || view.extent_gathering) return;
+  const double s = static_cast<float>(view.AREA / 4.0);
+  setcolor(screen_settings.VIEWPORT_X_AXIS);
+  scaled_move(view, s, 1, 0, 0);
+  scaled_line(view, s, 0, 0, 0);
+  setcolor(screen_settings.VIEWPORT_Y_AXIS);
+  scaled_line(view, s, 0, 1, 0);
+  scaled_move(view, s, 0, 0, 0);
+  setcolor(screen_settings.VIEWPORT_Z_AXIS);
+  scaled_line(view, s, 0, 0, 1);
+
+  static const double heads[3][2][3][3] = {
+      {{{0.8, 0.12, 0}, {1, 0, 0}, {0.8, -0.12, 0}}, {{0.8, 0, 0.12}, {1, 0, 0}, {0.8, 0, -0.12}}},
+      {{{0.12, 0.8, 0}, {0, 1, 0}, {-0.12, 0.8, 0}}, {{0, 0.8, 0.12}, {0, 1, 0}, {0, 0.8, -0.12}}},
+      {{{0.12, 0, 0.8}, {0, 0, 1}, {-0.12, 0, 0.8}}, {{0, 0.12, 0.8}, {0, 0, 1}, {0, -0.12, 0.8}}},
+  };
+  const int colours[3] = {screen_settings.VIEWPORT_X_AXIS, screen_settings.VIEWPORT_Y_AXIS,
+                          screen_settings.VIEWPORT_Z_AXIS};
+  for (int axis = 0; axis < 3; ++axis) {
+    setcolor(colours[axis]);
+    scaled_triangle(view, s, heads[axis][0]);
+    scaled_triangle(view, s, heads[axis][1]);
+  }
+}
+
+void draw_centre_mark(Graph_Win& view) {
+  if (!view.CENTER || view.VIEW == VIEW_3D || view.extent_gathering) return;
+  const double c = view.AREA / 19.0;
+  setcolor(screen_settings.VIEWPORT_CENTER);
+  move_to(view, VEC3{-c, 0, 0});
+  line_to(view, VEC3{c, 0, 0});
+  move_to(view, VEC3{0, -c, 0});
+  line_to(view, VEC3{0, c, 0});
+  move_to(view, VEC3{0, 0, -c});
+  line_to(view, VEC3{0, 0, c});
+}
+
+void draw_camera_symbol(Graph_Win& view) {
+  if (!view.CAMERA || !view.camera_defined || view.VIEW == VIEW_3D) return;
+  setcolor(screen_settings.VIEWPORT_CAMERA);
+  VEC3 d;
+  subtract_vec3(d, view.TAR, view.CAM);
+  const double a1 = std::atan2(d.y, d.x);
+  const double r1 = std::sqrt(d.x * d.x + d.y * d.y);
+  const double a2 = std::atan2(d.z, r1);
+  const double len = view.AREA / 4.0;
+  const double h = convert_deg_to_rad(view.FOV / 2.0);
+  const double fx = len * std::cos(h);
+  const double t = len * std::tan(h);
+  move_to(view, view.CAM);
+  line_to(view, view.TAR);
+  VEC3 prev;
+  for (int i = 0; i <= 4; ++i) {
+    const double theta = i * KVX_PI / 2.0;
+    double x = fx, y = 1.3333333 * t * std::cos(theta), z = t * std::sin(theta);
+    const double x1 = x * std::cos(a2) - z * std::sin(a2);
+    const double z1 = x * std::sin(a2) + z * std::cos(a2);
+    const double x2 = x1 * std::cos(a1) - y * std::sin(a1);
+    const double y2 = x1 * std::sin(a1) + y * std::cos(a1);
+    VEC3 pi{x2 + view.CAM.x, y2 + view.CAM.y, z1 + view.CAM.z};
+    move_to(view, view.CAM);
+    line_to(view, pi);
+    if (i > 0) line_to(view, prev);
+    prev = pi;
+  }
+}
+
+const char* view_label_text(const Graph_Win& view) {
+  static const char* const plain[6] = {"TOP", "BOTTOM", "RIGHT", "LEFT", "FRONT", "BACK"};
+  static const char* const world[6] = {"WORLD [TOP]",  "WORLD [BOTTOM]", "WORLD [RIGHT]",
+                                       "WORLD [LEFT]", "WORLD [FRONT]",  "WORLD [BACK]"};
+  if (view.VIEW == VIEW_3D) return "3D";
+  if (view.VIEW >= 1 && view.VIEW <= 6) return (view.WORLD ? world : plain)[view.VIEW - 1];
+  return "";
+}
+
+void draw_view_label(Graph_Win& view) {
+  if (!view.TEXT) return;
+  const char* label = view_label_text(view);
+  if (!*label) return;
+  setcolor(screen_settings.VIEWPORT_TEXT);
+  outtextxy(saturate_to_int(view.screen_xmin + 5), saturate_to_int(view.screen_ymin + 5), label);
+}
+
+int draw_view_background(Graph_Win& view) {
+  if (!view.visible) return 0;
+  clear_view(view);
+  draw_grid(view);
+  draw_axes(view);
+  draw_centre_mark(view);
+  draw_camera_symbol(view);
+  draw_view_label(view);
+  return 1;
+}
