@@ -2,6 +2,7 @@
 // Visit modes, the dispatch of a node to its type's visitor, and the walks
 // over the objects: redraw, pick, the selection walk with the pending edit.
 #include <cstdint>
+#include <cstdio>
 #include "shell/vector.h"
 #include "model/layers.h"
 
@@ -43,6 +44,9 @@ enum EDIT_OP {
 enum { WALK_DESELECT = 1, WALK_DRAG_PREVIEW = 2, WALK_APPLY = 3, WALK_EXPLODE = 4 };
 
 extern int32_t visit_mode;
+// The stream the scene writer or the DXF / RAW export has open; visit modes
+// 1 to 3 write to it.
+extern FILE* export_file;
 extern int32_t edit_op;
 
 extern VEC3 base_point;
