@@ -55,6 +55,8 @@ int delete_layer(int n);
 int select_layer(const char* name);
 int select_or_create_layer(char* name);
 OBJ_NODE* add_object_node(void* record, int type);
+// Frees the node and joins its neighbours; a node still marked selected is
+// taken off selected_count (clear `selected` first when counting it out).
 void unlink_object_node(OBJ_NODE* node, int layer);
 int get_visible_color(int color);
 int cmd_layers();

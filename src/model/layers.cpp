@@ -1,0 +1,328 @@
+// The layer table, object nodes and the layer dialog.
+#include "model/layers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "model/poly.h"
+#include "platform/graphics.h"
+#include "shell/dialog.h"
+#include "shell/message.h"
+#include "shell/startup.h"
+#include "model/workfile.h"
+#include "shell/tokenizer.h"
+
+LAYER_RECORD* layer_table = nullptr;
+int32_t layer_count = 0;
+int32_t current_layer = 0;
+int32_t selected_count = 0;
+int32_t layer_colors_changed = 0;
+int32_t status_layer_color = -1;
+
+// Allocated entries of layer_table; the table grows by doubling so that
+// appending many layers (a large work file or DXF) stays linear.
+static int32_t layer_capacity = 0;
+
+
+void init_layer_record(LAYER_RECORD& layer) {
+  std::memset(&layer, 0, sizeof layer);
+  layer.flags = LAYER_ON;
+  layer.color = 15;
+  layer.head = nullptr;
+}
+
+void free_object_record(OBJ_NODE* node) {
+  if (!node) return;
+  if (node->type == OBJ_POLY && node->record) {
+    POLY_RECORD* poly = static_cast<POLY_RECORD*>(node->record);
+    std::free(poly->vertices);
+    poly->vertices = nullptr;
+  }
+  std::free(node->record);
+  node->record = nullptr;
+}
+
+void clear_scene() {
+  for (int i = 0; i < layer_count; ++i) {
+    OBJ_NODE* node = layer_table[i].head;
+    while (node) {
+      OBJ_NODE* next = node->next;
+      free_object_record(node);
+      delete node;
+      node = next;
+    }
+    layer_table[i].head = nullptr;
+  }
+  delete[] layer_table;
+  layer_table = nullptr;
+  layer_capacity = 0;
+  layer_count = 0;
+  current_layer = 0;
+  selected_count = 0;
+}
+
+int append_layer() {
+  if (layer_count >= MAX_LAYERS) return 0;
+  if (layer_count >= layer_capacity || !layer_table) {
+    int32_t capacity = layer_capacity < 8 ? 8 : layer_capacity * 2;
+    if (capacity > MAX_LAYERS) capacity = MAX_LAYERS;
+    LAYER_RECORD* table = new (std::nothrow) LAYER_RECORD[capacity];
+    if (!table) return 0;
+    for (int32_t i = 0; i < capacity; ++i) init_layer_record(table[i]);
+    for (int32_t i = 0; i < layer_count; ++i) table[i] = layer_table[i];
+    delete[] layer_table;
+    layer_table = table;
+    layer_capacity = capacity;
+  }
+  LAYER_RECORD& layer = layer_table[layer_count];
+  init_layer_record(layer);
+  std::snprintf(layer.name, sizeof layer.name, "Layer#%d", layer_count + 1);
+  layer_count += 1;
+  return 1;
+}
+
+int delete_layer(int n) {
+  if (n <= 0 || n >= layer_count) return 0;
+  if (layer_table[n].head) return 0;
+  for (int i = n; i < layer_count - 1; ++i) layer_table[i] = layer_table[i + 1];
+  layer_count -= 1;
+  init_layer_record(layer_table[layer_count]);
+  return 1;
+}
+
+int select_layer(const char* name) {
+  for (int i = 0; i < layer_count; ++i) {
+    if (is_same_name(layer_table[i].name, name)) {
+      current_layer = i;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int select_or_create_layer(char* name) {
+  if (select_layer(name)) return 1;
+  if (!append_layer()) return 0;
+  if (std::strlen(name) > 39) name[39] = '\0';
+  current_layer = layer_count - 1;
+  copy_text(layer_table[current_layer].name, sizeof layer_table[current_layer].name, name);
+  return 1;
+}
+
+OBJ_NODE* add_object_node(void* record, int type) {
+  if (!layer_table || current_layer < 0 || current_layer >= layer_count) return nullptr;
+  OBJ_NODE* node = new (std::nothrow) OBJ_NODE;
+  if (!node) return nullptr;
+  std::memset(node->texture, 0, sizeof node->texture);
+  node->flags = 0;
+  if (default_smooth_triangle) node->flags |= OBJ_SMOOTH_TRIANGLE;
+  if (default_no_shadow) node->flags |= OBJ_NO_SHADOW;
+  node->selected = 0;
+  node->type = static_cast<char>(type);
+  node->prev = nullptr;
+  node->next = nullptr;
+  node->record = record;
+  LAYER_RECORD& layer = layer_table[current_layer];
+  if (layer.head) {
+    layer.head->prev = node;
+    node->next = layer.head;
+  }
+  layer.head = node;
+  setcolor(get_visible_color(layer.color));
+  return node;
+}
+
+void unlink_object_node(OBJ_NODE* node, int layer) {
+  if (!node || layer < 0 || layer >= layer_count) return;
+  OBJ_NODE* prev = node->prev;
+  OBJ_NODE* next = node->next;
+  if (node->selected) {
+    // A node leaving the model no longer counts as selected.
+    node->selected = 0;
+    if (selected_count > 0) selected_count -= 1;
+  }
+  delete node;
+  if (!prev) {
+    layer_table[layer].head = next;
+    if (next) next->prev = nullptr;
+  } else {
+    prev->next = next;
+    if (next) next->prev = prev;
+  }
+}
+
+void delete_object_node(OBJ_NODE* node, int layer) {
+  if (!node || layer < 0 || layer >= layer_count) return;
+  OBJ_NODE record_owner = *node;  // the record outlives the unlinked node
+  unlink_object_node(node, layer);
+  free_object_record(&record_owner);
+}
+
+int get_visible_color(int color) {
+  return color == screen_settings.VIEWPORT_BKCOLOR ? 0 : color;
+}
+
+const char* layer_csg_word(int flags) {
+  if (flags & LAYER_CSG_UNION) return "UNION";
+  if (flags & LAYER_CSG_MERGE) return "MERGE";
+  if (flags & LAYER_CSG_INTERSECTION) return "INTERSECTION";
+  if (flags & LAYER_CSG_DIFF) return "DIFF";
+  return "NONE";
+}
+
+int next_layer_csg_flags(int flags) {
+  int keep = flags & ~LAYER_CSG_MASK;
+  int next;
+  if (flags & LAYER_CSG_UNION) next = LAYER_CSG_MERGE;
+  else if (flags & LAYER_CSG_MERGE) next = LAYER_CSG_INTERSECTION;
+  else if (flags & LAYER_CSG_INTERSECTION) next = LAYER_CSG_DIFF;
+  else if (flags & LAYER_CSG_DIFF) next = 0;
+  else next = LAYER_CSG_UNION;
+  return keep | next;
+}
+
+void fill_layer_rows(int top, DIALOG& dialog) {
+  char text[16];
+  for (int r = 0; r < 5; ++r) {
+    int i = top + r;
+    if (i >= 0 && i < layer_count) {
+      const LAYER_RECORD& layer = layer_table[i];
+      set_dialog_check(dialog, 15 + r, i == current_layer);
+      set_dialog_input(dialog, 20 + r, layer.name);
+      set_dialog_check(dialog, 25 + r, (layer.flags & LAYER_ON) != 0);
+      set_dialog_input(dialog, 30 + r, layer_csg_word(layer.flags));
+      std::snprintf(text, sizeof text, "%d", static_cast<int>(layer.color));
+      set_dialog_input(dialog, 35 + r, text);
+      set_dialog_input(dialog, 40 + r, layer.texture);
+    } else {
+      set_dialog_check(dialog, 15 + r, 0);
+      set_dialog_input(dialog, 20 + r, "");
+      set_dialog_check(dialog, 25 + r, 0);
+      set_dialog_input(dialog, 30 + r, "");
+      set_dialog_input(dialog, 35 + r, "");
+      set_dialog_input(dialog, 40 + r, "");
+    }
+  }
+}
+
+int cmd_layers() {
+  DIALOG dialog;
+  if (load_support_dialog(dialog, "LAYERS.DLG") != 0) return 0;
+  layer_colors_changed = 0;
+  int top = 0;
+  fill_layer_rows(top, dialog);
+  status_layer_color = -1;
+  DIALOG_RESULT result;
+  for (;;) {
+    run_dialog(dialog, result);
+    int value = result.value;
+    if (value == 1 || value == -1) break;
+    switch (value) {
+      case 2:
+        if (delete_layer(current_layer) && current_layer >= layer_count) current_layer -= 1;
+        if (top > 0 && top > layer_count - 5) top = layer_count - 5 < 0 ? 0 : layer_count - 5;
+        fill_layer_rows(top, dialog);
+        continue;
+      case 3:
+        if (top > 0) {
+          top -= 5;
+          if (top < 0) top = 0;
+          fill_layer_rows(top, dialog);
+        }
+        continue;
+      case 4:
+        if (top > 0) {
+          top -= 1;
+          fill_layer_rows(top, dialog);
+        }
+        continue;
+      case 5:
+        if (top < layer_count - 5) {
+          top += 5;
+          if (top > layer_count - 5) top = layer_count - 5;
+          fill_layer_rows(top, dialog);
+        }
+        continue;
+      case 6:
+        if (top < layer_count - 5) {
+          top += 1;
+          fill_layer_rows(top, dialog);
+        }
+        continue;
+      case 7:
+        if (edit_dialog_input(dialog, 7)) {
+          char name[40];
+          copy_text(name, sizeof name, dialog.edit_buffer);
+          if (select_or_create_layer(name) && top < layer_count - 5) top = layer_count - 5;
+        }
+        set_dialog_input(dialog, 7, "");
+        fill_layer_rows(top, dialog);
+        status_layer_color = -1;
+        continue;
+      default:
+        break;
+    }
+    int r, base;
+    if (value >= 15 && value < 45) {
+      base = (value - 15) / 5 * 5 + 15;
+      r = value - base;
+    } else {
+      continue;
+    }
+    int i = top + r;
+    if (i < 0 || i >= layer_count) continue;  // a row past the last layer
+    LAYER_RECORD& layer = layer_table[i];
+    char text[16];
+    switch (base) {
+      case 15:
+        for (int k = 0; k < 5; ++k)
+          if (get_dialog_check(dialog, 15 + k) > 0) set_dialog_check(dialog, 15 + k, 0);
+        current_layer = i;
+        set_dialog_check(dialog, value, 1);
+        status_layer_color = -1;
+        break;
+      case 20:
+        if (edit_dialog_input(dialog, value)) copy_text(layer.name, sizeof layer.name, dialog.edit_buffer);
+        set_dialog_input(dialog, value, layer.name);
+        break;
+      case 25:
+        layer.flags ^= LAYER_ON;
+        if (!(layer.flags & LAYER_ON)) {
+          // The walks skip a layer that is off: its objects must not stay
+          // counted as selected where no edit or deselect can reach them.
+          for (OBJ_NODE* node = layer.head; node; node = node->next) {
+            if (node->selected) {
+              node->selected = 0;
+              selected_count -= 1;
+            }
+          }
+        }
+        set_dialog_check(dialog, value, (layer.flags & LAYER_ON) != 0);
+        break;
+      case 30:
+        layer.flags = static_cast<unsigned char>(next_layer_csg_flags(layer.flags));
+        set_dialog_input(dialog, value, layer_csg_word(layer.flags));
+        break;
+      case 35:
+        if (edit_dialog_input(dialog, value)) {
+          long c = std::atol(dialog.edit_buffer);
+          if (c < 0) c = 0;
+          if (c > screen_settings.max_colour) c = screen_settings.max_colour;
+          layer.color = static_cast<int32_t>(c);
+          layer_colors_changed = 1;
+          status_layer_color = -1;
+        }
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(layer.color));
+        set_dialog_input(dialog, value, text);
+        break;
+      case 40:
+        // TODO(render): the texture chooser (choose_texture, current_texture_name)
+        // is not built yet; the layer's texture is shown unchanged.
+        set_dialog_input(dialog, value, layer.texture);
+        break;
+    }
+  }
+  return 1;
+}

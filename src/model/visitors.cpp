@@ -1,0 +1,414 @@
+// The visitor dispatch, the object walks and the pending edit operation.
+#include "model/visitors.h"
+
+#include <cmath>
+
+#include "model/layers.h"
+#include "model/poly.h"
+#include "model/primitive.h"
+#include "model/selection.h"
+#include "platform/graphics.h"
+#include "render/lights.h"
+#include "modelling/primitive_commands.h"
+#include "shell/cursor.h"
+#include "shell/input_reader.h"
+#include "shell/layouts.h"
+#include "shell/message.h"
+#include "shell/prompts.h"
+#include "shell/startup.h"
+#include "model/workfile.h"
+#include "shell/vector.h"
+#include "shell/viewport.h"
+#include "shell/viewport_draw.h"
+
+int32_t visit_mode = 0;
+FILE* export_file = nullptr;
+int32_t edit_op = 0;
+
+int32_t scale_axis_mask = 0;
+double rotation_angle = 0.0;
+double rotation_complement = 0.0;
+int32_t array_type = 0;
+int32_t array_count = 0;
+double array_angle = 0.0;
+POLY_RECORD* path_polyline = nullptr;
+double gravity_value = 1.0;
+double gravity_power = 2.0;
+int32_t mirror_erase_originals = 0;
+int32_t explode_erase_originals = 0;
+
+int32_t drag_redraw_active = 0;
+int32_t drag_count_reset = 0;
+int32_t drag_poll_count = 0;
+int32_t drag_drawn_count = 0;
+int32_t layer_draw_color = 0;
+VEC3 cross_marker_point;
+int32_t cross_marker_shown = 0;
+int32_t* mesh_vertex_flags = nullptr;
+OBJ_NODE* edited_object = nullptr;
+
+int visit_object(OBJ_NODE* node) {
+  if (!node || !node->record) return 0;
+  switch (node->type) {
+    case OBJ_POLY:
+      // TODO(poly): visit_poly comes with the polyline-family record.
+      return 0;
+    case OBJ_TRIANGLE:
+      // TODO(face): visit_triangle comes with the FACE and TRIANGLE objects.
+      return 0;
+    case OBJ_FACE:
+      // TODO(face): visit_face comes with the FACE and TRIANGLE objects.
+      return 0;
+    case OBJ_PRIMITIVE:
+      return visit_primitive(*static_cast<PRIMITIVE_RECORD*>(node->record));
+    case OBJ_LIGHT:
+      return visit_light(*static_cast<LIGHT_RECORD*>(node->record));
+  }
+  return 0;
+}
+
+void set_selected_line_style() { setlinestyle(1, 0, 1); }
+void set_normal_line_style() { setlinestyle(0, 0, 1); }
+
+void prepare_rotation_angle() {
+  if (edit_op == EDIT_XROT || edit_op == EDIT_YROT || edit_op == EDIT_ZROT) {
+    rotation_angle = get_view_plane_angle(base_point, input_point);
+    rotation_complement = 360.0 - rotation_angle * 57.29577951;
+  }
+}
+
+void apply_edit_to_point(VEC3& p) {
+  if (current_view.visit_action != VISIT_ACTION_TRANSFORM) return;
+  switch (edit_op) {
+    case EDIT_COPY:
+    case EDIT_MOVE:
+      p.x += displacement.x;
+      p.y += displacement.y;
+      p.z += displacement.z;
+      break;
+    case EDIT_SCALE: {
+      VEC3 d;
+      subtract_vec3(d, input_point, base_point);
+      const double s = get_vec3_length(d);
+      if (!(scale_axis_mask & 0x1)) p.x = (p.x - base_point.x) * s + base_point.x;
+      if (!(scale_axis_mask & 0x2)) p.y = (p.y - base_point.y) * s + base_point.y;
+      if (!(scale_axis_mask & 0x4)) p.z = (p.z - base_point.z) * s + base_point.z;
+      break;
+    }
+    case EDIT_GRAVITY: {
+      VEC3 v;
+      subtract_vec3(v, input_point, p);
+      const double d = get_vec3_length(v);
+      if (d != 0.0) {
+        const double f = gravity_value / std::pow(d, gravity_power);
+        p.x += v.x / d * f;
+        p.y += v.y / d * f;
+        p.z += v.z / d * f;
+      }
+      break;
+    }
+    case EDIT_XROT:
+    case EDIT_YROT:
+    case EDIT_ZROT:
+      rotate_in_view_plane(base_point, p, rotation_angle);
+      break;
+    case EDIT_MIRROR:
+      mirror_in_view_plane(base_point, p, displacement);
+      break;
+    default:
+      break;
+  }
+}
+
+static double dot(const VEC3& a, const VEC3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+void apply_edit_to_primitive_record(PRIMITIVE_RECORD& r) {
+  if (current_view.visit_action != VISIT_ACTION_TRANSFORM) return;
+  switch (edit_op) {
+    case EDIT_SCALE: {
+      const double dx = input_point.x - base_point.x;
+      const double dy = input_point.y - base_point.y;
+      const double dz = input_point.z - base_point.z;
+      const double s = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (!(scale_axis_mask & 0x1)) r.scale.x *= s;
+      if (!(scale_axis_mask & 0x2)) r.scale.y *= s;
+      if (!(scale_axis_mask & 0x4)) r.scale.z *= s;
+      break;
+    }
+    case EDIT_XROT:
+    case EDIT_YROT:
+    case EDIT_ZROT: {
+      const VEC3& U = current_view.right_axis;
+      const VEC3& V = current_view.up_axis;
+      const VEC3& W = current_view.depth_axis;
+      const double u = dot(r.rotation, U);
+      const double v = dot(r.rotation, V);
+      double w = dot(r.rotation, W);
+      w = normalize_degrees(w + rotation_complement);
+      r.rotation.x = U.x * u + V.x * v + W.x * w;
+      r.rotation.y = U.y * u + V.y * v + W.y * w;
+      r.rotation.z = U.z * u + V.z * v + W.z * w;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Type edit handler of the pending operation; 0 when out of memory.
+static int apply_edit_to_object(OBJ_NODE* node, int layer) {
+  switch (node->type) {
+    case OBJ_POLY:
+      // TODO(poly): apply_edit_to_poly comes with the polyline-family record.
+      return 1;
+    case OBJ_TRIANGLE:
+      // TODO(face): apply_edit_to_triangle comes with the TRIANGLE object.
+      return 1;
+    case OBJ_FACE:
+      // TODO(face): apply_edit_to_face comes with the FACE object.
+      return 1;
+    case OBJ_PRIMITIVE:
+      // TODO(primitives): apply_edit_to_primitive_object (primitive edit commands).
+      return 1;
+    case OBJ_LIGHT:
+      return apply_edit_to_light(node, layer);
+  }
+  return 1;
+}
+
+// Clears a node's selection before it is counted out by hand.
+static void uncount_selected(OBJ_NODE* node) {
+  if (node->selected) {
+    node->selected = 0;
+    if (selected_count > 0) selected_count -= 1;
+  }
+}
+
+int for_each_selected_object(int action) {
+  if (selected_count == 0) return 0;
+  if (action == WALK_DRAG_PREVIEW || action == WALK_APPLY) prepare_rotation_angle();
+  if (action == WALK_DRAG_PREVIEW) setcolor(crosshair_color);
+  bool failed = false;
+  for (int layer = 0; layer < layer_count; ++layer) {
+    LAYER_RECORD& lr = layer_table[layer];
+    if (!(lr.flags & LAYER_ON)) continue;
+    OBJ_NODE* node = lr.head;
+    while (node) {
+      OBJ_NODE* next = node->next;
+      if (!node->selected) {
+        node = next;
+        continue;
+      }
+      const int act = failed ? WALK_DESELECT : action;
+      switch (act) {
+        case WALK_DESELECT:
+          set_object_selected(node, 0, layer);
+          break;
+        case WALK_DRAG_PREVIEW:
+          if (visit_object(node) == 1) {
+            set_normal_line_style();
+            return 1;
+          }
+          break;
+        case WALK_APPLY: {
+          setcolor(get_visible_color(lr.color));
+          set_selected_line_style();
+          if (deselect_after_edit) {
+            set_normal_line_style();
+            uncount_selected(node);
+          }
+          if (edit_op == EDIT_ERASE) {
+            uncount_selected(node);
+            setcolor(screen_settings.VIEWPORT_BKCOLOR);
+            set_normal_line_style();
+            visit_object(node);
+            delete_object_node(node, layer);
+          } else if (edit_op == EDIT_CHANGE_LAYER) {
+            set_normal_line_style();
+            if (layer == current_layer) {
+              visit_object(node);
+            } else {
+              OBJ_NODE* moved = add_object_node(node->record, node->type);
+              if (moved) {
+                for (size_t i = 0; i < sizeof moved->texture; ++i) moved->texture[i] = node->texture[i];
+                moved->flags = node->flags;
+                if (node->selected) {
+                  // The selection moves with the object: the count stays.
+                  node->selected = 0;
+                  moved->selected = 1;
+                }
+                visit_object(moved);
+                node->record = nullptr;  // the record now belongs to the new node
+                unlink_object_node(node, layer);
+              } else {
+                show_message("\nUnable to Change");
+                failed = true;
+              }
+            }
+          } else {
+            if (!apply_edit_to_object(node, layer)) failed = true;
+            set_normal_line_style();
+          }
+          break;
+        }
+        case WALK_EXPLODE: {
+          setcolor(get_visible_color(lr.color));
+          if (deselect_after_edit) uncount_selected(node);
+          visit_mode = VISIT_EXPLODE;
+          visit_object(node);
+          visit_mode = VISIT_DRAW;
+          if (explode_erase_originals && node->type != OBJ_TRIANGLE && node->type != OBJ_LIGHT) {
+            uncount_selected(node);
+            delete_object_node(node, layer);
+          }
+          break;
+        }
+      }
+      node = next;
+    }
+  }
+  set_normal_line_style();
+  if (regen_after_create && action != WALK_DRAG_PREVIEW) redraw_all_viewports();
+  return 0;
+}
+
+int deselect_all() { return for_each_selected_object(WALK_DESELECT); }
+
+int draw_drag_preview() { return for_each_selected_object(WALK_DRAG_PREVIEW) == 1 ? 0 : 1; }
+
+int explode_selection() {
+  int result = for_each_selected_object(WALK_EXPLODE);
+  explode_erase_originals = 0;
+  return result;
+}
+
+int run_edit_operation(const VEC3& base, const VEC3& second, int op) {
+  show_message("\nPlease wait...");
+  const VEC3 b = base, s = second;  // the arguments may be the globals themselves
+  edit_op = op;
+  base_point = b;
+  input_point = s;
+  subtract_vec3(displacement, s, b);
+  prepare_rotation_angle();
+  return for_each_selected_object(WALK_APPLY);
+}
+
+static void draw_markers() {
+  if (cross_marker_shown) toggle_cross_marker(cross_marker_point);
+  if (mesh_vertex_flags && edited_object && edited_object->type == OBJ_POLY)
+    draw_selected_vertex_markers(static_cast<POLY_RECORD*>(edited_object->record),
+                                 screen_settings.GENERAL_COLOR);
+}
+
+void redraw_all_objects() {
+  for (int layer = 0; layer < layer_count; ++layer) {
+    const LAYER_RECORD& lr = layer_table[layer];
+    if (!(lr.flags & LAYER_ON)) continue;
+    layer_draw_color = get_visible_color(lr.color);
+    setcolor(layer_draw_color);
+    for (OBJ_NODE* node = lr.head; node; node = node->next) {
+      if (node->selected) set_selected_line_style();
+      visit_object(node);
+      if (node->selected) set_normal_line_style();
+    }
+  }
+  draw_markers();
+}
+
+void redraw_objects_interruptible() {
+  drag_redraw_active = 1;
+  bool stopped = false;
+  for (int layer = 0; layer < layer_count && !stopped; ++layer) {
+    const LAYER_RECORD& lr = layer_table[layer];
+    if (!(lr.flags & LAYER_ON)) continue;
+    layer_draw_color = get_visible_color(lr.color);
+    setcolor(layer_draw_color);
+    for (OBJ_NODE* node = lr.head; node; node = node->next) {
+      if (visit_object(node) == 1) {
+        stopped = true;
+        break;
+      }
+    }
+  }
+  drag_redraw_active = 0;
+  draw_markers();
+}
+
+int poll_drawing_interrupt() {
+  int x = 0, y = 0, buttons = 0;
+  if (drag_redraw_active) {
+    read_mouse(&x, &y, &buttons);
+    return (x != mouse_x || y != mouse_y || buttons == 0) ? 1 : 0;
+  }
+  if (rubber_band_mode != 5) return 0;
+  if (drag_count_reset) {
+    drag_poll_count = 0;
+    drag_count_reset = 0;
+    return 0;
+  }
+  drag_poll_count += 1;
+  if (cursor_visible_pass) {
+    read_mouse(&x, &y, &buttons);
+    drag_drawn_count += 1;
+    if (x != mouse_x || y != mouse_y || buttons != 0) {
+      drag_poll_count = 0;
+      return 1;
+    }
+    return 0;
+  }
+  if (drag_poll_count == drag_drawn_count) {
+    drag_poll_count = 0;
+    drag_drawn_count = 0;
+    return 1;
+  }
+  return 0;
+}
+
+int pick_at_cursor() {
+  current_view.visit_action = VISIT_ACTION_PICK;
+  const int x = static_cast<int>(std::lround(cursor_readout.screen_x));
+  const int y = static_cast<int>(std::lround(cursor_readout.screen_y));
+  current_view.pick_box[0] = x - 3;
+  current_view.pick_box[1] = y - 3;
+  current_view.pick_box[2] = x + 3;
+  current_view.pick_box[3] = y + 3;
+  for (int layer = 0; layer < layer_count; ++layer) {
+    const LAYER_RECORD& lr = layer_table[layer];
+    if (!(lr.flags & LAYER_ON)) continue;
+    for (OBJ_NODE* node = lr.head; node; node = node->next) {
+      if (visit_object(node) == 1) {
+        current_view.visit_action = VISIT_ACTION_DRAW;
+        return 1;
+      }
+    }
+  }
+  current_view.visit_action = VISIT_ACTION_DRAW;
+  return 0;
+}
+
+void toggle_cross_marker(const VEC3& point) {
+  cross_marker_point = point;
+  project_point(current_view, point);
+  const int x = static_cast<int>(current_view.last_screen_x);
+  const int y = static_cast<int>(current_view.last_screen_y);
+  setwritemode(1);
+  setcolor(crosshair_color);
+  draw_screen_line(current_view, x - 14, y, x + 14, y);
+  draw_screen_line(current_view, x, y - 14, x, y + 14);
+  setwritemode(0);
+  cross_marker_shown = 1;
+}
+
+void draw_square_marker(const VEC3& point, int color) {
+  project_point(current_view, point);
+  const int x = static_cast<int>(current_view.last_screen_x);
+  const int y = static_cast<int>(current_view.last_screen_y);
+  setcolor(color);
+  draw_screen_rect(current_view, x - 3, y - 3, x + 3, y + 3);
+}
+
+void draw_selected_vertex_markers(const POLY_RECORD* record, int color) {
+  if (!mesh_vertex_flags || !record || !record->vertices) return;
+  for (int32_t i = 0; i < record->count; ++i)
+    if (mesh_vertex_flags[i] == 1) draw_square_marker(record->vertices[i], color);
+}
