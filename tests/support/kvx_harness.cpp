@@ -1,0 +1,256 @@
+// Running the real kvx headless in a program directory of its own, and
+// golden-file comparison.
+#include "kvx_harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+#include "platform/png_file.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string safe_name(const std::string& name) {
+  std::string out;
+  for (char c : name) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') ? c : '_';
+  if (out.empty() || out[0] == '.') out = "_" + out;
+  return out;
+}
+
+// Runs argv with the given environment, directory and output files; waits at
+// most timeout_s seconds (then kills it). Returns the exit code, 128 + signal
+// when it was killed, -1 when it could not be started.
+int run_program(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir,
+                const std::string& out_file, const std::string& err_file, int timeout_s) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  std::vector<std::string> a = args, e = env;
+  std::vector<char*> argv, envp;
+  for (std::string& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (std::string& s : e) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  int status = 0;
+  while (true) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// The environment of this process without any KVX_ variables.
+std::vector<std::string> clean_environment() {
+  std::vector<std::string> env;
+  for (char** p = environ; *p; ++p)
+    if (std::strncmp(*p, "KVX_", 4) != 0) env.emplace_back(*p);
+  return env;
+}
+
+std::string with_suffix(const std::string& golden, const std::string& suffix) {
+  fs::path p(golden);
+  return (p.parent_path() / (p.stem().string() + suffix)).string();
+}
+
+bool accepting() {
+  const char* a = std::getenv("KVX_ACCEPT_GOLDEN");
+  return a && std::strcmp(a, "1") == 0;
+}
+
+}  // namespace
+
+std::string make_program_dir(const std::string& name) {
+  fs::path dir = fs::path(KVX_BINARY_DIR) / "testdirs" / safe_name(name);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir, ec);
+  std::string log = (fs::path(KVX_BINARY_DIR) / "testdirs" / (safe_name(name) + ".prepare.log")).string();
+  int rc = run_program({"/bin/sh", std::string(KVX_SOURCE_DIR) + "/tools/prepare-program-dir.sh", dir.string(),
+                        KVX_BINARY_DIR},
+                       clean_environment(), "", log, log, 60);
+  if (rc != 0) ADD_FAILURE() << "prepare-program-dir.sh failed (" << rc << "): " << read_text_file(log);
+  return fs::absolute(dir).string();
+}
+
+KvxRun run_kvx(const std::string& program_dir, const std::string& script, const std::vector<std::string>& args,
+               int timeout_s) {
+  return run_headless(KVX_EXE, program_dir, script, args, timeout_s);
+}
+
+KvxRun run_headless(const std::string& exe, const std::string& program_dir, const std::string& script,
+                    const std::vector<std::string>& args, int timeout_s) {
+  KvxRun run;
+  run.program_dir = program_dir;
+  fs::path dir(program_dir);
+  std::string script_file = (dir / "test.script").string();
+  std::string transcript = (dir / "transcript.txt").string();
+  write_text_file(script_file, script);
+  std::error_code ec;
+  fs::remove(transcript, ec);
+  std::vector<std::string> env = clean_environment();
+  env.push_back("KVX_SCRIPT=" + script_file);
+  env.push_back("KVX_TRANSCRIPT=" + transcript);
+  env.push_back("KVX_WATCHDOG=" + std::to_string(timeout_s));
+  std::vector<std::string> argv = {exe};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
+  run.exit_code = run_program(argv, env, program_dir, out, err, timeout_s + 15);
+  run.transcript = read_text_file(transcript);
+  run.console = read_text_file(out);
+  run.errors = read_text_file(err);
+  return run;
+}
+
+std::string read_text_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string();
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_text_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+bool compare_golden_png(const std::string& got_png, const std::string& golden_png, std::string* message) {
+  std::string error;
+  int gw = 0, gh = 0;
+  std::vector<unsigned char> got;
+  if (!png_read_rgb(got_png, gw, gh, got, &error)) {
+    if (message) *message = error;
+    return false;
+  }
+  std::string out = with_suffix(golden_png, ".out.png");
+  std::string diff = with_suffix(golden_png, ".diff.png");
+  if (accepting()) {
+    std::error_code ec;
+    fs::create_directories(fs::path(golden_png).parent_path(), ec);
+    fs::copy_file(got_png, golden_png, fs::copy_options::overwrite_existing, ec);
+    if (message) *message = "accepted " + got_png + " as " + golden_png;
+    return !ec;
+  }
+  std::error_code dir_ec;
+  fs::create_directories(fs::path(golden_png).parent_path(), dir_ec);
+  int ww = 0, wh = 0;
+  std::vector<unsigned char> want;
+  if (!png_read_rgb(golden_png, ww, wh, want, &error)) {
+    png_write_rgb(out, gw, gh, got);
+    if (message)
+      *message = "no golden " + golden_png + "; the run wrote " + out +
+                 " (look at it, then accept it with KVX_ACCEPT_GOLDEN=1)";
+    return false;
+  }
+  if (gw != ww || gh != wh) {
+    png_write_rgb(out, gw, gh, got);
+    if (message)
+      *message = "size " + std::to_string(gw) + "x" + std::to_string(gh) + " differs from the golden's " +
+                 std::to_string(ww) + "x" + std::to_string(wh) + "; got " + out + ", golden " + golden_png;
+    return false;
+  }
+  if (got == want) {
+    std::error_code ec;
+    fs::remove(out, ec);
+    fs::remove(diff, ec);
+    return true;
+  }
+  // The difference: changed pixels in red over a dimmed golden.
+  std::vector<unsigned char> picture(want.size());
+  long changed = 0;
+  int first_x = -1, first_y = -1;
+  for (size_t i = 0; i < want.size(); i += 3) {
+    bool same = want[i] == got[i] && want[i + 1] == got[i + 1] && want[i + 2] == got[i + 2];
+    if (same) {
+      for (int k = 0; k < 3; ++k) picture[i + k] = static_cast<unsigned char>(want[i + k] / 4);
+    } else {
+      picture[i] = 255;
+      picture[i + 1] = 0;
+      picture[i + 2] = 0;
+      if (changed++ == 0) {
+        first_x = static_cast<int>((i / 3) % static_cast<size_t>(ww));
+        first_y = static_cast<int>((i / 3) / static_cast<size_t>(ww));
+      }
+    }
+  }
+  png_write_rgb(out, gw, gh, got);
+  png_write_rgb(diff, gw, gh, picture);
+  if (message)
+    *message = std::to_string(changed) + " pixels differ from " + golden_png + " (first at " +
+               std::to_string(first_x) + "," + std::to_string(first_y) + "); got " + out + ", difference " + diff +
+               " (accept with KVX_ACCEPT_GOLDEN=1 after looking at it)";
+  return false;
+}
+
+bool compare_golden_file(const std::string& got, const std::string& golden, std::string* message) {
+  std::string text = read_text_file(got);
+  std::error_code ec;
+  if (!fs::exists(got, ec)) {
+    if (message) *message = "no output file " + got;
+    return false;
+  }
+  fs::path gp(golden);
+  std::string out = (gp.parent_path() / (gp.filename().string() + ".out")).string();
+  if (accepting()) {
+    fs::create_directories(gp.parent_path(), ec);
+    write_text_file(golden, text);
+    if (message) *message = "accepted " + got + " as " + golden;
+    return true;
+  }
+  if (!fs::exists(golden, ec)) {
+    fs::create_directories(gp.parent_path(), ec);
+    write_text_file(out, text);
+    if (message) *message = "no golden " + golden + "; the run wrote " + out + " (accept with KVX_ACCEPT_GOLDEN=1)";
+    return false;
+  }
+  std::string want = read_text_file(golden);
+  if (text == want) {
+    fs::remove(out, ec);
+    return true;
+  }
+  size_t at = 0;
+  while (at < text.size() && at < want.size() && text[at] == want[at]) ++at;
+  size_t line = 1 + static_cast<size_t>(std::count(want.begin(), want.begin() + static_cast<long>(at), '\n'));
+  write_text_file(out, text);
+  if (message)
+    *message = got + " differs from " + golden + " at byte " + std::to_string(at) + " (line " + std::to_string(line) +
+               "); got " + out + " (accept with KVX_ACCEPT_GOLDEN=1 after looking at it)";
+  return false;
+}
