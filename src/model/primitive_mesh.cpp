@@ -1,0 +1,189 @@
+// The grid of quads of each primitive kind, in local coordinates, each
+// corner passed through the model transform and each quad handed to
+// emit_primitive_quad.
+#include <cmath>
+
+#include "model/primitive.h"
+#include "model/visitors.h"
+#include "shell/viewport.h"
+#include "shell/viewport_draw.h"
+
+static constexpr double GRID_PI = 3.141592653589793;
+
+// Numbers that are not finite cannot be drawn or exported (a projection of
+// them never ends in a pixel); such a record is left out of every mode.
+static bool record_is_finite(const PRIMITIVE_RECORD& r) {
+  const double v[] = {r.position.x, r.position.y, r.position.z, r.size.x,     r.size.y,
+                      r.size.z,     r.scale.x,    r.scale.y,    r.scale.z,    r.rotation.x,
+                      r.rotation.y, r.rotation.z, r.radius1,    r.radius2,    r.length};
+  for (double d : v)
+    if (!std::isfinite(d)) return false;
+  return true;
+}
+
+// Copies the record, runs the transform set-up and sets the grid size; for
+// every kind but the box, starts the exploded mesh.
+static bool begin_grid(const PRIMITIVE_RECORD& record, int rings, int segs, bool box) {
+  if (!record_is_finite(record)) return false;
+  primitive_scratch = record;
+  prepare_primitive_transform();
+  primitive_rings = rings;
+  primitive_segs = segs;
+  if (visit_mode == VISIT_EXPLODE && !box) begin_primitive_explode_mesh();
+  return true;
+}
+
+static int end_grid(int result) {
+  if (visit_mode == VISIT_EXPLODE) end_primitive_explode_mesh();
+  return result;
+}
+
+// The common loop over a grid of corners Q(i, j): p0 = Q(i, j) at every
+// (i, j) with 0 <= i <= rings and 0 <= j <= segs; p1 = Q(i + 1, j), p2 =
+// Q(i + 1, j + 1) and p3 = Q(i, j + 1) for the quads proper (i < rings and
+// j < segs), the only ones whose other corners a visit mode reads. `corner`
+// gets i and the j-th value of the second parameter, which the kinds advance
+// by repeated addition.
+template <typename Corner>
+static int walk_grid(Corner corner, double second_start, double second_step) {
+  const int rings = primitive_rings, segs = primitive_segs;
+  for (int i = 0; i <= rings; ++i) {
+    double b = second_start;
+    for (int j = 0; j <= segs; ++j) {
+      const double b_next = b + second_step;
+      primitive_quad[0] = corner(i, b);
+      transform_primitive_point(primitive_quad[0]);
+      if (i < rings && j < segs) {
+        primitive_quad[1] = corner(i + 1, b);
+        transform_primitive_point(primitive_quad[1]);
+        primitive_quad[2] = corner(i + 1, b_next);
+        transform_primitive_point(primitive_quad[2]);
+        primitive_quad[3] = corner(i, b_next);
+        transform_primitive_point(primitive_quad[3]);
+      }
+      if (emit_primitive_quad(primitive_quad, i, j)) return 1;
+      b = b_next;
+    }
+  }
+  return 0;
+}
+
+int visit_sphere(const PRIMITIVE_RECORD& record) {
+  const int n = primitive_grid_segments(record.segments);
+  if (!begin_grid(record, n, n, false)) return 0;
+  const double R = primitive_scratch.radius1;
+  const double a_step = 2.0 * GRID_PI / n;
+  auto corner = [&](int i, double b) {
+    const double a = i * a_step;
+    return VEC3{R * std::cos(b) * std::cos(a), R * std::sin(b), R * std::cos(b) * std::sin(a)};
+  };
+  return end_grid(walk_grid(corner, -GRID_PI / 2.0, GRID_PI / n));
+}
+
+int visit_torus(const PRIMITIVE_RECORD& record) {
+  const int n = primitive_grid_segments(record.segments);
+  if (!begin_grid(record, n, n, false)) return 0;
+  const double R = primitive_scratch.radius1, r = primitive_scratch.radius2;
+  const double a_step = 2.0 * GRID_PI / n;
+  auto corner = [&](int i, double b) {
+    const double a = i * a_step;
+    const double ring = R + r * std::cos(b);
+    return VEC3{ring * std::cos(a), r * std::sin(b), ring * std::sin(a)};
+  };
+  return end_grid(walk_grid(corner, -GRID_PI / 2.0, 2.0 * GRID_PI / n));
+}
+
+// Kinds made of rings about the local x axis (cone) or in the y = 0 plane
+// (disc): ring i has an axial position and a radius; the second parameter
+// counts the segments j.
+static int walk_rings(const double* ring_x, const double* ring_r, bool about_x) {
+  const int n = primitive_segs;
+  const double step = 2.0 * GRID_PI / n;
+  auto corner = [&](int i, double j) {
+    const double t = j * step;
+    if (about_x) return VEC3{ring_x[i], ring_r[i] * std::cos(t), ring_r[i] * std::sin(t)};
+    return VEC3{ring_r[i] * std::cos(t), 0.0, ring_r[i] * std::sin(t)};
+  };
+  return walk_grid(corner, 0.0, 1.0);
+}
+
+int visit_cone(const PRIMITIVE_RECORD& record) {
+  const int n = primitive_grid_segments(record.segments);
+  const bool open = (record.flags & PRIM_FLAG_OPEN) != 0;
+  if (!begin_grid(record, open ? 1 : 3, n, false)) return 0;
+  const double L = primitive_scratch.length;
+  const double r1 = primitive_scratch.radius1, r2 = primitive_scratch.radius2;
+  if (open) {
+    const double xs[] = {0.0, L}, rs[] = {r1, r2};
+    return end_grid(walk_rings(xs, rs, true));
+  }
+  const double xs[] = {0.0, 0.0, L, L}, rs[] = {0.0, r1, r2, 0.0};
+  return end_grid(walk_rings(xs, rs, true));
+}
+
+int visit_disc(const PRIMITIVE_RECORD& record) {
+  const int n = primitive_grid_segments(record.segments);
+  if (!begin_grid(record, 1, n, false)) return 0;
+  const double xs[] = {0.0, 0.0};
+  const double rs[] = {primitive_scratch.radius1, primitive_scratch.radius2};
+  return end_grid(walk_rings(xs, rs, false));
+}
+
+static VEC3 transformed(VEC3 p) { return transform_primitive_point(p); }
+
+int visit_plane(const PRIMITIVE_RECORD& record) {
+  if (!begin_grid(record, 1, 1, false)) return 0;
+  primitive_quad[0] = transformed(VEC3{-1.0, 0.0, -1.0});
+  primitive_quad[1] = transformed(VEC3{-1.0, 0.0, 1.0});
+  primitive_quad[2] = transformed(VEC3{1.0, 0.0, 1.0});
+  primitive_quad[3] = transformed(VEC3{1.0, 0.0, -1.0});
+  if (emit_primitive_quad(primitive_quad, 0, 0)) return end_grid(1);
+  if (visit_mode == VISIT_EXPLODE) {
+    // The remaining corners of the 2 x 2 mesh, in mesh order.
+    primitive_quad[0] = transformed(VEC3{-1.0, 0.0, 1.0});
+    emit_primitive_quad(primitive_quad, 0, 1);
+    primitive_quad[0] = transformed(VEC3{1.0, 0.0, -1.0});
+    emit_primitive_quad(primitive_quad, 1, 0);
+    primitive_quad[0] = transformed(VEC3{1.0, 0.0, 1.0});
+    emit_primitive_quad(primitive_quad, 1, 1);
+  }
+  return end_grid(0);
+}
+
+int visit_box_primitive(const PRIMITIVE_RECORD& record) {
+  if (!begin_grid(record, 1, 2, true)) return 0;
+  if (visit_mode == VISIT_EXPLODE) explode_faces = 1;
+  const double X = primitive_scratch.size.x, Y = primitive_scratch.size.y, Z = primitive_scratch.size.z;
+  struct Face {
+    VEC3 p[4];
+    int j;
+  };
+  const Face faces[6] = {
+      {{{0, 0, 0}, {0, 0, Z}, {X, 0, Z}, {X, 0, 0}}, 1},  // y = 0
+      {{{X, 0, 0}, {X, 0, Z}, {X, Y, Z}, {X, Y, 0}}, 1},  // x = X
+      {{{X, Y, 0}, {X, Y, Z}, {0, Y, Z}, {0, Y, 0}}, 1},  // y = Y
+      {{{0, Y, 0}, {0, Y, Z}, {0, 0, Z}, {0, 0, 0}}, 1},  // x = 0
+      {{{0, 0, 0}, {X, 0, 0}, {X, Y, 0}, {0, Y, 0}}, 0},  // z = 0
+      {{{0, 0, Z}, {X, 0, Z}, {X, Y, Z}, {0, Y, Z}}, 0},  // z = Z
+  };
+  for (int f = 0; f < 6; ++f) {
+    // The four side quads draw all twelve edges; the two z faces are facets only.
+    if (f >= 4 && visit_mode == VISIT_DRAW) break;
+    for (int k = 0; k < 4; ++k) primitive_quad[k] = transformed(faces[f].p[k]);
+    if (emit_primitive_quad(primitive_quad, 0, faces[f].j)) {
+      explode_faces = 0;
+      return 1;
+    }
+  }
+  explode_faces = 0;
+  if (visit_mode == VISIT_DRAW && record.kind == PRIM_HEIGHTFIELD) {
+    const VEC3 top = transformed(VEC3{X / 2.0, Y, Z / 2.0});
+    move_to(current_view, transformed(VEC3{0, 0, 0}));
+    if (line_to(current_view, top)) return 1;
+    if (line_to(current_view, transformed(VEC3{X, 0, 0}))) return 1;
+    move_to(current_view, transformed(VEC3{0, 0, Z}));
+    if (line_to(current_view, top)) return 1;
+    if (line_to(current_view, transformed(VEC3{X, 0, Z}))) return 1;
+  }
+  return 0;
+}
