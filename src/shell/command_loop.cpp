@@ -5,6 +5,7 @@
 #include "model/layers.h"
 #include "model/selection.h"
 #include "model/visitors.h"
+#include "modelling/primitive_commands.h"
 #include "shell/choosers.h"
 #include "shell/coordinates.h"
 #include "shell/cursor.h"
@@ -59,14 +60,14 @@ int run_command(int code) {
     // case 217: result = cmd_revolution(); break;
     // case 218: result = cmd_cone_sweep(); break;
     case 219: result = cmd_complex(); break;
-    // case 220: result = cmd_sphere(); break;
-    // case 221: result = cmd_torus(); break;
-    // case 222: result = cmd_disc(); break;
-    // case 223: result = cmd_cube(); break;
-    // case 224: result = cmd_cone(); break;
-    // case 225: result = cmd_cylinder(); break;
-    // case 226: result = cmd_heightfield(); break;
-    // case 227: result = cmd_plane(); break;
+    case 220: result = cmd_sphere(); break;
+    case 221: result = cmd_torus(); break;
+    case 222: result = cmd_disc(); break;
+    case 223: result = cmd_cube(); break;
+    case 224: result = cmd_cone(); break;
+    case 225: result = cmd_cylinder(); break;
+    case 226: result = cmd_heightfield(); break;
+    case 227: result = cmd_plane(); break;
     // case 228: result = cmd_spotlight(); break;
     // case 229: result = cmd_pointlight(); break;
     // case 230: result = cmd_arealight(); break;
