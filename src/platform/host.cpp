@@ -44,6 +44,7 @@ struct Host {
   std::string seen;          // the transcript so far (for wait)
   size_t wait_from = 0;
   bool blocked = false;      // the script waits for text or time
+  bool exit_when_exhausted = true;
   // Idle pacing.
   unsigned long last_generation = 0;
   Clock::time_point last_change = Clock::now();
@@ -169,6 +170,7 @@ void advance_script() {
   h.blocked = false;
   while (true) {
     if (h.next >= h.script.size()) {
+      if (!h.exit_when_exhausted) return;
       std::fflush(stdout);
       const char* text = "kvx: the input script is exhausted while the program waits for input\n";
       write_all(2, text, std::strlen(text));
@@ -247,6 +249,7 @@ bool host_start_headless(const std::string& script_text, std::string* error) {
   h.ready = true;
   h.headless = true;
   h.script_name = "test script";
+  h.exit_when_exhausted = false;
   std::error_code ec;
   h.start_dir = std::filesystem::current_path(ec).string();
   input_reset_state();

@@ -18,7 +18,8 @@ void host_warp_mouse(int x, int y);
 void host_window_closed();
 
 // For tests: the headless host with this script, no transcript file and no
-// watchdog; false (with the message) for a bad script.
+// watchdog, and an exhausted script only stops delivering; false (with the
+// message) for a bad script.
 bool host_start_headless(const std::string& script_text, std::string* error = nullptr);
 
 // --- the window host (host_window.cpp) ---
