@@ -61,6 +61,17 @@ void set_default_render_options(RENDER_OPTIONS& o);
 void render_options_to_bytes(const RENDER_OPTIONS& o, unsigned char out[RENDER_OPTIONS_BYTES]);
 void render_options_from_bytes(const unsigned char in[RENDER_OPTIONS_BYTES], RENDER_OPTIONS& o);
 
+// Number rules of the option and light dialogs: whole is the text's leading
+// integer (saturated to the int range), |whole| its absolute value; real is
+// the text read as a decimal number (0 for no number, NaN or infinity).
+class DIALOG;
+int dialog_whole(const char* text);
+int dialog_abs_whole(const char* text);
+double dialog_real(const char* text);
+double dialog_abs_real(const char* text);
+void show_dialog_int(DIALOG& d, int value, int v);    // "%d"
+void show_dialog_real(DIALOG& d, int value, double v);  // "%3.4f"
+
 int cmd_options();  // 802
 int cmd_dirs();     // 803
 int cmd_fog();      // 804

@@ -1,0 +1,256 @@
+// Object declarations in the scene file: primitives as POV-Ray shapes,
+// polyline-family surfaces as unions of the triangles their visitors hand to
+// TRIANGLE.TMP.
+#include "render/pov_objects.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "model/layers.h"
+#include "model/poly.h"
+#include "model/primitive.h"
+#include "model/visitors.h"
+#include "platform/dos.h"
+#include "render/byte_codec.h"
+#include "render/pov_writer.h"
+#include "shell/message.h"
+
+FILE* temp_triangle_file = nullptr;
+int32_t temp_triangle_count = 0;
+VEC3* temp_triangles = nullptr;
+int32_t temp_triangles_streamed = 0;
+int temp_triangles_force_stream = 0;
+
+static const char TEMP_TRIANGLE_NAME[] = "TRIANGLE.TMP";
+static char temp_triangle_buffer[10000];
+
+// ---- primitives --------------------------------------------------------------
+
+void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
+  FILE* f = export_file;
+  const PRIMITIVE_RECORD& r = *static_cast<const PRIMITIVE_RECORD*>(node->record);
+  const char* layer_name = layer_table[layer].name;
+  std::fprintf(f, "\n\n#declare H%" PRIu32 "_", number);
+  switch (r.kind) {
+    case PRIM_SPHERE:
+      std::fprintf(f, "Sphere = sphere { // LAYER: %s", layer_name);
+      std::fprintf(f, "\n    <0.0, 0.0, 0.0>, %g ", round_for_output(r.radius1));
+      break;
+    case PRIM_CONE:
+      std::fprintf(f, "Cone = cone { // LAYER: %s", layer_name);
+      std::fprintf(f, "\n    <0.0, 0.0, 0.0>, %g, <%g, 0.0, 0.0>, %g %s", round_for_output(r.radius1),
+                   round_for_output(r.length), round_for_output(r.radius2),
+                   (r.flags & PRIM_FLAG_OPEN) ? "open" : "");
+      break;
+    case PRIM_TORUS:
+      std::fprintf(f, "Torus = torus { // LAYER: %s", layer_name);
+      std::fprintf(f, "\n    %g, %g sturm", round_for_output(r.radius1), round_for_output(r.radius2));
+      break;
+    case PRIM_DISC:
+      std::fprintf(f, "Disc = disc { // LAYER: %s", layer_name);
+      std::fprintf(f, "\n    <0.0, 0.0, 0.0>, <0.0, 1.0, 0.0>, %g, %g", round_for_output(r.radius2),
+                   round_for_output(r.radius1));
+      break;
+    case PRIM_PLANE:
+      std::fprintf(f, "Plane = plane { y, 0.0 // LAYER: %s", layer_name);
+      break;
+    case PRIM_CUBE: {
+      std::fprintf(f, "Box = box { // LAYER: %s", layer_name);
+      std::fputs("\n    <0.0, 0.0, 0.0>, ", f);
+      write_pov_vector(r.size);
+      std::fputs(" ", f);
+      break;
+    }
+    case PRIM_HEIGHTFIELD: {
+      char name[sizeof r.file_name + 1];
+      std::memcpy(name, r.file_name, sizeof r.file_name);
+      name[sizeof r.file_name] = '\0';
+      std::fprintf(f, "Height_Field = height_field { // LAYER: %s", layer_name);
+      if (r.image_type == PRIM_IMAGE_GIF)
+        std::fprintf(f, "\n    gif \"%s\"  water_level %g", name, round_for_output(r.radius1));
+      else if (r.image_type == PRIM_IMAGE_TGA)
+        std::fprintf(f, "\n    tga \"%s\"", name);
+      else
+        std::fprintf(f, "\n    pot \"%s\"", name);
+      break;
+    }
+    default:
+      break;
+  }
+  if (node->texture[0] != '\0') std::fprintf(f, "\n    texture { %s } ", node->texture);
+  if (r.scale.x != 1.0 || r.scale.y != 1.0 || r.scale.z != 1.0) {
+    std::fputs("\n    scale ", f);
+    write_pov_vector(r.scale);
+  }
+  const VEC3& rot = r.rotation;
+  if (rot.x != 0.0 || rot.y != 0.0 || rot.z != 0.0) {
+    if (r.flags & PRIM_FLAG_ORDER_XYZ) {
+      std::fputs("\n    rotate ", f);
+      write_pov_vector(rot);
+    } else {
+      if (rot.x != 0.0) std::fprintf(f, "\n    rotate <%g, .0, .0>", round_for_output(rot.x));
+      if (rot.z != 0.0) std::fprintf(f, "\n    rotate <.0, .0, %g>", round_for_output(rot.z));
+      if (rot.y != 0.0) std::fprintf(f, "\n    rotate <.0, %g, .0>", round_for_output(rot.y));
+    }
+  }
+  if (r.position.x != 0.0 || r.position.y != 0.0 || r.position.z != 0.0) {
+    std::fputs("\n    translate ", f);
+    write_pov_vector(r.position);
+  }
+  if (node->flags & OBJ_NO_SHADOW) std::fputs("\n    no_shadow", f);
+  std::fputs("\n}", f);
+}
+
+// ---- TRIANGLE.TMP ------------------------------------------------------------
+
+int open_temp_triangle_file() {
+  temp_triangle_file = dos_fopen(TEMP_TRIANGLE_NAME, "w+b");
+  if (temp_triangle_file == nullptr) return 0;
+  std::setvbuf(temp_triangle_file, temp_triangle_buffer, _IOFBF, sizeof temp_triangle_buffer);
+  temp_triangle_count = 0;
+  return 1;
+}
+
+void close_temp_triangle_file() {
+  if (temp_triangle_file != nullptr) std::fclose(temp_triangle_file);
+  temp_triangle_file = nullptr;
+  dos_remove(TEMP_TRIANGLE_NAME);
+}
+
+int write_temp_triangle(VEC3 p1, VEC3 p2, VEC3 p3) {
+  if (temp_triangle_file == nullptr) return 0;
+  unsigned char rec[TEMP_TRIANGLE_RECORD_SIZE];
+  const VEC3* p[3] = {&p1, &p2, &p3};
+  for (int k = 0; k < 3; ++k) {
+    put_le_f64(rec + 24 * k, p[k]->x);
+    put_le_f64(rec + 24 * k + 8, p[k]->y);
+    put_le_f64(rec + 24 * k + 16, p[k]->z);
+  }
+  if (std::fwrite(rec, sizeof rec, 1, temp_triangle_file) != 1) return 0;
+  ++temp_triangle_count;
+  return 1;
+}
+
+static int read_temp_record(VEC3 out[3]) {
+  unsigned char rec[TEMP_TRIANGLE_RECORD_SIZE];
+  if (std::fread(rec, sizeof rec, 1, temp_triangle_file) != 1) return 0;
+  for (int k = 0; k < 3; ++k) {
+    out[k].x = get_le_f64(rec + 24 * k);
+    out[k].y = get_le_f64(rec + 24 * k + 8);
+    out[k].z = get_le_f64(rec + 24 * k + 16);
+  }
+  return 1;
+}
+
+static VEC3 temp_face_normal(const VEC3 q[3]) {
+  VEC3 a, b, n;
+  subtract_vec3(a, q[1], q[0]);
+  subtract_vec3(b, q[2], q[0]);
+  cross_vec3(n, a, b);
+  return n;
+}
+
+void sum_temp_vertex_normals(int32_t index, VEC3& acc, const VEC3& vertex) {
+  int added = 0;
+  auto consider = [&](const VEC3 q[3]) {
+    if (is_degenerate_triangle(q)) return;
+    if (is_same_vertex(q[0], vertex) || is_same_vertex(q[1], vertex) || is_same_vertex(q[2], vertex)) {
+      add_to_vec3(acc, temp_face_normal(q));
+      ++added;
+    }
+  };
+  if (!temp_triangles_streamed) {
+    for (int32_t j = 0; j < temp_triangle_count; ++j)
+      if (j != index) consider(temp_triangles + 3 * j);
+  } else {
+    std::rewind(temp_triangle_file);
+    VEC3 q[3];
+    for (int32_t j = 0; read_temp_record(q); ++j)
+      if (j != index) consider(q);
+  }
+  divide_vec3(acc, acc, 1.0 + added);
+}
+
+void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
+  if (node->flags & OBJ_SMOOTH_TRIANGLE) {
+    VEC3 normals[3];
+    for (int k = 0; k < 3; ++k) {
+      normals[k] = temp_face_normal(p);
+      sum_temp_vertex_normals(index, normals[k], p[k]);
+    }
+    write_pov_triangle_text(p, normals);
+  } else {
+    write_pov_triangle_text(p, nullptr);
+  }
+  std::fputs((node->flags & OBJ_NO_SHADOW) ? " no_shadow }" : "}", export_file);
+  show_message(".");
+}
+
+void write_pov_temp_triangles(OBJ_NODE* node) {
+  if (temp_triangle_file == nullptr) return;
+  std::fflush(temp_triangle_file);
+  VEC3* all = nullptr;
+  if (!temp_triangles_force_stream && temp_triangle_count > 0)
+    all = new (std::nothrow) VEC3[static_cast<size_t>(temp_triangle_count) * 3];
+  if (all != nullptr || temp_triangle_count == 0) {
+    temp_triangles_streamed = 0;
+    temp_triangles = all;
+    std::rewind(temp_triangle_file);
+    int32_t read = 0;
+    while (read < temp_triangle_count && read_temp_record(all + 3 * read)) ++read;
+    temp_triangle_count = read;  // a short file counts what is there
+    for (int32_t i = 0; i < temp_triangle_count; ++i)
+      if (!is_degenerate_triangle(all + 3 * i)) write_pov_triangle(node, all + 3 * i, i);
+    delete[] all;
+    temp_triangles = nullptr;
+    return;
+  }
+  temp_triangles_streamed = 1;
+  std::rewind(temp_triangle_file);
+  VEC3 q[3];
+  for (int32_t i = 0; read_temp_record(q); ++i) {
+    if (is_degenerate_triangle(q)) continue;
+    long pos = std::ftell(temp_triangle_file);
+    write_pov_triangle(node, q, i);
+    std::fseek(temp_triangle_file, pos, SEEK_SET);
+  }
+}
+
+// ---- polyline-family surfaces -----------------------------------------------
+
+void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
+  POLY_RECORD& r = *static_cast<POLY_RECORD*>(node->record);
+  if (r.vertices == nullptr || r.count < 2 || r.subtype == POLY_POLYLINE) return;
+  int bezier = r.subtype == POLY_MESH && (r.flags & 0x02);
+  const char* name = nullptr;
+  switch (r.subtype) {
+    case POLY_EXTRUDE: name = "Extrude"; break;
+    case POLY_REVOLUTION: name = "Revolution"; break;
+    case POLY_CONE_SWEEP: name = "ConeSweep"; break;
+    case POLY_MESH: name = "Mesh"; break;
+    case POLY_PCUBE: name = "PolyCube"; break;
+    case POLY_WEDGE: name = "PolyWedge"; break;
+    case POLY_PYRAMID: name = "PolyPyramid"; break;
+    default: return;
+  }
+  if (bezier) {
+    // TODO(surfaces): write_pov_bezier_patches comes with the mesh patch work.
+    return;
+  }
+  if (!open_temp_triangle_file()) {
+    show_message("\nError: Creating <TRIANGLE.TMP>...can't add poly to POV file!");
+    return;
+  }
+  std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_%s = union { // LAYER: %s", number, name,
+               layer_table[layer].name);
+  temp_triangle_count = 0;
+  visit_object(node);
+  write_pov_temp_triangles(node);
+  close_temp_triangle_file();
+  show_message("_");
+  if (node->texture[0] != '\0') std::fprintf(export_file, "\n    texture { %s }", node->texture);
+  std::fputs("\n}", export_file);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The declarations of primitives and polyline-family surfaces in the scene
+// file, and TRIANGLE.TMP, which collects a surface's triangles.
+#include <cstdint>
+#include <cstdio>
+#include "shell/vector.h"
+
+struct OBJ_NODE;
+struct POLY_RECORD;
+
+enum { TEMP_TRIANGLE_RECORD_SIZE = 72 };
+
+extern FILE* temp_triangle_file;
+extern int32_t temp_triangle_count;
+extern VEC3* temp_triangles;        // 3 corners a record; null when not held
+extern int32_t temp_triangles_streamed;
+// Test hook: refuse the heap copy so the records are streamed from the file.
+extern int temp_triangles_force_stream;
+
+void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number);
+void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number);
+
+// Creates TRIANGLE.TMP (truncating) in the current directory; 0 on failure.
+int open_temp_triangle_file();
+// Closes and deletes it.
+void close_temp_triangle_file();
+int write_temp_triangle(VEC3 p1, VEC3 p2, VEC3 p3);
+void write_pov_temp_triangles(OBJ_NODE* node);
+void write_pov_triangle(OBJ_NODE* node, const VEC3 triangle[3], int32_t index);
+void sum_temp_vertex_normals(int32_t index, VEC3& accumulator, const VEC3& vertex);

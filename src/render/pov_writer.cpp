@@ -1,0 +1,474 @@
+// The POV-Ray scene writer: EXPORTPOV and the shared rounding and triangle
+// routines.
+#include "render/pov_writer.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "model/face.h"
+#include "model/layers.h"
+#include "model/poly.h"
+#include "model/primitive.h"
+#include "model/visitors.h"
+#include "platform/dos.h"
+#include "render/lights.h"
+#include "render/pov_objects.h"
+#include "render/render_options.h"
+#include "model/workfile.h"
+#include "shell/command_loop.h"
+#include "shell/input_reader.h"
+#include "shell/message.h"
+#include "shell/prompts.h"
+#include "shell/startup.h"
+#include "shell/viewport.h"
+
+double output_round_step = 1e-6;
+double camera_aspect = 1.3333333;
+
+void compute_output_round_step() {
+  double step = 10.0;
+  if (decimals >= 0) {
+    for (int i = 0; i < decimals + 1; ++i) step /= 10.0;
+  } else {
+    for (int i = 0; i < -decimals - 1; ++i) step *= 10.0;
+  }
+  output_round_step = step;
+}
+
+double round_for_output(double x) {
+  if (x == 0.0 || !std::isfinite(x)) return x == 0.0 ? 0.0 : x;
+  int d = decimals;
+  // Keep within 18 significant digits.
+  long double ax = std::fabs(static_cast<long double>(x));
+  int int_digits = ax >= 1.0L ? static_cast<int>(std::floor(std::log10(ax))) + 1 : 0;
+  if (int_digits + d > 18) d = 18 - int_digits;
+  long double v = x;
+  long double r;
+  if (d >= 0) {
+    long double p = std::pow(10.0L, d);
+    r = std::nearbyint(v * p) / p;
+  } else {
+    long double p = std::pow(10.0L, -d);
+    r = std::nearbyint(v / p) * p;
+  }
+  return static_cast<double>(r) + 0.0;  // no "-0" in the file
+}
+
+VEC3& round_point_for_output(VEC3& out, const VEC3& point) {
+  out.x = round_for_output(point.x);
+  out.y = round_for_output(point.y);
+  out.z = round_for_output(point.z);
+  return out;
+}
+
+int is_degenerate_triangle(const VEC3 t[3]) {
+  VEC3 a, b, c;
+  subtract_vec3(a, t[0], t[1]);
+  subtract_vec3(b, t[2], t[1]);
+  cross_vec3(c, a, b);
+  return get_vec3_length(c) < 1e-9 ? 1 : 0;
+}
+
+int is_same_vertex(const VEC3& a, const VEC3& b) {
+  return std::fabs(a.x - b.x) <= output_round_step && std::fabs(a.y - b.y) <= output_round_step &&
+         std::fabs(a.z - b.z) <= output_round_step;
+}
+
+void write_pov_vector(const VEC3& p) {
+  VEC3 r;
+  round_point_for_output(r, p);
+  std::fprintf(export_file, "<%g, %g, %g>", r.x, r.y, r.z);
+}
+
+// Face normal (q1 - q0) x (q2 - q0), not normalised.
+static VEC3 face_normal(const VEC3 q[3]) {
+  VEC3 a, b, n;
+  subtract_vec3(a, q[1], q[0]);
+  subtract_vec3(b, q[2], q[0]);
+  cross_vec3(n, a, b);
+  return n;
+}
+
+void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals) {
+  if (normals != nullptr) {
+    std::fputs("\n    smooth_triangle {", export_file);
+    for (int k = 0; k < 3; ++k) {
+      if (k > 0) std::fputs("\n                     ", export_file);
+      write_pov_vector(p[k]);
+      std::fputs(", ", export_file);
+      write_pov_vector(normals[k]);
+      std::fputs(k < 2 ? "," : " ", export_file);
+    }
+  } else {
+    std::fputs("\n    triangle {", export_file);
+    for (int k = 0; k < 3; ++k) {
+      write_pov_vector(p[k]);
+      std::fputs(k < 2 ? ", " : " ", export_file);
+    }
+  }
+}
+
+static void triangle_corners(const OBJ_NODE* node, VEC3 out[3]) {
+  const TRIANGLE_RECORD* t = static_cast<const TRIANGLE_RECORD*>(node->record);
+  out[0] = t->corner1;
+  out[1] = t->corner2;
+  out[2] = t->corner3;
+}
+
+// The two triangles of a face: (p0, p1, p2) and (p2, p3, p0).
+static void face_half(const OBJ_NODE* node, int half, VEC3 out[3]) {
+  const FACE_RECORD* f = static_cast<const FACE_RECORD*>(node->record);
+  if (half == 0) {
+    out[0] = f->corner1;
+    out[1] = f->corner2;
+    out[2] = f->corner3;
+  } else {
+    out[0] = f->corner3;
+    out[1] = f->corner4;
+    out[2] = f->corner1;
+  }
+}
+
+static int has_corner(const VEC3 q[3], const VEC3& v) {
+  return is_same_vertex(q[0], v) || is_same_vertex(q[1], v) || is_same_vertex(q[2], v);
+}
+
+void sum_triangle_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int layer) {
+  int added = 0;
+  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
+    if (n == node || n->type != OBJ_TRIANGLE || !(n->flags & OBJ_SMOOTH_TRIANGLE)) continue;
+    VEC3 q[3];
+    triangle_corners(n, q);
+    if (is_degenerate_triangle(q) || !has_corner(q, vertex)) continue;
+    add_to_vec3(acc, face_normal(q));
+    ++added;
+  }
+  divide_vec3(acc, acc, 1.0 + added);
+}
+
+void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int layer, int) {
+  int added = 0;
+  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
+    if (n == node || n->type != OBJ_FACE || !(n->flags & OBJ_SMOOTH_TRIANGLE)) continue;
+    for (int half = 0; half < 2; ++half) {
+      VEC3 q[3];
+      face_half(n, half, q);
+      if (is_degenerate_triangle(q) || !has_corner(q, vertex)) continue;
+      add_to_vec3(acc, face_normal(q));
+      ++added;
+    }
+  }
+  divide_vec3(acc, acc, 1.0 + added);
+}
+
+// One triangle of a TRIANGLE or FACE node inside a layer union.
+static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face, int half) {
+  if (is_degenerate_triangle(p)) return;
+  if (node->flags & OBJ_SMOOTH_TRIANGLE) {
+    VEC3 normals[3];
+    for (int k = 0; k < 3; ++k) {
+      normals[k] = face_normal(p);
+      if (face)
+        sum_face_vertex_normals(node, normals[k], p[k], layer, half);
+      else
+        sum_triangle_vertex_normals(node, normals[k], p[k], layer);
+    }
+    write_pov_triangle_text(p, normals);
+  } else {
+    write_pov_triangle_text(p, nullptr);
+  }
+  if (node->texture[0] != '\0') std::fprintf(export_file, " texture { %s } ", node->texture);
+  std::fputs((node->flags & OBJ_NO_SHADOW) ? " no_shadow }" : "}", export_file);
+  show_message(".");
+}
+
+void write_pov_layer_triangles(int layer, uint32_t number) {
+  std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_Triangles = union { // LAYER: %s", number,
+               layer_table[layer].name);
+  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
+    if (n->type != OBJ_TRIANGLE) continue;
+    VEC3 p[3];
+    triangle_corners(n, p);
+    write_layer_triangle(n, p, layer, 0, 0);
+  }
+  std::fputs("\n}", export_file);
+  show_message("_");
+}
+
+void write_pov_layer_faces(int layer, uint32_t number) {
+  std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_Faces = union { // LAYER: %s", number,
+               layer_table[layer].name);
+  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
+    if (n->type != OBJ_FACE) continue;
+    for (int half = 0; half < 2; ++half) {
+      VEC3 p[3];
+      face_half(n, half, p);
+      write_layer_triangle(n, p, layer, 1, half);
+    }
+  }
+  std::fputs("\n}", export_file);
+  show_message("_");
+}
+
+// ---- the passes --------------------------------------------------------------
+
+static int layer_is_on(int layer) { return (layer_table[layer].flags & LAYER_ON) != 0; }
+
+static void write_lights_pass() {
+  for (int l = 0; l < layer_count; ++l) {
+    if (!layer_is_on(l)) continue;
+    for (OBJ_NODE* n = layer_table[l].head; n != nullptr; n = n->next) {
+      if (n->type != OBJ_LIGHT) continue;
+      std::fprintf(export_file, "\n\nlight_source { // LAYER: %s", layer_table[l].name);
+      visit_light(*static_cast<LIGHT_RECORD*>(n->record));
+      std::fputs("\n}", export_file);
+    }
+  }
+}
+
+static void write_defines_pass() {
+  uint32_t number = 0;
+  for (int l = 0; l < layer_count; ++l) {
+    if (!layer_is_on(l)) continue;
+    int first_triangle = 1, first_face = 1;
+    for (OBJ_NODE* n = layer_table[l].head; n != nullptr; n = n->next) {
+      switch (n->type) {
+        case OBJ_POLY:
+          write_pov_poly_surface(n, l, number++);
+          break;
+        case OBJ_PRIMITIVE:
+          write_pov_primitive(n, l, number++);
+          break;
+        case OBJ_TRIANGLE:
+          if (first_triangle) {
+            write_pov_layer_triangles(l, number++);
+            first_triangle = 0;
+          }
+          break;
+        case OBJ_FACE:
+          if (first_face) {
+            write_pov_layer_faces(l, number++);
+            first_face = 0;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+static const char* poly_statement_name(const OBJ_NODE* n) {
+  const POLY_RECORD* r = static_cast<const POLY_RECORD*>(n->record);
+  switch (r->subtype) {
+    case POLY_EXTRUDE: return "Extrude";
+    case POLY_REVOLUTION: return "Revolution";
+    case POLY_CONE_SWEEP: return "ConeSweep";
+    case POLY_MESH: return (r->flags & 0x02) ? "Bezier" : "Mesh";
+    case POLY_PCUBE: return "PolyCube";
+    case POLY_WEDGE: return "PolyWedge";
+    case POLY_PYRAMID: return "PolyPyramid";
+    default: return nullptr;
+  }
+}
+
+static const char* primitive_statement_name(int kind) {
+  switch (kind) {
+    case 1: return "Sphere";
+    case 2: return "Cone";
+    case 3: return "Torus";
+    case 5: return "Plane";
+    case 6: return "Box";
+    case 7: return "Height_Field";
+    default: return nullptr;
+  }
+}
+
+static int primitive_kind(const OBJ_NODE* n) {
+  return static_cast<const PRIMITIVE_RECORD*>(n->record)->kind;
+}
+
+static void write_action_pass() {
+  uint32_t number = 0;
+  for (int l = 0; l < layer_count; ++l) {
+    LAYER_RECORD& layer = layer_table[l];
+    if (!layer_is_on(l) || layer.head == nullptr) continue;
+    std::fprintf(export_file, "\n\n// LAYER: %s", layer.name);
+    uint32_t layer_start = number;
+    int csg_primitives = 0;
+    int first_triangle = 1, first_face = 1;
+    for (OBJ_NODE* n = layer.head; n != nullptr; n = n->next) {
+      switch (n->type) {
+        case OBJ_PRIMITIVE:
+          if (primitive_kind(n) == 4)
+            std::fprintf(export_file, "\nobject { H%" PRIu32 "_Disc }", number);
+          else
+            csg_primitives = 1;
+          ++number;
+          break;
+        case OBJ_TRIANGLE:
+          if (first_triangle) {
+            std::fprintf(export_file, "\nobject { H%" PRIu32 "_Triangles }", number++);
+            first_triangle = 0;
+          }
+          break;
+        case OBJ_FACE:
+          if (first_face) {
+            std::fprintf(export_file, "\nobject { H%" PRIu32 "_Faces }", number++);
+            first_face = 0;
+          }
+          break;
+        case OBJ_POLY: {
+          const char* name = poly_statement_name(n);
+          if (name != nullptr) std::fprintf(export_file, "\nobject { H%" PRIu32 "_%s }", number, name);
+          ++number;
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (!csg_primitives) continue;
+    const char* opening = nullptr;
+    if (layer.flags & LAYER_CSG_UNION)
+      opening = "\n\nunion {";
+    else if (layer.flags & LAYER_CSG_MERGE)
+      opening = "\n\nmerge {";
+    else if (layer.flags & LAYER_CSG_INTERSECTION)
+      opening = "\n\nintersection {";
+    else if (layer.flags & LAYER_CSG_DIFF)
+      opening = "\n\ndifference {";
+    const char* prefix = opening != nullptr ? "\n    " : "\n";
+    if (opening != nullptr) std::fputs(opening, export_file);
+    uint32_t k = layer_start;
+    first_triangle = 1;
+    first_face = 1;
+    for (OBJ_NODE* n = layer.head; n != nullptr; n = n->next) {
+      switch (n->type) {
+        case OBJ_PRIMITIVE: {
+          std::fputs(prefix, export_file);
+          const char* name = primitive_statement_name(primitive_kind(n));
+          if (name != nullptr) std::fprintf(export_file, "object { H%" PRIu32 "_%s }", k, name);
+          ++k;
+          break;
+        }
+        case OBJ_TRIANGLE:
+          if (first_triangle) {
+            ++k;
+            first_triangle = 0;
+          }
+          break;
+        case OBJ_FACE:
+          if (first_face) {
+            ++k;
+            first_face = 0;
+          }
+          break;
+        case OBJ_POLY:
+          ++k;
+          break;
+        default:
+          break;
+      }
+    }
+    if (opening != nullptr) {
+      if (layer.texture[0] != '\0') std::fprintf(export_file, "\n    texture { %s }", layer.texture);
+      std::fputs("\n}", export_file);
+    }
+  }
+}
+
+// Copies INCLUDE.DAT of the support directory unchanged; skipped when missing.
+static void copy_include_file() {
+  std::string path = std::string(support_dir) + "\\INCLUDE.DAT";
+  FILE* in = dos_fopen(path.c_str(), "r");
+  if (in == nullptr) return;
+  char buf[4096];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, got, export_file);
+  std::fclose(in);
+}
+
+void build_scene_file_path(char* out, size_t size) {
+  const char* dir = scene_dir[0] != '\0' ? scene_dir : pov_dir;
+  std::snprintf(out, size, "%s\\%s.POV", dir, scene_name);
+}
+
+static char scene_buffer[10000];
+
+int cmd_exportpov() {
+  pending_command = 0;
+  char path[PATH_LENGTH + 1];
+  build_scene_file_path(path, sizeof path);
+  if (!overwrite_without_asking && !dos_find_files(path, 0).empty()) {
+    set_input_choices("Y,N", 0, 0);
+    set_input_mode(INPUT_NO_POINT);
+    if (prompt_input("\nEXPORTPOV> File already Exists! Overwrite <Yes,No>? (Y):") == 0) return 0;
+    if (input_result == 2) {
+      show_message("\nExport aborted!");
+      return 2;
+    }
+  }
+  compute_output_round_step();
+  export_file = dos_fopen(path, "w");
+  if (export_file == nullptr) {
+    show_message("\nError: Creating <%s>!", path);
+    return 2;
+  }
+  std::setvbuf(export_file, scene_buffer, _IOFBF, sizeof scene_buffer);
+  show_message("\nMaking <%s.POV>", scene_name);
+  write_pov_scene_body();
+  std::fclose(export_file);
+  export_file = nullptr;
+  return 1;
+}
+
+void write_pov_scene_body() {
+  FILE* f = export_file;
+  std::fputs("// This is a Persistence of Vision Ray Tracer (POV-Ray) Version 2.XXX Scene file", f);
+  std::fputs("\n//             POV-Ray is the work of the POV-Team, with thanks for their free ray tracer", f);
+  std::fputs("\n// This file was created using \"Quorvantessilarium\" Version 2.0", f);
+  std::fputs("\n\n\n//****************** HEADER **********************", f);
+  std::fputs("\n#include \"colors.inc\"", f);
+  std::fputs("\n#include \"textures.inc\"\n", f);
+  copy_include_file();
+  const RENDER_OPTIONS& o = render_options;
+  std::fprintf(f, "\n\n#max_trace_level %d", static_cast<int>(o.max_trace_level));
+  std::fprintf(f, "\n#max_intersections %d\n", static_cast<int>(o.max_intersections));
+  if (o.fog_on) {
+    std::fprintf(f, "\nfog {\n    color rgb<%g, %g, %g>", round_for_output(o.fog_color[0]),
+                 round_for_output(o.fog_color[1]), round_for_output(o.fog_color[2]));
+    std::fprintf(f, "\n    distance %g\n}", round_for_output(o.fog_distance));
+  }
+  if (o.background_on)
+    std::fprintf(f, "\nbackground { color rgb<%g, %g, %g> }", round_for_output(o.background_color[0]),
+                 round_for_output(o.background_color[1]), round_for_output(o.background_color[2]));
+
+  std::fputs("\n\n\n//****************** CAMERA **********************", f);
+  std::fputs("\n\ncamera {", f);
+  std::fputs("\n    location ", f);
+  write_pov_vector(current_view.CAM);
+  std::fprintf(f, "\n   direction <0, 0, %g>",
+               round_for_output(0.5 / std::tan(current_view.FOV / 2.0 * KVX_PI / 180.0)));
+  std::fputs("\n         sky ", f);
+  write_pov_vector(current_view.UP);
+  std::fputs("\n          up <0, 1, 0>", f);
+  std::fprintf(f, "\n       right <%g, 0, 0>", round_for_output(camera_aspect));
+  std::fputs("\n     look_at ", f);
+  write_pov_vector(current_view.TAR);
+  std::fputs("\n}", f);
+
+  visit_mode = VISIT_TRIANGLE_FILE;
+  std::fputs("\n\n\n//****************** LIGHTS **********************", f);
+  write_lights_pass();
+  std::fputs("\n\n\n//****************** TEXTURES *********************", f);
+  // TODO(textures): write_used_textures() once the texture library exists.
+  std::fputs("\n\n\n//****************** DEFINES *********************", f);
+  write_defines_pass();
+  std::fputs("\n\n\n//****************** ACTION **********************", f);
+  write_action_pass();
+  visit_mode = VISIT_DRAW;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The POV-Ray scene writer (EXPORTPOV) and the routines other writers share:
+// rounding to DECIMALS, the degenerate-triangle and vertex-equality tests,
+// and the per-layer unions of TRIANGLE and FACE objects.
+#include <cstddef>
+#include <cstdint>
+#include "shell/vector.h"
+
+struct OBJ_NODE;
+
+// Width to height of the rendered image (the camera dialog sets it).
+extern double camera_aspect;
+
+// 10 to the power -DECIMALS, computed afresh at the start of every export.
+extern double output_round_step;
+
+// 1 written, 2 nothing written (No, or cannot create), 0 question cancelled.
+int cmd_exportpov();
+
+// Computes output_round_step from decimals.
+void compute_output_round_step();
+double round_for_output(double x);
+VEC3& round_point_for_output(VEC3& out, const VEC3& point);
+int is_degenerate_triangle(const VEC3 triangle[3]);
+int is_same_vertex(const VEC3& a, const VEC3& b);
+
+void write_pov_layer_triangles(int layer, uint32_t number);
+void write_pov_layer_faces(int layer, uint32_t number);
+void sum_triangle_vertex_normals(OBJ_NODE* node, VEC3& accumulator, const VEC3& vertex, int layer);
+void sum_face_vertex_normals(OBJ_NODE* node, VEC3& accumulator, const VEC3& vertex, int layer, int half);
+
+// The scene file's path: SCENE_DIR (or POV_DIR) \ scene_name .POV
+void build_scene_file_path(char* out, size_t size);
+// Everything after the file is open, to export_file.
+void write_pov_scene_body();
+
+// Writes "<%g, %g, %g>" of the rounded point to export_file.
+void write_pov_vector(const VEC3& p);
+// The text of one triangle (plain or smooth) without its closing part.
+void write_pov_triangle_text(const VEC3 corners[3], const VEC3* normals);
