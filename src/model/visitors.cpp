@@ -37,7 +37,6 @@ double gravity_power = 2.0;
 int32_t mirror_erase_originals = 0;
 int32_t explode_erase_originals = 0;
 
-int32_t drag_redraw_active = 0;
 int32_t drag_count_reset = 0;
 int32_t drag_poll_count = 0;
 int32_t drag_drawn_count = 0;

@@ -582,8 +582,6 @@ int read_layers_and_objects(READER& r, int merging) {
       node->flags = flags;
     }
   }
-  if (r.cut) work_file_damaged = 1;
-
   if (file_current >= 0 && file_current < read_layers)
     current_layer = base + file_current;
   else if (merging)
@@ -660,6 +658,7 @@ int read_work_file(const char* path, int merging) {
   r.block(buf, 12);  // three zeros
 
   int result = read_layers_and_objects(r, merging);
+  if (r.cut) work_file_damaged = 1;
   std::fclose(work_fp);
   work_fp = nullptr;
   if (result == READ_NO_MEMORY) return 0;

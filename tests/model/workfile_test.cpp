@@ -1,0 +1,418 @@
+// The work file: files written by an independent script from the layout
+// table open to the expected model; save/open/save is byte-stable; cut and
+// damaged files load what lies before the damage; merge renumbers layers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "model/face.h"
+#include "model/layers.h"
+#include "model/poly.h"
+#include "model/primitive.h"
+#include "model/workfile.h"
+#include "platform/dos.h"
+#include "render/lights.h"
+#include "render/render_options.h"
+#include "shell/layouts.h"
+#include "shell/startup.h"
+#include "shell/viewport.h"
+
+namespace {
+
+std::string temp_dir() {
+  std::string dir = std::string(KVX_BINARY_DIR) + "/test_tmp/workfile";
+  std::string cmd = "mkdir -p '" + dir + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return dir;
+}
+
+struct Written {
+  std::string host;  // host path
+  std::string dos;   // the same file as the program names it
+  std::vector<long> object_ends;
+  long size = 0;
+};
+
+// Runs the independent writer for a scenario.
+Written write_scenario(const std::string& scenario, const std::string& name) {
+  Written w;
+  w.host = temp_dir() + "/" + name;
+  w.dos = host_path_to_dos(w.host.c_str());
+  std::string cmd = "python3 '" + std::string(KVX_SOURCE_DIR) + "/tests/model/workfile_writer.py' " +
+                    scenario + " '" + w.host + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  EXPECT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+  if (p) {
+    EXPECT_EQ(pclose(p), 0) << out;
+  }
+  size_t at = out.find("\"objects\": [");
+  EXPECT_NE(at, std::string::npos) << out;
+  if (at == std::string::npos) return w;
+  const char* c = out.c_str() + at + 12;
+  while (*c && *c != ']') {
+    char* end;
+    long v = std::strtol(c, &end, 10);
+    if (end == c) break;
+    w.object_ends.push_back(v);
+    c = end;
+    while (*c == ',' || *c == ' ') ++c;
+  }
+  at = out.find("\"size\": ");
+  if (at != std::string::npos) w.size = std::atol(out.c_str() + at + 8);
+  return w;
+}
+
+std::vector<unsigned char> read_bytes(const std::string& host) {
+  std::ifstream f(host, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
+}
+
+void write_bytes(const std::string& host, const unsigned char* data, size_t n) {
+  std::ofstream f(host, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+}
+
+// Nodes of a layer from the head (newest) to the tail.
+std::vector<OBJ_NODE*> layer_nodes(int layer) {
+  std::vector<OBJ_NODE*> out;
+  for (OBJ_NODE* n = layer_table[layer].head; n; n = n->next) out.push_back(n);
+  return out;
+}
+
+int object_total() {
+  int total = 0;
+  for (int i = 0; i < layer_count; ++i) total += static_cast<int>(layer_nodes(i).size());
+  return total;
+}
+
+// Checks that the list links run both ways.
+void expect_lists_linked() {
+  for (int i = 0; i < layer_count; ++i) {
+    OBJ_NODE* prev = nullptr;
+    for (OBJ_NODE* n = layer_table[i].head; n; n = n->next) {
+      EXPECT_EQ(n->prev, prev);
+      prev = n;
+    }
+  }
+}
+
+class WorkFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clear_scene();
+    append_layer();
+    set_default_render_options(render_options);
+    auto_redraw = 1;
+  }
+  void TearDown() override {
+    clear_scene();
+    append_layer();
+  }
+};
+
+TEST_F(WorkFile, ScriptWrittenFileOpensToTheModel) {
+  Written w = write_scenario("model", "MODEL.KVX");
+  ASSERT_EQ(open_work_file(w.dos.c_str()), 1);
+  EXPECT_EQ(work_file_damaged, 0);
+  EXPECT_STREQ(work_name, "MODEL");
+  EXPECT_STREQ(scene_name, "MODEL");
+  EXPECT_STREQ(output_name, "MODEL");
+
+  // Layers.
+  ASSERT_EQ(layer_count, 3);
+  EXPECT_EQ(current_layer, 1);
+  EXPECT_STREQ(layer_table[0].name, "Layer#1");
+  EXPECT_STREQ(layer_table[1].name, "Walls");
+  EXPECT_STREQ(layer_table[1].texture, "Stone1");
+  EXPECT_EQ(layer_table[1].flags, 0x82);
+  EXPECT_EQ(layer_table[1].color, 4);
+  EXPECT_EQ(layer_table[2].flags, 0x08);
+  EXPECT_EQ(layer_table[2].color, 9);
+  EXPECT_EQ(selected_count, 0);
+  expect_lists_linked();
+
+  // Objects: each list from the newest, so the file's last object is the head.
+  std::vector<OBJ_NODE*> l0 = layer_nodes(0), l1 = layer_nodes(1), l2 = layer_nodes(2);
+  ASSERT_EQ(l0.size(), 2u);
+  ASSERT_EQ(l1.size(), 3u);
+  ASSERT_EQ(l2.size(), 2u);
+  EXPECT_EQ(l0[0]->type, OBJ_TRIANGLE);
+  EXPECT_STREQ(l0[0]->texture, "Glass");
+  EXPECT_EQ(l0[0]->flags, 2);
+  EXPECT_EQ(l0[1]->type, OBJ_PRIMITIVE);
+  EXPECT_EQ(l0[1]->flags, 1);
+  const PRIMITIVE_RECORD& sphere = *static_cast<PRIMITIVE_RECORD*>(l0[1]->record);
+  EXPECT_EQ(sphere.kind, PRIM_SPHERE);
+  EXPECT_DOUBLE_EQ(sphere.radius1, 2.5);
+  EXPECT_DOUBLE_EQ(sphere.rotation.y, 45.0);
+  EXPECT_EQ(sphere.segments, 12);
+  EXPECT_EQ(sphere.flags, 4);
+
+  EXPECT_EQ(l1[0]->type, OBJ_LIGHT);
+  EXPECT_DOUBLE_EQ(static_cast<LIGHT_RECORD*>(l1[0]->record)->position.x, 7.0);
+  EXPECT_EQ(static_cast<LIGHT_RECORD*>(l1[0]->record)->flags, LIGHT_SPOT);
+  EXPECT_EQ(l1[1]->type, OBJ_FACE);
+  EXPECT_DOUBLE_EQ(static_cast<FACE_RECORD*>(l1[1]->record)->corner3.z, 1.0);
+  EXPECT_EQ(l1[2]->type, OBJ_POLY);
+  EXPECT_STREQ(l1[2]->texture, "Gold");
+  const POLY_RECORD& pl = *static_cast<POLY_RECORD*>(l1[2]->record);
+  ASSERT_EQ(pl.count, 3);
+  EXPECT_DOUBLE_EQ(pl.vertices[1].x, 1.0);
+  EXPECT_DOUBLE_EQ(pl.vertices[2].x, 2.0);
+  EXPECT_EQ(pl.flags, POLY_CLOSED);
+  EXPECT_DOUBLE_EQ(pl.angle, 90.0);
+  EXPECT_DOUBLE_EQ(pl.point_b.z, 6.0);
+
+  const POLY_RECORD& mesh = *static_cast<POLY_RECORD*>(l2[0]->record);
+  EXPECT_EQ(mesh.subtype, POLY_MESH);
+  EXPECT_EQ(mesh.count, 4);
+  const POLY_RECORD& empty = *static_cast<POLY_RECORD*>(l2[1]->record);
+  EXPECT_EQ(empty.count, 0);
+  EXPECT_EQ(empty.vertices, nullptr);
+
+  // Settings, render options and viewports.
+  EXPECT_EQ(overwrite_without_asking, 1);
+  EXPECT_EQ(write_scene_before_render, 0);
+  EXPECT_EQ(ortho_mode, 1);
+  EXPECT_EQ(seg_value, 12);
+  EXPECT_EQ(shade_type, 3);
+  EXPECT_EQ(shade_diffuse, 7);
+  EXPECT_EQ(coords_mode, 2);
+  EXPECT_EQ(auto_redraw, 0);
+  EXPECT_EQ(default_no_shadow, 1);
+  EXPECT_EQ(shade_edges_edge_color, 1);
+  EXPECT_STREQ(render_options.extra_options, "+QR");
+  EXPECT_EQ(render_options.max_trace_level, 7);
+  EXPECT_DOUBLE_EQ(render_options.fog_color[2], 0.3);
+  EXPECT_EQ(render_options.width, 640);
+  EXPECT_EQ(viewport_layout, 6);
+  EXPECT_EQ(active_viewport, 2);
+  EXPECT_EQ(current_view.VIEW, VIEW_FRONT);
+  EXPECT_DOUBLE_EQ(current_view.AREA, 20.0);
+  EXPECT_DOUBLE_EQ(current_view.GRIDX, 2.0);
+  EXPECT_DOUBLE_EQ(current_view.SNAPZ, 1.0);
+  EXPECT_DOUBLE_EQ(current_view.FOV, 60.0);
+  EXPECT_DOUBLE_EQ(current_view.CAM.z, -12.0);
+  EXPECT_EQ(viewport_slots[0].VIEW, VIEW_TOP);
+  EXPECT_DOUBLE_EQ(viewport_slots[2].GRIDX, 0.5);
+  EXPECT_EQ(viewport_slots[3].VIEW, VIEW_3D);
+}
+
+TEST_F(WorkFile, SaveOpenSaveIsByteStableAndKeepsTheScriptsRecords) {
+  Written w = write_scenario("model", "STABLE.KVX");
+  ASSERT_EQ(open_work_file(w.dos.c_str()), 1);
+  const std::string a = temp_dir() + "/A.KVX", b = temp_dir() + "/B.KVX";
+  ASSERT_EQ(save_work_file(host_path_to_dos(a.c_str()).c_str()), 1);
+  EXPECT_STREQ(work_name, "A");
+  ASSERT_EQ(open_work_file(host_path_to_dos(a.c_str()).c_str()), 1);
+  ASSERT_EQ(save_work_file(host_path_to_dos(b.c_str()).c_str()), 1);
+  std::vector<unsigned char> script = read_bytes(w.host), first = read_bytes(a), second = read_bytes(b);
+  ASSERT_EQ(first.size(), script.size());
+  EXPECT_TRUE(first == second);
+  // From the render options on, everything is stored as the script wrote it:
+  // same settings, layers, objects and list order.
+  EXPECT_TRUE(std::equal(script.begin() + 2715, script.end(), first.begin() + 2715));
+  // The header and the layout are the script's too.
+  EXPECT_TRUE(std::equal(script.begin(), script.begin() + 43, first.begin()));
+  // No temporary file is left beside the target.
+  EXPECT_FALSE(dos_file_exists(host_path_to_dos((temp_dir() + "/A.$$$").c_str()).c_str()));
+}
+
+TEST_F(WorkFile, FileCutAtEveryOffsetKeepsTheObjectsBeforeTheCut) {
+  Written w = write_scenario("model", "FULL.KVX");
+  std::vector<unsigned char> full = read_bytes(w.host);
+  ASSERT_EQ(static_cast<long>(full.size()), w.size);
+  const std::string cut_host = temp_dir() + "/CUT.KVX";
+  const std::string cut_dos = host_path_to_dos(cut_host.c_str());
+  for (size_t cut = 0; cut < full.size(); ++cut) {
+    write_bytes(cut_host, full.data(), cut);
+    // A sentinel model that a refused file must leave alone.
+    clear_scene();
+    append_layer();
+    append_layer();
+    int result = open_work_file(cut_dos.c_str());
+    if (cut < 35) {
+      EXPECT_EQ(result, 0) << cut;
+      EXPECT_EQ(layer_count, 2) << cut;
+      continue;
+    }
+    ASSERT_EQ(result, 1) << cut;
+    EXPECT_EQ(work_file_damaged, 1) << cut;
+    int whole = 0;
+    for (long end : w.object_ends)
+      if (end <= static_cast<long>(cut)) ++whole;
+    ASSERT_EQ(object_total(), whole) << cut;
+    ASSERT_GE(layer_count, 1);
+    expect_lists_linked();
+  }
+  write_bytes(cut_host, full.data(), full.size());
+  ASSERT_EQ(open_work_file(cut_dos.c_str()), 1);
+  EXPECT_EQ(work_file_damaged, 0);
+  EXPECT_EQ(object_total(), 7);
+}
+
+TEST_F(WorkFile, MergeAppendsTheFilesLayersBehindTheModels) {
+  Written w = write_scenario("model", "MERGE.KVX");
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(append_layer(), 1);
+  current_layer = 3;
+  copy_text(work_name, sizeof work_name, "MINE");
+  seg_value = 8;
+  const int32_t layout = viewport_layout;
+  ASSERT_EQ(merge_work_file(w.dos.c_str()), 1);
+  ASSERT_EQ(layer_count, 8);
+  EXPECT_EQ(current_layer, 5 + 1);  // the file's current layer 1
+  EXPECT_STREQ(layer_table[5].name, "Layer#1");  // repeats the name of layer 0
+  EXPECT_STREQ(layer_table[0].name, "Layer#1");
+  EXPECT_STREQ(layer_table[6].name, "Walls");
+  EXPECT_EQ(layer_nodes(5).size(), 2u);
+  EXPECT_EQ(layer_nodes(6).size(), 3u);
+  EXPECT_EQ(layer_nodes(7).size(), 2u);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(layer_nodes(i).empty());
+  // Names, settings and viewports are not the file's.
+  EXPECT_STREQ(work_name, "MINE");
+  EXPECT_EQ(seg_value, 8);
+  EXPECT_EQ(viewport_layout, layout);
+}
+
+TEST_F(WorkFile, MergeIntoFiveLayersOfAFileWhoseCurrentLayerIsTwo) {
+  Written w = write_scenario("model", "MERGE2.KVX");
+  // Make the file's current layer 2.
+  std::vector<unsigned char> bytes = read_bytes(w.host);
+  bytes[3067] = 2;
+  write_bytes(w.host, bytes.data(), bytes.size());
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(append_layer(), 1);
+  ASSERT_EQ(merge_work_file(w.dos.c_str()), 1);
+  EXPECT_EQ(current_layer, 7);
+}
+
+struct DamageCase {
+  const char* scenario;
+  int layers;          // layer_count after opening
+  int objects;         // objects loaded
+  int damaged;         // work_file_damaged
+};
+
+class WorkFileDamage : public WorkFile, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(WorkFileDamage, LoadsWhatCanBeTrusted) {
+  const DamageCase& c = GetParam();
+  Written w = write_scenario(c.scenario, std::string("D") + std::to_string(std::strlen(c.scenario)) + ".KVX");
+  ASSERT_EQ(open_work_file(w.dos.c_str()), 1);
+  EXPECT_EQ(layer_count, c.layers);
+  EXPECT_EQ(object_total(), c.objects);
+  EXPECT_EQ(work_file_damaged, c.damaged);
+  EXPECT_GE(current_layer, 0);
+  EXPECT_LT(current_layer, layer_count);
+  expect_lists_linked();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkFileDamage,
+    ::testing::Values(
+        DamageCase{"lower-header", 3, 7, 0},     // the header is compared without case
+        DamageCase{"bad-layer-index", 3, 7, 1},  // read and dropped; the rest loads
+        DamageCase{"bad-type", 3, 3, 1},         // ends the list: size unknown
+        DamageCase{"huge-count", 3, 2, 1},       // more vertices than the file holds
+        DamageCase{"negative-count", 3, 2, 1},
+        DamageCase{"short-solid", 3, 7, 1},      // a cube of 3 corners is dropped
+        DamageCase{"bad-mesh", 3, 7, 1},         // grid and vertex count disagree
+        DamageCase{"nan", 3, 7, 1},              // a coordinate that is no number
+        DamageCase{"zero-layers", 1, 0, 1},
+        DamageCase{"negative-layers", 1, 0, 1},
+        DamageCase{"many-layers", 1, 0, 1},
+        DamageCase{"bad-current", 3, 7, 0}));
+
+TEST_F(WorkFile, TextsAndNumbersAreCutAndClampedOnReading) {
+  Written w = write_scenario("long-texts", "TEXTS.KVX");
+  ASSERT_EQ(open_work_file(w.dos.c_str()), 1);
+  EXPECT_EQ(std::strlen(layer_table[1].name), 39u);
+  EXPECT_EQ(std::strlen(layer_table[1].texture), 20u);
+  EXPECT_EQ(layer_table[1].flags, 0x81);  // on, and only the lowest CSG bit
+  EXPECT_EQ(layer_table[1].color, screen_settings.max_colour);
+  EXPECT_EQ(layer_table[2].color, 0);
+  OBJ_NODE* t = layer_table[0].head;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(std::strlen(t->texture), 23u);
+  EXPECT_EQ(t->flags, 3);
+}
+
+TEST_F(WorkFile, CurrentLayerOutsideTheFileLeavesLayerZero) {
+  Written w = write_scenario("bad-current", "CUR.KVX");
+  ASSERT_EQ(open_work_file(w.dos.c_str()), 1);
+  EXPECT_EQ(current_layer, 0);
+}
+
+TEST_F(WorkFile, ViewportValuesPassTheSettersChecks) {
+  Written w = write_scenario("bad-views", "VIEWS.KVX");
+  ASSERT_EQ(open_work_file(w.dos.c_str()), 1);
+  EXPECT_GE(viewport_layout, 1);
+  EXPECT_LE(viewport_layout, 7);
+  EXPECT_GE(active_viewport, 1);
+  EXPECT_LE(active_viewport, 4);
+  EXPECT_EQ(viewport_slots[0].VIEW, VIEW_TOP);  // 77 is no view type
+  EXPECT_DOUBLE_EQ(viewport_slots[0].AREA, MIN_AREA);
+  EXPECT_DOUBLE_EQ(viewport_slots[0].GRIDX, MIN_SPACING);
+  for (int i = 0; i < 4; ++i) {
+    const Graph_Win& v = viewport_slots[i];
+    for (double d : {v.AREA, v.GRIDX, v.GRIDY, v.SNAPX, v.FOV, v.PITCH, v.HEADING, v.scale, v.half_width})
+      EXPECT_TRUE(std::isfinite(d)) << i;
+    EXPECT_GT(v.AREA, 0.0);
+    EXPECT_GT(v.GRIDX, 0.0);
+    EXPECT_GE(v.PITCH, 0.0);
+    EXPECT_LE(v.PITCH, 360.0);
+    EXPECT_NE(v.VIEW, VIEW_SCREEN);
+  }
+}
+
+TEST_F(WorkFile, NotAWorkFileLeavesTheModel) {
+  const std::string host = temp_dir() + "/NOT.KVX";
+  const char junk[] = "Quorvantessilarium 2.0A work file?\0and more bytes after it";
+  write_bytes(host, reinterpret_cast<const unsigned char*>(junk), sizeof junk);
+  append_layer();
+  EXPECT_EQ(open_work_file(host_path_to_dos(host.c_str()).c_str()), 0);
+  EXPECT_EQ(layer_count, 2);
+  EXPECT_EQ(open_work_file("C:\\NO\\SUCH\\FILE.KVX"), 0);
+  EXPECT_EQ(layer_count, 2);
+}
+
+TEST_F(WorkFile, FailedSaveLeavesTheOldFileAndTheNames) {
+  Written w = write_scenario("model", "KEEP.KVX");
+  std::vector<unsigned char> before = read_bytes(w.host);
+  ASSERT_EQ(open_work_file(w.dos.c_str()), 1);
+  // A directory in the way of the temporary file: the save cannot be made.
+  const std::string blocker = temp_dir() + "/KEEP.$$$";
+  ASSERT_EQ(std::system(("mkdir -p '" + blocker + "'").c_str()), 0);
+  append_layer();  // the model differs from the file now
+  EXPECT_EQ(save_work_file(w.dos.c_str()), 0);
+  EXPECT_TRUE(read_bytes(w.host) == before);
+  EXPECT_STREQ(work_name, "KEEP");
+  ASSERT_EQ(std::system(("rmdir '" + blocker + "'").c_str()), 0);
+  // A path without a file name cannot be saved.
+  EXPECT_EQ(save_work_file(host_path_to_dos((temp_dir() + "/").c_str()).c_str()), 0);
+  // And with the way free the same save replaces the file.
+  EXPECT_EQ(save_work_file(w.dos.c_str()), 1);
+  EXPECT_NE(read_bytes(w.host).size(), before.size());
+}
+
+TEST_F(WorkFile, EmptyModelSavesOneLayerAndTheEndMark) {
+  const std::string host = temp_dir() + "/EMPTY.KVX";
+  ASSERT_EQ(save_work_file(host_path_to_dos(host.c_str()).c_str()), 1);
+  std::vector<unsigned char> b = read_bytes(host);
+  ASSERT_EQ(b.size(), 3071u + 72u + 4u);
+  EXPECT_EQ(b[3063], 1);  // N = 1
+  EXPECT_EQ(b[3063 + 1] | b[3063 + 2] | b[3063 + 3], 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(b[b.size() - 4 + static_cast<size_t>(i)], 0xFF);
+  EXPECT_EQ(std::memcmp(&b[3071], "Layer#1", 8), 0);
+}
+
+}  // namespace
