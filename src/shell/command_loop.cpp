@@ -5,7 +5,12 @@
 #include "model/layers.h"
 #include "model/selection.h"
 #include "model/visitors.h"
+#include "model/workfile.h"
 #include "modelling/primitive_commands.h"
+#include "render/lights.h"
+#include "render/pov_writer.h"
+#include "render/render_launch.h"
+#include "render/render_options.h"
 #include "shell/choosers.h"
 #include "shell/coordinates.h"
 #include "shell/cursor.h"
@@ -35,11 +40,11 @@ int run_command(int code) {
     case 105: result = cmd_save_as(); break;
     case 106: result = cmd_merge(); break;
     // case 107: result = cmd_impdxf(); break;
-    // case 108: result = cmd_exportpov(); break;
+    case 108: result = cmd_exportpov(); break;
     // case 120: result = cmd_importraw(); break;
     // case 121: result = cmd_exportraw(); break;
     // case 122: result = cmd_exportdxf(); break;
-    // case 130: result = cmd_shell(); break;
+    case 130: result = cmd_shell(); break;
     case 150: result = cmd_clear(); break;
     // case 201: result = cmd_polyline(); break;
     // case 202: result = cmd_pcube(); break;
@@ -68,9 +73,9 @@ int run_command(int code) {
     case 225: result = cmd_cylinder(); break;
     case 226: result = cmd_heightfield(); break;
     case 227: result = cmd_plane(); break;
-    // case 228: result = cmd_spotlight(); break;
-    // case 229: result = cmd_pointlight(); break;
-    // case 230: result = cmd_arealight(); break;
+    case 228: result = cmd_spotlight(); break;
+    case 229: result = cmd_pointlight(); break;
+    case 230: result = cmd_arealight(); break;
     // case 231: result = cmd_camera(); break;
     // case 301: result = cmd_erase(); break;
     // case 302: result = cmd_edit(); break;
@@ -94,13 +99,13 @@ int run_command(int code) {
     // case 502: result = cmd_variable(); break;
     // case 503: result = cmd_texture(); break;
     // case 510: result = cmd_camera_dialog(); break;
-    // case 801: result = cmd_render(); break;
-    // case 802: result = cmd_options(); break;
-    // case 803: result = cmd_dirs(); break;
-    // case 804: result = cmd_fog(); break;
+    case 801: result = cmd_render(); break;
+    case 802: result = cmd_options(); break;
+    case 803: result = cmd_dirs(); break;
+    case 804: result = cmd_fog(); break;
     // case 810: result = cmd_shade(); break;
-    // case 820: result = cmd_cml(); break;
-    // case 951: deselect_all(); pending_command = 0; break;
+    case 820: result = cmd_cml(); break;
+    case 951: deselect_all(); pending_command = 0; break;
     case 952: cmd_select_object(1, 0); break;
     case 953: cmd_select_object(1, 1); break;
     case 954: cmd_select_object(0, 0); break;
@@ -129,19 +134,17 @@ int run_command_loop() {
     if (code == 801) {
       if (result == 1) {
         render_restart = 1;
-        // TODO(render): reload_after_loop := 0 when batch_render is set.
-        reload_after_loop = 1;
+        if (!batch_render) reload_after_loop = 1;
         return 1;
       }
       if (result == 2) continue;
     }
     if (code == 501) {
-      // TODO(model): redraw_all_viewports() when layer_colors_changed and auto_redraw.
-      if (layer_colors_changed) redraw_all_viewports();
+      if (layer_colors_changed && auto_redraw) redraw_all_viewports();
       continue;
     }
     if (result == 0) {
-      // TODO(model): deselect_all() first when deselect_after_edit is set.
+      if (deselect_after_edit) deselect_all();
       show_message("*cancel* ");
     }
   }
