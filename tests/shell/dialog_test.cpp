@@ -1,0 +1,367 @@
+// Dialog boxes: the .DLG reader, the frame on the screen, the item setters
+// and, driven by a headless input script, the modal loop and input editing.
+#include "shell/dialog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "shell/startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string dos_path(const std::string& host) {
+  std::string p = "C:" + host;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+// A 640x480 16-colour screen with the start metrics and colours.
+void open_screen() {
+  int driver = 9, mode = 2;
+  initgraph(&driver, &mode, "");
+  screen_settings.screen_maxx = getmaxx();
+  screen_settings.screen_maxy = getmaxy();
+  screen_settings.cell_width = 8;
+  screen_settings.cell_height = 16;
+  screen_settings.text_rows = screen_settings.screen_maxy / 16;
+  screen_settings.text_cols = screen_settings.screen_maxx / 8;
+  screen_settings.side_menu_x = screen_settings.screen_maxx - 88;
+  screen_settings.BACKGROUND = 1;
+  screen_settings.FOREGROUND = 15;
+  screen_settings.DIALOG_BACKGROUND = 14;
+  screen_settings.DIALOG_FOREGROUND = 0;
+  screen_settings.DIALOG_TRIM = 7;
+  screen_settings.DIALOG_SHADOW = 8;
+  text_offset = 2;
+  line_height = 16;
+  command_area_top = screen_settings.screen_maxy - 3 * 16;
+  setfillstyle(1, 3);
+  bar(0, 0, getmaxx(), getmaxy());
+}
+
+std::vector<unsigned char> screen_copy() {
+  const unsigned char* p = graphics_pixels();
+  return std::vector<unsigned char>(p, p + graphics_width() * graphics_height());
+}
+
+// Every case runs in a child process of its own with the headless host and
+// its input script (read once per process; a script used up ends the
+// process). The child reports its checks as usual and exits with 1 when one
+// failed. A script that only waits keeps the screen without input.
+constexpr const char* kNoInput = "wait (no input in this test)\n";
+
+void start_headless(const std::string& dir, const std::string& script) {
+  const std::string file = dir + "/input.script";
+  std::ofstream(file) << script;
+  setenv("KVX_SCRIPT", file.c_str(), 1);
+  setenv("KVX_WATCHDOG", "30", 1);
+  unsetenv("KVX_TRANSCRIPT");
+  open_screen();
+}
+
+template <typename Body>
+[[noreturn]] void run_child(const std::string& dir, const std::string& script, Body body) {
+  start_headless(dir, script);
+  body();
+  // The parent shows only what the child wrote to stderr.
+  const ::testing::TestResult* result =
+      ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int i = 0; i < result->total_part_count(); ++i) {
+    const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+    if (part.failed())
+      std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
+                   part.line_number(), part.message());
+  }
+  std::fflush(stdout);
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+#define EXPECT_CHILD_PASSES(script, body) \
+  EXPECT_EXIT(run_child(dir_.string(), script, body), ::testing::ExitedWithCode(0), "")
+
+class DialogFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    dir_ = fs::temp_directory_path() /
+           ("kvx_dialog_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    copy_text(support_dir, static_cast<int>(sizeof support_dir), dos_path(dir_.string()).c_str());
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // Writes NAME into the test's support directory; returns its DOS path.
+  std::string write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+    return dos_path((dir_ / name).string());
+  }
+  fs::path dir_;
+};
+
+TEST_F(DialogFiles, LoadResults) {
+  auto body = [&] {
+    struct Case {
+      const char* text;
+      int result;
+    } cases[] = {
+        {"CAPTION(20, 6)\nBUTTON(OK, 1, 1, 1)\n", 0},
+        {"TEXT(\"Hello\", 1, 1)\nCAPTION(20, 6)\n", 2},
+        {"CAPTION(20, 6)\nCAPTION(10, 4)\n", 4},
+        // Unknown keywords, lines short of an argument and comments are skipped.
+        {"// a dialog\nCAPTION(20, 6)\nFROB(1, 2)\nBUTTON(OK, 1, 1)\nCHECK(x, 1)\n", 0},
+        // An item line lacking an argument is skipped even before CAPTION.
+        {"BUTTON(OK, 1)\nCAPTION(20, 6)\n", 0},
+    };
+    for (const Case& c : cases) {
+      DIALOG d;
+      EXPECT_EQ(load_dialog(d, write("T.DLG", c.text).c_str()), c.result) << c.text;
+    }
+    DIALOG d;
+    EXPECT_EQ(load_dialog(d, dos_path((dir_ / "MISSING.DLG").string()).c_str()), 1);
+  };
+  EXPECT_CHILD_PASSES(kNoInput, body);
+}
+
+TEST_F(DialogFiles, ItemBeforeCaptionDrawsNothing) {
+  auto body = [&] {
+    const auto before = screen_copy();
+    {
+      DIALOG d;
+      EXPECT_EQ(load_dialog(d, write("T.DLG", "BUTTON(OK, 1, 1, 1)\nCAPTION(20, 6)\n").c_str()), 2);
+      EXPECT_EQ(d.opened, 0);
+      EXPECT_EQ(d.button_count, 0);
+      EXPECT_TRUE(screen_copy() == before);
+    }
+    EXPECT_TRUE(screen_copy() == before);
+  };
+  EXPECT_CHILD_PASSES(kNoInput, body);
+}
+
+TEST_F(DialogFiles, FrameIsCentredDrawnAndRestored) {
+  auto body = [&] {
+    const auto before = screen_copy();
+    {
+      DIALOG d;
+      ASSERT_EQ(load_dialog(d, write("T.DLG",
+                                     "CAPTION(20, 10)\nBUTTON(\" OK \", 2, 3, 1)\n"
+                                     "CHECK(\"Snap\", 2, 5, 7)\nINPUT(2, 7, 10, 9)\n"
+                                     "TEXTBOX(\"Size\", 13, 7, 9)\n")
+                                .c_str()),
+                0);
+      // left = (79 + 1) / 2 - 10 - 1, top = (29 + 1) / 2 - 5 - 1
+      EXPECT_EQ(d.left, 29);
+      EXPECT_EQ(d.top, 9);
+      EXPECT_EQ(d.right, 49);
+      EXPECT_EQ(d.bottom, 19);
+      const int L = 29 * 8, T = 9 * 16, R = 50 * 8, B = 20 * 16;
+      EXPECT_EQ(getpixel(L, T), 7);               // trim
+      EXPECT_EQ(getpixel(L + 20, T + 3), 14);      // background
+      EXPECT_EQ(getpixel(R - 1, B - 1), 8);        // shadow corner
+      EXPECT_EQ(getpixel(R - 4, T + 2), 3);        // above the shadow: untouched
+      // Items in absolute cells, the button box around its text.
+      ASSERT_EQ(d.button_count, 1);
+      EXPECT_EQ(d.buttons[0].x, 31);
+      EXPECT_EQ(d.buttons[0].y, 12);
+      EXPECT_EQ(getpixel(31 * 8 - 1, 12 * 16 - 1), 0);
+      EXPECT_EQ(getpixel(35 * 8 - 1, 13 * 16 - 1), 0);
+      ASSERT_EQ(d.input_count, 1);
+      EXPECT_EQ(d.inputs[0].width, 10);
+      EXPECT_STREQ(d.inputs[0].text, "");
+      EXPECT_EQ(get_dialog_check(d, 7), 0);
+      EXPECT_EQ(get_dialog_check(d, 8), -1);
+      set_dialog_check(d, 7, 1);
+      EXPECT_EQ(get_dialog_check(d, 7), 1);
+      set_dialog_check(d, 8, 1);  // no such check box: nothing
+      EXPECT_FALSE(screen_copy() == before);
+    }
+    EXPECT_TRUE(screen_copy() == before);
+  };
+  EXPECT_CHILD_PASSES(kNoInput, body);
+}
+
+// A frame larger than the screen stays on it, and what it saved and restores
+// is the screen under it, nothing outside.
+TEST_F(DialogFiles, OversizedFrameIsMovedOntoTheScreen) {
+  auto body = [&] {
+    const auto before = screen_copy();
+    for (const char* caption : {"CAPTION(200, 100)\n", "CAPTION(79, 29)\n", "CAPTION(0, 0)\n"}) {
+      {
+        DIALOG d;
+        ASSERT_EQ(load_dialog(d, write("T.DLG", std::string(caption)).c_str()), 0)
+            << caption;
+        EXPECT_GE(d.left, 0) << caption;
+        EXPECT_GE(d.top, 0) << caption;
+        EXPECT_LE((d.right + 1) * 8 - 1, getmaxx()) << caption;
+        EXPECT_LE((d.bottom + 1) * 16 - 1, getmaxy()) << caption;
+        EXPECT_GE(d.save_x1, 0);
+        EXPECT_GE(d.save_y1, 0);
+        EXPECT_LE(d.save_x2, getmaxx());
+        EXPECT_LE(d.save_y2, getmaxy());
+      }
+      EXPECT_TRUE(screen_copy() == before) << caption;
+    }
+  };
+  EXPECT_CHILD_PASSES(kNoInput, body);
+}
+
+TEST_F(DialogFiles, SetInputKeepsWhatFitsTheField) {
+  auto body = [&] {
+    DIALOG d;
+    ASSERT_EQ(load_dialog(d, write("T.DLG",
+                                   "CAPTION(40, 10)\nINPUT(1, 1, 10, 2)\nINPUT(1, 3, 1, 3)\n"
+                                   "INPUT(1, 5, 0, 4)\nINPUT(1, 7, 38, 5)\n")
+                              .c_str()),
+              0);
+    struct Case {
+      int value;
+      std::string text;
+      std::string kept;
+    } cases[] = {
+        {2, "12345678", "12345678"},      // 8 cells: below (10 - 1) cells
+        {2, "123456789ABC", "12345678"},  // cut to what fits
+        {3, "123", ""},                   // a field of one cell keeps nothing
+        {4, "123", ""},
+        {5, std::string(300, 'x'), std::string(36, 'x')},
+    };
+    for (const Case& c : cases) {
+      set_dialog_input(d, c.value, c.text.c_str());
+      for (int i = 0; i < d.input_count; ++i) {
+        if (d.inputs[i].value == c.value) {
+          EXPECT_EQ(d.inputs[i].text, c.kept) << c.value;
+        }
+      }
+    }
+    set_dialog_input(d, 99, "no such input");  // nothing happens
+  };
+  EXPECT_CHILD_PASSES(kNoInput, body);
+}
+
+void put_le32(std::string& s, int v) {
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xFF));
+}
+
+TEST_F(DialogFiles, ShapePictureRunsAreDrawnFromTheOrigin) {
+  auto body = [&] {
+    std::string shp;
+    for (int v : {0, 0, 12, 3}) put_le32(shp, v);   // (0,0)..(3,0) in 12
+    for (int v : {5, 2, 10, 0}) put_le32(shp, v);   // one pixel at (5,2) in 10
+    shp += "abc";                                  // a trailing partial record
+    const std::string path = write("PIC.SHP", shp);
+    draw_shape_file(path.c_str(), 100, 50);
+    for (int x = 100; x <= 103; ++x) EXPECT_EQ(getpixel(x, 50), 12);
+    EXPECT_EQ(getpixel(104, 50), 3);
+    EXPECT_EQ(getpixel(105, 52), 10);
+    const auto before = screen_copy();
+    draw_shape_file(dos_path((dir_ / "NONE.SHP").string()).c_str(), 100, 50);
+    EXPECT_TRUE(screen_copy() == before);
+
+    // A SHAPE item draws its picture from the support directory.
+    DIALOG d;
+    ASSERT_EQ(load_dialog(d, write("T.DLG", "CAPTION(40, 12)\nSHAPE(\"\", PIC.SHP, 2, 6, 3)\n").c_str()), 0);
+    ASSERT_EQ(d.shape_count, 1);
+    const int X0 = (d.shapes[0].x + 2) * 8 + 3, Y0 = (d.shapes[0].y - 2) * 16 - 8;
+    EXPECT_EQ(getpixel(X0 + 1, Y0), 12);
+    EXPECT_EQ(getpixel(X0 + 5, Y0 + 2), 10);
+  };
+  EXPECT_CHILD_PASSES(kNoInput, body);
+}
+
+// ---- the modal loop and input editing, driven by the input script ----
+
+class DialogLoop : public DialogFiles {
+ protected:
+  void SetUp() override {
+    DialogFiles::SetUp();
+    // Frame CAPTION(30, 10): left 24, top 9. The button " OK " spans cells
+    // 26..29 of row 11 (pixels 208..239, 176..191); the input cells 26..35 of
+    // row 13; the empty button is at cell 26 of row 15, the check box at
+    // cells 26..29 of row 17 with its text from cell 31.
+    path_ = write("T.DLG",
+                  "CAPTION(30, 10)\nBUTTON(\" OK \", 2, 2, 1)\nINPUT(2, 4, 10, 2)\n"
+                  "TEXTBOX(\"Size\", 14, 4, 2)\nBUTTON(\"\", 2, 6, 5)\nCHECK(\"Grid\", 2, 8, 6)\n");
+  }
+  std::string path_;
+};
+
+TEST_F(DialogLoop, PressMustBeginOverTheItem) {
+  auto body = [&] {
+    DIALOG d;
+    ASSERT_EQ(load_dialog(d, path_.c_str()), 0);
+    DIALOG_RESULT r;
+    // Pressed off every item and dragged onto OK: no click; Ctrl-C ends the run.
+    EXPECT_EQ(run_dialog(d, r), 1);
+    EXPECT_EQ(r.value, -1);
+    EXPECT_EQ(run_dialog(d, r), 1);
+    EXPECT_EQ(r.value, 1);
+    EXPECT_EQ(d.buttons[0].highlighted, 1);  // lit until the mouse leaves it
+  };
+  EXPECT_CHILD_PASSES(
+      "move 100 100\ndown left\nmove 220 180\nup left\nkey Ctrl-C\n"
+      "move 100 100\nmove 220 180\ndown left\nup left\n" + std::string(kNoInput),
+      body);
+}
+
+TEST_F(DialogLoop, CtrlCCancelsOverAnItemAndOtherKeysAreSwallowed) {
+  auto body = [&] {
+    DIALOG d;
+    ASSERT_EQ(load_dialog(d, path_.c_str()), 0);
+    DIALOG_RESULT r;
+    run_dialog(d, r);
+    EXPECT_EQ(r.value, -1);
+    // Presses on the empty button and on the check box's text click nothing.
+    run_dialog(d, r);
+    EXPECT_EQ(r.value, 6);
+    EXPECT_EQ(get_dialog_check(d, 6), 0);  // the run toggles nothing
+  };
+  EXPECT_CHILD_PASSES(
+      "move 220 180\ntype xy\nkey Enter\nkey Ctrl-C\n"
+      "move 209 244\ndown left\nup left\nmove 260 276\ndown left\nup left\n"
+      "move 210 276\ndown left\nup left\n" + std::string(kNoInput),
+      body);
+}
+
+TEST_F(DialogLoop, InputEditingLimits) {
+  auto body = [&] {
+    DIALOG d;
+    ASSERT_EQ(load_dialog(d, path_.c_str()), 0);
+    EXPECT_EQ(edit_dialog_input(d, 3), 0);  // no such input
+    // Only 8 characters fit a 10-cell field; Backspace on an empty one does nothing.
+    EXPECT_EQ(edit_dialog_input(d, 2), 1);
+    EXPECT_STREQ(d.edit_buffer, "ABCDEFGZ");
+    EXPECT_STREQ(d.inputs[0].text, "");  // the opener shows the new value
+    EXPECT_EQ(edit_dialog_input(d, 2), 0);  // Esc
+    EXPECT_EQ(edit_dialog_input(d, 2), 1);  // a left press accepts
+    EXPECT_STREQ(d.edit_buffer, "7");
+    EXPECT_EQ(edit_dialog_input(d, 2), 0);  // a right press cancels
+    // The run hands back the field's text as it was cut to fit.
+    set_dialog_input(d, 2, "0123456789");
+    DIALOG_RESULT r;
+    run_dialog(d, r);
+    EXPECT_EQ(r.value, 2);
+    EXPECT_STREQ(r.text, "01234567");
+  };
+  EXPECT_CHILD_PASSES(
+      "key Backspace\ntype ABCDEFGHIJK\nkey Backspace\ntype Z\nkey Enter\n"
+      "type 12\nkey Esc\n"
+      "type 7\ndown left\nup left\n"
+      "type 9\ndown right\nup right\n"
+      "move 220 212\ndown left\nup left\n" + std::string(kNoInput),
+      body);
+}
+
+}  // namespace
