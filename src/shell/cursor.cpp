@@ -7,6 +7,7 @@
 
 #include "model/layers.h"
 #include "model/visitors.h"
+#include "model/workfile.h"
 #include "platform/graphics.h"
 #include "shell/input_reader.h"
 #include "shell/main_menu.h"
@@ -165,9 +166,14 @@ void draw_crosshair(int x, int y) {
     } else if (rubber_band_mode == BAND_RECT) {
       draw_screen_rect(v, bx, by, px, py);
     } else if (rubber_band_mode == BAND_OBJECT) {
-      // TODO(model): the drag preview of the selected objects (draw_drag_preview
-      // with visit_action 1) when the drag_preview setting is on and no
-      // pull-down is open.
+      if (!popup_open && drag_preview) {
+        v.visit_action = VISIT_ACTION_TRANSFORM;
+        if (draw_drag_preview()) {
+          drag_count_reset = 1;
+          poll_drawing_interrupt();
+        }
+        v.visit_action = VISIT_ACTION_DRAW;
+      }
       if (edit_op != EDIT_GRAVITY) draw_screen_line(v, bx, by, px, py);
     }
   }
