@@ -274,7 +274,7 @@ bool host_open_screen(int width, int height) {
 
 void host_close_screen() {
   host_ready();
-  if (!h.headless) window_close();
+  if (!h.headless) window_shutdown();
 }
 
 void host_warp_mouse(int x, int y) {

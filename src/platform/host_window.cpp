@@ -138,7 +138,12 @@ void window_close() {
   w.texture = nullptr;
   w.renderer = nullptr;
   w.window = nullptr;
-  if (w.sdl_ready) SDL_PumpEvents();
+}
+
+void window_shutdown() {
+  window_close();
+  if (w.sdl_ready) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  w.sdl_ready = false;
 }
 
 void window_present(bool force) {

@@ -1,0 +1,146 @@
+// The window host in a real X server (Xvfb): keys typed into the window by
+// xdotool reach the program and its transcript.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kvx_harness.h"
+#include "platform/host.h"
+#include "platform/host_internal.h"
+
+extern char** environ;
+
+namespace {
+
+#ifndef PLATFORM_DEMO_EXE
+#define PLATFORM_DEMO_EXE KVX_BINARY_DIR "/platform_demo"
+#endif
+
+struct Child {
+  pid_t pid = -1;
+};
+
+Child start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env, const std::string& dir,
+            int stdout_fd = -1, const std::string& log = "/dev/null") {
+  std::vector<std::string> env;
+  for (char** p = environ; *p; ++p)
+    if (std::strncmp(*p, "KVX_", 4) != 0 && std::strncmp(*p, "DISPLAY=", 8) != 0) env.emplace_back(*p);
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  std::vector<std::string> a = args;
+  std::vector<char*> argv, envp;
+  for (std::string& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (std::string& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (stdout_fd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+  else
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (log + (log == "/dev/null" ? "" : ".err")).c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  Child c;
+  if (posix_spawnp(&c.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) c.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return c;
+}
+
+// The exit code, or -1 when it did not end in time (it is then killed).
+int finish(Child& c, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(c.pid, &status, WNOHANG) == c.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(c.pid, SIGKILL);
+  waitpid(c.pid, &status, 0);
+  return -1;
+}
+
+int run(const std::vector<std::string>& args, const std::string& display, const std::string& log = "/dev/null") {
+  Child c = start(args, {"DISPLAY=" + display}, "", -1, log);
+  return c.pid < 0 ? -1 : finish(c, 20);
+}
+
+class WindowHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    // Xvfb picks a free display and writes its number.
+    xvfb = start({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, "", fds[1]);
+    close(fds[1]);
+    ASSERT_GT(xvfb.pid, 0) << "Xvfb is needed (tools/setup-deps.sh installs it)";
+    std::string number;
+    char ch;
+    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display = ":" + number;
+  }
+  void TearDown() override {
+    if (xvfb.pid > 0) {
+      kill(xvfb.pid, SIGTERM);
+      finish(xvfb, 10);
+    }
+  }
+  Child xvfb;
+  std::string display;
+};
+
+TEST_F(WindowHost, KeysTypedIntoTheWindowReachTheTranscript) {
+  std::string dir = make_program_dir("window_host_keys");
+  std::string transcript = dir + "/transcript.txt";
+  // The display libraries leak a little at exit; the same program code is
+  // leak-checked headless.
+  Child demo = start({PLATFORM_DEMO_EXE}, {"DISPLAY=" + display, "KVX_TRANSCRIPT=" + transcript, "KVX_WATCHDOG=40",
+                                           "ASAN_OPTIONS=detect_leaks=0"},
+                     dir, -1, dir + "/stdout.txt");
+  ASSERT_GT(demo.pid, 0);
+  std::string window;
+  for (int i = 0; i < 200 && window.empty(); ++i) {
+    std::string found = dir + "/window.txt";
+    if (run({"xdotool", "search", "--name", "^KVX$"}, display, found) == 0) {
+      window = read_text_file(found);
+      window = window.substr(0, window.find('\n'));
+    }
+    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(window.empty()) << "no window named KVX appeared";
+  EXPECT_EQ(run({"xdotool", "windowfocus", "--sync", window}, display), 0);
+  EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "hello"}, display), 0);
+  EXPECT_EQ(run({"xdotool", "key", "Return", "F1", "ctrl+c"}, display), 0);
+  EXPECT_EQ(run({"xdotool", "mousemove", "--window", window, "100", "120", "click", "3"}, display), 0);
+  EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "EXIT"}, display), 0);
+  EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
+  EXPECT_EQ(finish(demo, 20), 0) << read_text_file(dir + "/stdout.txt.err");
+  EXPECT_EQ(read_text_file(transcript),
+            "platform demo\ntyped <hello>\nkey 3B00\nkey 2E03\npress 100 120 buttons 2 shift 0\ntyped <EXIT>\n");
+}
+
+TEST(WindowClose, CloseRequestsReachTheHandlerAndThePoll) {
+  static int calls = 0;
+  host_set_close_handler([]() { ++calls; });
+  EXPECT_EQ(host_take_close_request(), 0);
+  host_window_closed();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(host_take_close_request(), 1);
+  EXPECT_EQ(host_take_close_request(), 0);
+  host_set_close_handler(nullptr);
+}
+
+}  // namespace
