@@ -414,6 +414,11 @@ void init_graphics() {
   settextstyle(font, 0, font_size < 1 ? 1 : font_size);
   if (graphresult() == grFontNotFound) outtextxy(10, 150, "could not find font file!");
 
+  compute_screen_metrics();
+  load_palette();
+}
+
+void compute_screen_metrics() {
   SCREEN_SETTINGS& s = screen_settings;
   const int th = textheight("H");
   text_offset = th / 5;
@@ -429,7 +434,6 @@ void init_graphics() {
   s.text_cols = s.screen_maxx / s.cell_width;
   s.side_menu_x = s.screen_maxx - textwidth("aaaaaaaaaaa");
   command_area_top = s.screen_maxy - 3 * line_height;
-  load_palette();
 }
 
 void draw_screen_frame() {

@@ -128,6 +128,9 @@ void set_mouse_range();
 void open_zoom_files();
 void check_directories();
 void init_graphics();
+// text_offset, line_height, command_area_top and the metrics of
+// screen_settings from the open screen and the current font.
+void compute_screen_metrics();
 void build_screen_and_load_menus();
 void draw_screen_frame();
 void rebuild_screen();
