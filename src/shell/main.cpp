@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/input.h"
+#include "shell/command_loop.h"
 #include "shell/cursor.h"
 #include "shell/message.h"
 #include "shell/startup.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     render_restart = 0;
     draw_status_line();
     while (bios_key_waiting()) bios_read_key();
-    // TODO(cmdloop): run_command_loop() once command_loop.cpp is in.
+    run_command_loop();
     if (!reload_after_loop) leave_graphics_and_exit(0);
     if (render_restart) {
       rebuild_screen();
