@@ -295,7 +295,7 @@ void host_poll(HostPollKind kind, bool quiet) {
       return;
     }
     advance_script();
-    if (h.blocked && ms_since(h.last_change) >= 50) host_idle(10);
+    if (h.blocked && ms_since(h.last_change) >= 50) host_idle(25);
     return;
   }
   if (window_is_open()) {
@@ -304,7 +304,7 @@ void host_poll(HostPollKind kind, bool quiet) {
       window_present(false);
       h.last_present = Clock::now();
     }
-    if (quiet && ms_since(h.last_change) >= 50) host_idle(10);
+    if (quiet && ms_since(h.last_change) >= 50) host_idle(25);
     return;
   }
   // Text mode: keys from the terminal; without one a key wait goes on at once.
