@@ -1,0 +1,232 @@
+// The data files of support/ as the program reads them: every dialog loads
+// and has the item values its opener relies on; every menu entry names a
+// command of COMMAND.DAT; every side-menu page that code asks for exists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless_screen.h"
+#include "shell/dialog.h"
+#include "shell/tokenizer.h"
+
+namespace {
+
+using namespace headless_screen;
+
+const fs::path kSupport = fs::path(KVX_SOURCE_DIR) / "support";
+
+std::vector<std::string> read_lines(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string token(const std::string& line, int n, bool* found = nullptr) {
+  char buffer[256];
+  const int ok = get_token(buffer, line.c_str(), n);
+  if (found) *found = ok != 0;
+  return ok ? buffer : "";
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The values each opener relies on, by kind: B button, C check box, I input.
+struct Expected {
+  const char* file;
+  std::vector<std::pair<char, std::vector<int>>> items;
+};
+
+std::vector<int> range(int from, int to) {
+  std::vector<int> v;
+  for (int i = from; i <= to; ++i) v.push_back(i);
+  return v;
+}
+
+std::vector<Expected> expected_dialogs() {
+  return {
+      {"ABOUT.DLG", {{'B', {1}}}},
+      {"COMPLEX.DLG", {{'B', {1, 2, 3, 4, 5, -1}}}},
+      {"VIEWPORT.DLG", {{'B', {1, 2, 3, 4, 5, 6, 7, -1}}}},
+      {"BROWSER.DLG", {{'B', {1, 3, 4, 5, 6}}, {'I', {10, 11, 12}}, {'C', range(13, 17)},
+                       {'I', range(20, 29)}}},
+      {"LAYERS.DLG", {{'B', range(1, 6)}, {'I', {7}}, {'C', range(15, 19)}, {'I', range(20, 24)},
+                      {'C', range(25, 29)}, {'I', range(30, 44)}}},
+      {"EDITLGHT.DLG", {{'B', {1}}, {'C', {2, 3, 4}}, {'I', range(5, 21)}}},
+      {"OPTIONS.DLG", {{'B', {1, 2, 3}}, {'C', range(4, 10)}, {'I', range(11, 21)}}},
+      {"FOG.DLG", {{'B', {1, 2, 8}}, {'C', {3, 9, 13}}, {'I', {4, 5, 6, 7, 10, 11, 12}},
+                   {'I', range(14, 19)}}},
+      {"DIRS.DLG", {{'B', {1}}, {'C', {2, 3, 13, 15}}, {'I', range(4, 12)}, {'I', {14}}}},
+      {"DISPLAY.DLG", {{'B', range(1, 19)}}},
+      {"PALETTE.DLG", {{'B', range(1, 5)}}},
+      {"VARIABLE.DLG", {{'B', {1}}, {'I', range(2, 13)}, {'C', range(14, 28)}}},
+      {"CAMERA.DLG", {{'B', {1}}, {'I', range(2, 10)}, {'C', {11}}, {'I', {12, 13}}}},
+  };
+}
+
+class SupportFiles : public ScreenTest {};
+
+TEST_F(SupportFiles, EveryDialogLoadsWithTheValuesItsOpenerUses) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(kSupport))
+    if (upper(e.path().extension().string()) == ".DLG") files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  // The choosers and the about box are always there; the others are checked
+  // as they arrive.
+  for (const char* mine : {"ABOUT.DLG", "COMPLEX.DLG", "VIEWPORT.DLG"})
+    EXPECT_NE(std::find(files.begin(), files.end(), mine), files.end()) << mine;
+
+  auto body = [&] {
+    for (const std::string& name : files) {
+      DIALOG d;
+      const std::string path = dos_path((kSupport / name).string());
+      ASSERT_EQ(load_dialog(d, path.c_str()), 0) << name;
+      for (const Expected& e : expected_dialogs()) {
+        if (upper(name) != e.file) continue;
+        for (const auto& [kind, values] : e.items)
+          for (int v : values) {
+            bool found = false;
+            if (kind == 'B')
+              for (int i = 0; i < d.button_count; ++i) found = found || d.buttons[i].value == v;
+            if (kind == 'C') found = get_dialog_check(d, v) >= 0;
+            if (kind == 'I')
+              for (int i = 0; i < d.input_count; ++i) found = found || d.inputs[i].value == v;
+            EXPECT_TRUE(found) << name << ": no " << kind << " item of value " << v;
+          }
+      }
+      // Everything a user clicks lies inside the frame.
+      for (int i = 0; i < d.button_count; ++i) {
+        EXPECT_GE(d.buttons[i].x, d.left) << name << " " << d.buttons[i].text;
+        EXPECT_LE(d.buttons[i].x + static_cast<int>(std::strlen(d.buttons[i].text)), d.right + 1)
+            << name << " " << d.buttons[i].text;
+        EXPECT_LT(d.buttons[i].y, d.bottom) << name << " " << d.buttons[i].text;
+      }
+      for (int i = 0; i < d.input_count; ++i) {
+        EXPECT_LE(d.inputs[i].x + d.inputs[i].width, d.right + 1) << name << " input " << d.inputs[i].value;
+        EXPECT_LT(d.inputs[i].y, d.bottom) << name << " input " << d.inputs[i].value;
+      }
+    }
+  };
+  EXPECT_CHILD_PASSES(kNoInput, body);
+}
+
+class MenuFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(read_command_table(dos_path((kSupport / "COMMAND.DAT").string()).c_str()), 0);
+    ASSERT_GT(command_count, 0);
+  }
+};
+
+TEST_F(MenuFiles, MainMenuNamesCommandsAndReachesEveryOne) {
+  std::set<std::string> reached;
+  int popups = 0, items_in_popup = 0, bar_chars = 0;
+  for (const std::string& line : read_lines(kSupport / "MAIN.MNU")) {
+    const std::string key = token(line, 0);
+    if (is_same_name(key.c_str(), "POPUP")) {
+      ++popups;
+      items_in_popup = 0;
+      bar_chars += static_cast<int>(std::min<size_t>(token(line, 1).size(), 29));
+    } else if (is_same_name(key.c_str(), "ITEM")) {
+      const std::string text = token(line, 1), name = token(line, 2);
+      EXPECT_GT(lookup_command_code(name.c_str()), 0) << "MAIN.MNU: " << line;
+      EXPECT_LE(text.size(), 28u) << line;
+      // 25 items fit between the bar and the command area at 640x480.
+      EXPECT_LE(++items_in_popup, 25) << line;
+      reached.insert(upper(name));
+    }
+  }
+  EXPECT_EQ(popups, 8);
+  // The titles fit the bar left of the side menu (68 cells at 640x480).
+  EXPECT_LE(bar_chars, 68);
+  for (int i = 0; i < command_count; ++i) {
+    const std::string name = upper(command_table[i].name);
+    if (name == "NOOP") continue;  // does nothing
+    EXPECT_TRUE(reached.count(name)) << name << " is not in MAIN.MNU";
+  }
+}
+
+struct SidePage {
+  int rows = 0;
+  std::vector<int> links;
+};
+
+std::map<int, SidePage> read_side_menu() {
+  std::map<int, SidePage> pages;
+  SidePage* page = nullptr;
+  for (const std::string& line : read_lines(kSupport / "SIDE.MNU")) {
+    const std::string key = token(line, 0);
+    if (is_same_name(key.c_str(), "SIDEMENU")) {
+      const int n = std::atoi(token(line, 1).c_str());
+      EXPECT_EQ(pages.count(n), 0u) << "page " << n << " twice";
+      page = &pages[n];
+      continue;
+    }
+    if (page == nullptr) continue;
+    bool has_label = false;
+    const std::string label = token(line, 1, &has_label);
+    if (is_same_name(key.c_str(), "SPACE")) {
+      ++page->rows;
+      continue;
+    }
+    if (!has_label) continue;
+    ++page->rows;
+    // Ten characters fit the column at 640x480.
+    EXPECT_LE(label.size(), 10u) << line;
+    if (is_same_name(key.c_str(), "COMMAND")) {
+      EXPECT_GT(lookup_command_code(token(line, 2).c_str()), 0) << "SIDE.MNU: " << line;
+    }
+    if (is_same_name(key.c_str(), "MENU")) page->links.push_back(std::atoi(token(line, 2).c_str()));
+    if (is_same_name(key.c_str(), "KEYWORD") || is_same_name(key.c_str(), "NUMBER") ||
+        is_same_name(key.c_str(), "STRING")) {
+      bool has_text = false;
+      EXPECT_FALSE(token(line, 2, &has_text).empty()) << line;
+    }
+  }
+  return pages;
+}
+
+TEST_F(MenuFiles, SideMenuHasEveryPageAskedFor) {
+  const std::map<int, SidePage> pages = read_side_menu();
+  std::set<int> wanted = {1000, 1010, 1021, 1022, 1027, 1028, 1030, 1031, 1032, 1033, 1045,
+                          1046, 1081, 1082, 1090, 1091, 1092, 1093, 1094, 1095, 1510, 1511, 1512};
+  // And every page that the code shows.
+  const std::regex call(R"(show_side_menu_page\(\s*(\d+)\s*\))");
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(KVX_SOURCE_DIR) / "src")) {
+    if (e.path().extension() != ".cpp") continue;
+    std::ifstream in(e.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    for (std::sregex_iterator m(s.begin(), s.end(), call), end; m != end; ++m) {
+      const int n = std::stoi((*m)[1]);
+      if (n != 0) wanted.insert(n);
+    }
+  }
+  for (int n : wanted) EXPECT_EQ(pages.count(n), 1u) << "page " << n << " is missing";
+  for (const auto& [n, page] : pages) {
+    // Rows 1 to 26 show at 640x480; the last row of the column stays empty.
+    EXPECT_LE(page.rows, 26) << "page " << n;
+    for (int link : page.links) EXPECT_EQ(pages.count(link), 1u) << "page " << n << " leads to " << link;
+  }
+}
+
+}  // namespace
