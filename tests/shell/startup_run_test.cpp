@@ -1,0 +1,176 @@
+// The whole program from start to end, run headless: KVX.INI and its
+// absence, the directory checks, the missing font, the zoom-history files and
+// the exit codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kvx_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string dos_form(const std::string& host) {
+  std::string p = "C:" + host;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+// The program's KVX.INI with every line whose key is `key` replaced.
+void set_ini_line(const std::string& dir, const std::string& key, const std::string& line) {
+  const std::string ini = read_text_file(dir + "/KVX.INI");
+  std::string out;
+  std::size_t start = 0;
+  bool replaced = false;
+  while (start < ini.size()) {
+    std::size_t end = ini.find('\n', start);
+    if (end == std::string::npos) end = ini.size();
+    const std::string l = ini.substr(start, end - start);
+    if (l.rfind(key + "(", 0) == 0) {
+      out += line + "\n";
+      replaced = true;
+    } else {
+      out += l + "\n";
+    }
+    start = end + 1;
+  }
+  if (!replaced) out += line + "\n";
+  write_text_file(dir + "/KVX.INI", out);
+}
+
+bool zoom_files_left(const std::string& dir) {
+  for (int n = 1; n <= 4; ++n)
+    if (fs::exists(dir + "/ZOOM" + std::to_string(n) + ".TMP")) return true;
+  return false;
+}
+
+const char* const kExit = "wait Command: \ntype EXIT\nkey Enter\nwait Save changes\nkey Enter\n";
+
+TEST(StartUp, WithoutWorkFileTheModelIsUntitledAndExitEndsWithZero) {
+  const std::string dir = make_program_dir(test_name());
+  const KvxRun run = run_kvx(dir, kExit);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  const std::string expected = "\"Quorvantessilarium\" version 2.0ALoading...\n"
+                               "\nLoading-> MAIN.MNU\nLoading-> SIDE.MNU"
+                               "\nCan't Find File <" + dos_form(dir) + "\\WORK\\KVX.KVX>."
+                               "\nCommand: ";
+  EXPECT_EQ(run.transcript.substr(0, expected.size()), expected);
+  EXPECT_NE(run.transcript.find("\nEXIT> Save changes to <UNTITLED>? <Yes,No> <N>: "), std::string::npos)
+      << run.transcript;
+  EXPECT_FALSE(zoom_files_left(dir));
+}
+
+TEST(StartUp, ZoomHistoryFilesExistWhileTheProgramRuns) {
+  const std::string dir = make_program_dir(test_name());
+  // The script ends at the prompt: the host stops the program there, before
+  // any clean-up.
+  const KvxRun run = run_kvx(dir, "wait Command: \n");
+  EXPECT_EQ(run.exit_code, 3) << run.transcript;
+  for (int n = 1; n <= 4; ++n) EXPECT_TRUE(fs::exists(dir + "/ZOOM" + std::to_string(n) + ".TMP")) << n;
+}
+
+TEST(StartUp, WithoutKvxIniTheTwoWarningsAndTheDefaults) {
+  const std::string dir = make_program_dir(test_name());
+  fs::remove(dir + "/KVX.INI");
+  // The default directories (C:\KVX...) do not exist here: the KVX_DIR
+  // warning waits for a key, then the default WORK_DIR is fatal.
+  const KvxRun run = run_kvx(dir, "key Space\n");
+  const std::string warnings = "\"Quorvantessilarium\" version 2.0A"
+                               "\nWARNING: Can't open KVX.INI"
+                               "\nPlease read KVX.DOC for help on installing KVX\n";
+  EXPECT_EQ(run.transcript.substr(0, warnings.size()), warnings);
+  if (!fs::exists("/KVX/WORK")) {
+    EXPECT_EQ(run.exit_code, 1) << run.transcript;
+    EXPECT_NE(run.transcript.find("\nDirectory in question: C:\\KVX\\WORK"), std::string::npos) << run.transcript;
+  }
+  EXPECT_FALSE(zoom_files_left(dir));
+}
+
+TEST(StartUp, BadWorkOrSupportDirectoryIsFatal) {
+  for (const char* key : {"WORK_DIR", "SUPPORT_DIR"}) {
+    const std::string dir = make_program_dir(test_name() + "_" + key);
+    set_ini_line(dir, key, std::string(key) + "(" + dir + "/NO_SUCH)");
+    const KvxRun run = run_kvx(dir, kExit);
+    EXPECT_EQ(run.exit_code, 1) << key;
+    const std::string message = std::string("\nFAITAL ERROR: KVX.INI contains an invalid directory!") +
+                                "\nDirectory in question: " + dos_form(dir) + "\\NO_SUCH" +
+                                "\nPlease modify the \"" + key + "\" statment in KVX.INI!" +
+                                "\nand read KVX.DOC for more information on" + "\nInstalling KVX!\n";
+    EXPECT_NE(run.transcript.find(message), std::string::npos) << run.transcript;
+    EXPECT_EQ(run.transcript.find("Loading..."), std::string::npos);
+    EXPECT_FALSE(zoom_files_left(dir)) << key;
+  }
+}
+
+TEST(StartUp, BadOtherDirectoriesWarnAndWaitForAKey) {
+  const struct {
+    const char* key;
+    bool names_key;
+  } cases[] = {{"KVX_DIR", true}, {"POV_DIR", true}, {"SCENE_DIR", false}, {"OUT_DIR", false}};
+  for (const auto& c : cases) {
+    const std::string dir = make_program_dir(test_name() + "_" + c.key);
+    set_ini_line(dir, c.key, std::string(c.key) + "(" + dir + "/NO_SUCH)");
+    const KvxRun run = run_kvx(dir, std::string("key Space\n") + kExit);
+    EXPECT_EQ(run.exit_code, 0) << c.key << run.transcript;
+    std::string warning = "\nWarning: KVX.INI contains an invalid directory!\nDirectory in question: " +
+                          dos_form(dir) + "\\NO_SUCH";
+    if (c.names_key) warning += std::string("\nPlease modify the \"") + c.key + "\" statment in KVX.INI!";
+    warning += "\nand read KVX.DOC for more information on\nInstalling KVX before proceeding!"
+               "\n\nPress any key to continue!\n";
+    EXPECT_NE(run.transcript.find(warning), std::string::npos) << c.key << run.transcript;
+    EXPECT_NE(run.transcript.find("\nCommand: "), std::string::npos) << c.key;
+  }
+}
+
+TEST(StartUp, MissingFontEndsWithTwo) {
+  const std::string dir = make_program_dir(test_name());
+  set_ini_line(dir, "FONT", "FONT(NOFONT.OTB, 1)");
+  const KvxRun run = run_kvx(dir, kExit);
+  EXPECT_EQ(run.exit_code, 2) << run.transcript;
+  EXPECT_NE(run.transcript.find("Loading...\ncan't install font!"), std::string::npos) << run.transcript;
+  EXPECT_EQ(run.transcript.find("Command: "), std::string::npos);
+  EXPECT_FALSE(zoom_files_left(dir));
+}
+
+TEST(StartUp, RelativeDirectoriesAreTakenFromTheStartDirectory) {
+  const std::string dir = make_program_dir(test_name());
+  write_text_file(dir + "/KVX.INI",
+                  "KVX_DIR(.)\nWORK_DIR(WORK)\nSUPPORT_DIR(SUPPORT)\nSCENE_DIR(SCENE)\n"
+                  "OUT_DIR(SCENE)\nPOV_DIR(.)\nFONT(TERMINUS.OTB, 1)\n");
+  const KvxRun run = run_kvx(dir, kExit);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  EXPECT_EQ(run.transcript.find("Warning"), std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("\nCan't Find File <" + dos_form(dir) + "\\WORK\\KVX.KVX>."), std::string::npos)
+      << run.transcript;
+}
+
+TEST(StartUp, CommandLineNameIsCutToTwelveCharacters) {
+  const std::string dir = make_program_dir(test_name());
+  const KvxRun run = run_kvx(dir, kExit, {"ABCDEFGHIJKLMNOPQRST"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.transcript.find("\nCan't Find File <" + dos_form(dir) + "\\WORK\\ABCDEFGHIJKL>."), std::string::npos)
+      << run.transcript;
+  EXPECT_NE(run.transcript.find("<UNTITLED>"), std::string::npos);
+}
+
+TEST(StartUp, NewWithoutDefaultWorkFileGoesOnUntitled) {
+  const std::string dir = make_program_dir(test_name());
+  const std::string script = std::string("wait Command: \ntype NEW\nkey Enter\nwait Save changes\nkey Enter\n") + kExit;
+  const KvxRun run = run_kvx(dir, script);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  const std::string missing = "\nCan't Find File <" + dos_form(dir) + "\\WORK\\KVX.KVX>.";
+  const std::size_t first = run.transcript.find(missing);
+  ASSERT_NE(first, std::string::npos) << run.transcript;
+  const std::size_t second = run.transcript.find(missing, first + 1);
+  ASSERT_NE(second, std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("\nEXIT> Save changes to <UNTITLED>?", second), std::string::npos) << run.transcript;
+  EXPECT_FALSE(zoom_files_left(dir));
+}
+
+}  // namespace
