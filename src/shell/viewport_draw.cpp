@@ -168,49 +168,54 @@ int draw_screen_rect(Graph_Win& view, int x1, int y1, int x2, int y2) {
   return r;
 }
 
-int segment_hits_pick_box(const Graph_Win& view, int x1, int y1, int x2, int y2) {
-  const long long bx1 = view.pick_box[0], by1 = view.pick_box[1];
-  const long long bx2 = view.pick_box[2], by2 = view.pick_box[3];
-  auto inside = [&](long long x, long long y) {
-    return bx1 <= x && x <= bx2 && by1 <= y && y <= by2;
-  };
-  long long x = x1, y = y1;
-  const long long ex = x2, ey = y2;
-  if (inside(x, y)) return 1;
-  const long long dx = x > ex ? x - ex : ex - x;
-  const long long dy = y > ey ? y - ey : ey - y;
-  const long long sx = x > ex ? -1 : 1;
-  const long long sy = y > ey ? -1 : 1;
-  // Once a coordinate, which only moves one way, has passed the box, no
-  // later cell can be inside: stop there instead of walking on.
-  auto passed = [&]() {
-    return (sx > 0 ? x > bx2 : x < bx1) || (sy > 0 ? y > by2 : y < by1);
-  };
+// The cells of a segment walked along its major axis (a), the minor axis
+// (b) stepping whenever the error term passes the major length; the cells
+// from the first end up to, not including, the second are tested against
+// the box (alo..ahi along a, blo..bhi along b).
+static int walk_hits_box(long long a, long long b, long long ea, long long da, long long db,
+                         long long sa, long long sb, long long alo, long long ahi,
+                         long long blo, long long bhi) {
+  auto inside = [&](long long p, long long q) { return alo <= p && p <= ahi && blo <= q && q <= bhi; };
   long long e = 0;
-  if (dy < dx) {
-    while (x != ex) {
-      if (inside(x, y)) return 1;
-      if (passed()) return 0;
-      e += 2 * dy;
-      x += sx;
-      if (e > dx) {
-        e -= 2 * dx;
-        y += sy;
-      }
-    }
-  } else {
-    while (y != ey) {
-      if (inside(x, y)) return 1;
-      if (passed()) return 0;
-      e += 2 * dx;
-      y += sy;
-      if (e > dy) {
-        x += sx;
-        e -= 2 * dy;
-      }
+  // Cells before the box's range along the major axis cannot be inside:
+  // jump over them (the error term after n steps is 2n.db - 2m.da, with m
+  // minor steps, held in (-da, da]).
+  const long long gap = sa > 0 ? alo - a : a - ahi;
+  if (gap > 1) {
+    const long long n = gap - 1 < da ? gap - 1 : da;
+    const __int128 twice = static_cast<__int128>(2) * n * db;
+    __int128 m = (twice - da) / (2 * da);
+    if (m * 2 * da < twice - da) ++m;  // ceiling
+    if (m < 0) m = 0;
+    a += n * sa;
+    b += static_cast<long long>(m) * sb;
+    e = static_cast<long long>(twice - m * 2 * da);
+  }
+  while (a != ea) {
+    if (inside(a, b)) return 1;
+    // Both coordinates only move one way: once past the box, stop.
+    if ((sa > 0 ? a > ahi : a < alo) || (sb > 0 ? b > bhi : b < blo)) return 0;
+    e += 2 * db;
+    a += sa;
+    if (e > da) {
+      e -= 2 * da;
+      b += sb;
     }
   }
   return 0;
+}
+
+int segment_hits_pick_box(const Graph_Win& view, int x1, int y1, int x2, int y2) {
+  const long long bx1 = view.pick_box[0], by1 = view.pick_box[1];
+  const long long bx2 = view.pick_box[2], by2 = view.pick_box[3];
+  if (bx1 <= x1 && x1 <= bx2 && by1 <= y1 && y1 <= by2) return 1;
+  const long long dx = x1 > x2 ? static_cast<long long>(x1) - x2 : static_cast<long long>(x2) - x1;
+  const long long dy = y1 > y2 ? static_cast<long long>(y1) - y2 : static_cast<long long>(y2) - y1;
+  const long long sx = x1 > x2 ? -1 : 1;
+  const long long sy = y1 > y2 ? -1 : 1;
+  if (dy < dx) return walk_hits_box(x1, y1, x2, dx, dy, sx, sy, bx1, bx2, by1, by2);
+  // Steep: y is the major axis (the inside test is symmetric).
+  return walk_hits_box(y1, x1, y2, dy, dx, sy, sx, by1, by2, bx1, bx2);
 }
 
 void clear_view(Graph_Win& view) {
