@@ -400,6 +400,27 @@ bool poly_is_sound(const POLY_RECORD& p) {
   return true;
 }
 
+// Counts that drive drawing loops, brought into a range that draws in
+// reasonable time; files the program writes hold far smaller values.
+constexpr int32_t MAX_DRAW_COUNT = 1024;
+int32_t clamp_count(int32_t v, int32_t low) {
+  return v < low ? low : (v > MAX_DRAW_COUNT ? MAX_DRAW_COUNT : v);
+}
+
+void clamp_poly_counts(POLY_RECORD& p) {
+  p.resolution = clamp_count(p.resolution, 1);
+  if (p.subtype >= POLY_POLYLINE && p.subtype <= POLY_CONE_SWEEP) {
+    p.n = clamp_count(p.n, 1);
+    p.m = clamp_count(p.m, 1);
+  }
+}
+
+void clamp_light_counts(LIGHT_RECORD& l) {
+  l.symbol_segments = clamp_count(l.symbol_segments, 1);
+  l.area_n1 = clamp_count(l.area_n1, 0);
+  l.area_n2 = clamp_count(l.area_n2, 0);
+}
+
 bool primitive_is_sound(const PRIMITIVE_RECORD& r) {
   return finite(r.position) && finite(r.size) && finite(r.scale) && finite(r.rotation) &&
          finite(r.radius1) && finite(r.radius2) && finite(r.length);
@@ -543,6 +564,7 @@ int read_layers_and_objects(READER& r, int merging) {
           sound = false;
           break;
         }
+        clamp_poly_counts(p);
         node = link_record_copy(&p, sizeof p, OBJ_POLY);
         break;
       }
@@ -571,6 +593,7 @@ int read_layers_and_objects(READER& r, int merging) {
         LIGHT_RECORD l;
         light_record_from_bytes(buf.data(), l);
         sound = light_is_sound(l);
+        clamp_light_counts(l);
         if (keep && sound) node = link_record_copy(&l, sizeof l, OBJ_LIGHT);
         break;
       }
