@@ -1,0 +1,306 @@
+// The primitive creation commands as a user meets them: the real kvx run
+// headless with typed answers and clicks, the records checked in the work
+// file it saves, the prompts in its transcript and the viewports on its screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kvx_harness.h"
+#include "model/layers.h"
+#include "model/primitive.h"
+#include "model/workfile.h"
+#include "modelling/primitive_commands.h"
+#include "platform/dos.h"
+#include "shell/layouts.h"
+#include "shell/viewport.h"
+
+namespace {
+
+// ---- the work file the run starts from, written by the program's own writer
+
+// Four quadrants: viewport 1 (bottom right, current) TOP with snap 1, then
+// FRONT, RIGHT and the 3D view through a camera.
+void write_start_file(const std::string& program_dir, int auto_seg_on, int seg) {
+  clear_scene();
+  ASSERT_EQ(append_layer(), 1);
+  viewport_layout = 6;
+  active_viewport = 1;
+  const int types[4] = {VIEW_TOP, VIEW_FRONT, VIEW_RIGHT, VIEW_3D};
+  for (int i = 0; i < 4; ++i) {
+    Graph_Win& v = viewport_slots[i];
+    v = Graph_Win();
+    v.UP = VEC3{0, 1, 0};
+    set_camera(v, VEC3{14, 10, -18}, VEC3{0, 0, 0});
+    set_fov(v, 45.0);
+    v.camera_defined = 1;
+    set_view_type(v, types[i]);
+    set_area(v, 10.0);
+    v.GRID = 0;
+    v.SNAP = i == 0;
+    v.visible = 1;
+  }
+  current_view = viewport_slots[0];
+  auto_seg = auto_seg_on;
+  seg_value = seg;
+  regen_after_create = 0;
+  const std::string path = host_path_to_dos((program_dir + "/WORK/PRIMS.KVX").c_str());
+  ASSERT_EQ(save_work_file(path.c_str()), 1) << path;
+  clear_scene();
+}
+
+// ---- reading back the primitives the run saved
+
+int32_t le_i32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + k]);
+  return static_cast<int32_t>(v);
+}
+
+double le_f64(const std::string& b, size_t at) {
+  uint64_t v = 0;
+  for (int k = 7; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + k]);
+  double d;
+  std::memcpy(&d, &v, sizeof d);
+  return d;
+}
+
+VEC3 le_vec(const std::string& b, size_t at) { return VEC3{le_f64(b, at), le_f64(b, at + 8), le_f64(b, at + 16)}; }
+
+// The primitives of the file, oldest first, decoded at the stored offsets.
+std::vector<PRIMITIVE_RECORD> read_saved_primitives(const std::string& path) {
+  const std::string b = read_text_file(path);
+  std::vector<PRIMITIVE_RECORD> out;
+  if (b.size() < 3071) {
+    ADD_FAILURE() << path << " is too short: " << b.size();
+    return out;
+  }
+  const int32_t layers = le_i32(b, 3063);
+  size_t at = 3071 + 72 * static_cast<size_t>(layers);
+  while (at + 4 <= b.size()) {
+    const int32_t layer = le_i32(b, at);
+    if (layer == -1) break;
+    const int32_t type = le_i32(b, at + 4);
+    if (type != OBJ_PRIMITIVE) {
+      ADD_FAILURE() << "object of type " << type;
+      break;
+    }
+    const size_t r = at + 8 + 40 + 1;
+    if (r + 152 > b.size()) {
+      ADD_FAILURE() << "cut-off record";
+      break;
+    }
+    PRIMITIVE_RECORD p{};
+    std::memcpy(p.file_name, b.data() + r, 16);
+    p.position = le_vec(b, r + 16);
+    p.size = le_vec(b, r + 40);
+    p.scale = le_vec(b, r + 64);
+    p.rotation = le_vec(b, r + 88);
+    p.segments = le_i32(b, r + 112);
+    p.image_type = le_i32(b, r + 116);
+    p.kind = le_i32(b, r + 120);
+    p.radius1 = le_f64(b, r + 124);
+    p.radius2 = le_f64(b, r + 132);
+    p.length = le_f64(b, r + 140);
+    p.flags = static_cast<unsigned char>(b[r + 148]);
+    out.push_back(p);
+    at = r + 152;
+  }
+  return out;
+}
+
+// ---- the script
+
+struct Answer {
+  const char* prompt;  // waited for in the transcript
+  const char* typed;   // typed and Enter; nullptr: Enter alone; "^C": Ctrl-C
+  bool segments;       // an answer to the segment question (not asked with AUTO-SEG on)
+};
+
+std::string answer_lines(const Answer& a) {
+  std::string s = "wait " + std::string(a.prompt) + "\n";
+  if (a.typed == nullptr) return s + "key Enter\n";
+  if (std::string(a.typed) == "^C") return s + "key Ctrl-C\n";
+  return s + "type " + a.typed + "\nkey Enter\n";
+}
+
+std::string command_lines(const char* command, const std::vector<Answer>& answers, bool auto_seg_on) {
+  std::string s = "wait Command: \ntype " + std::string(command) + "\nkey Enter\n";
+  for (const Answer& a : answers)
+    if (!(a.segments && auto_seg_on)) s += answer_lines(a);
+  return s;
+}
+
+const char* const SAVE_AND_EXIT =
+    "wait Command: \n"
+    "type EXIT\nkey Enter\n"
+    "wait Save changes to <PRIMS>?\n"
+    "type Y\nkey Enter\n";
+
+void expect_vec(const VEC3& got, const VEC3& want, const std::string& what) {
+  EXPECT_DOUBLE_EQ(got.x, want.x) << what;
+  EXPECT_DOUBLE_EQ(got.y, want.y) << what;
+  EXPECT_DOUBLE_EQ(got.z, want.z) << what;
+}
+
+struct CommandCase {
+  const char* command;
+  std::vector<Answer> answers;
+  PRIMITIVE_RECORD expect;        // segments as with AUTO-SEG off
+  int32_t segments_with_auto_seg; // segments with AUTO-SEG on
+};
+
+PRIMITIVE_RECORD rec(int kind, VEC3 position, VEC3 size, VEC3 scale, double r1, double r2, double length,
+                     int segments) {
+  PRIMITIVE_RECORD r{};
+  r.kind = kind;
+  r.position = position;
+  r.size = size;
+  r.scale = scale;
+  r.radius1 = r1;
+  r.radius2 = r2;
+  r.length = length;
+  r.segments = segments;
+  return r;
+}
+
+constexpr int SEG = 10;  // SEG_VALUE of the start file
+const VEC3 ONE{1, 1, 1};
+const VEC3 ZERO{0, 0, 0};
+
+std::vector<CommandCase> command_cases() {
+  return {
+      {"SPHERE",
+       {{"SPHERE> Center point: ", "1,2,3", false},
+        {"SPHERE> Radius: ", "2.5", false},
+        {"SPHERE>  Set Segments <10>: ", nullptr, true}},
+       rec(PRIM_SPHERE, {1, 2, 3}, ZERO, ONE, 2.5, 0, 0, SEG), SEG},
+      // A radius given by a point: the distance, and the point kept in size.
+      {"SPHERE",
+       {{"SPHERE> Center point: ", "0,0,0", false},
+        {"SPHERE> Radius: ", "3,4,0", false},
+        {"SPHERE>  Set Segments <10>: ", "12", true}},
+       rec(PRIM_SPHERE, ZERO, {3, 4, 0}, ONE, 5, 0, 0, 12), SEG},
+      // Numbers no tessellation can take are bounded.
+      {"SPHERE",
+       {{"SPHERE> Center point: ", "0,0,0", false},
+        {"SPHERE> Radius: ", "1e300", false},
+        {"SPHERE>  Set Segments <10>: ", "99999999", true}},
+       rec(PRIM_SPHERE, ZERO, ZERO, ONE, PRIMITIVE_MAX_DISTANCE, 0, 0, PRIMITIVE_MAX_SEGMENTS), SEG},
+      {"TORUS",
+       {{"TORUS> Center point: ", "0,1,0", false},
+        {"TORUS> Inner Radius: ", "4", false},
+        {"TORUS> Set Donut Radius: ", "1", false},
+        {"TORUS>  Set Segments <10>: ", "16", true}},
+       rec(PRIM_TORUS, {0, 1, 0}, ZERO, ONE, 4, 1, 0, 16), SEG},
+      // 1 is refused and asked again; 2 is taken.
+      {"DISC",
+       {{"DISC> Center point: ", "5,0,5", false},
+        {"DISC> Outer Radius: ", "3", false},
+        {"DISC>  Set Segments <10>: ", "1", true},
+        {"Must be greater that 1.\\nDISC>  Set Segments <10>: ", "2", true}},
+       rec(PRIM_DISC, {5, 0, 5}, ZERO, ONE, 0, 3, 0, 2), SEG},
+      {"CUBE",
+       {{"CUBE> Lower left corner: ", "1,1,1", false},
+        {"CUBE> Y Length: ", "2", false},
+        {"CUBE> X Length <2.0000>: ", nullptr, false},
+        {"CUBE> Z Length <2.0000>: ", nullptr, false}},
+       rec(PRIM_CUBE, {1, 1, 1}, {2, 2, 2}, ONE, 0, 0, 0, 8), 8},
+      {"CUBE",
+       {{"CUBE> Lower left corner: ", "0,0,0", false},
+        {"CUBE> Y Length: ", "2", false},
+        {"CUBE> X Length <2.0000>: ", "3", false},
+        {"CUBE> Z Length <3.0000>: ", "4", false}},
+       rec(PRIM_CUBE, ZERO, {3, 2, 4}, ONE, 0, 0, 0, 8), 8},
+      // An empty second radius gives a cylinder-shaped cone.
+      {"CONE",
+       {{"CONE> Start point: ", "0,0,0", false},
+        {"CONE> Length of Cone: ", "5", false},
+        {"CONE> Radius #1: ", "1", false},
+        {"CONE> Radius #2 <1.0000>: ", nullptr, false},
+        {"CONE>  Set Segments <10>: ", nullptr, true}},
+       rec(PRIM_CONE, ZERO, ZERO, ONE, 1, 1, 5, SEG), SEG},
+      // A length point beside the start: only its distance counts (the cone
+      // still lies along +x), and the point is kept in size.
+      {"CONE",
+       {{"CONE> Start point: ", "0,0,0", false},
+        {"CONE> Length of Cone: ", "0,0,4", false},
+        {"CONE> Radius #1: ", "2", false},
+        {"CONE> Radius #2 <2.0000>: ", "0.5", false},
+        {"CONE>  Set Segments <10>: ", "6", true}},
+       rec(PRIM_CONE, ZERO, {0, 0, 4}, ONE, 2, 0.5, 4, 6), SEG},
+      {"CYLINDER",
+       {{"CYLINDER> Start point: ", "1,0,0", false},
+        {"CYLINDER> Length of Cylinder: ", "3", false},
+        {"CYLINDER> Set Radius: ", "0.75", false},
+        {"CYLINDER>  Set Segments <10>: ", "5", true}},
+       rec(PRIM_CONE, {1, 0, 0}, ZERO, ONE, 0.75, 0.75, 3, 5), SEG},
+      {"HEIGHTFIELD",
+       {{"HEIGHTFIELD> Lower left corner: ", "0,0,0", false},
+        {"HEIGHTFIELD> Y Length: ", "3", false},
+        {"HEIGHTFIELD> X Length <3.0000>: ", nullptr, false},
+        {"HEIGHTFIELD> Z Length <3.0000>: ", nullptr, false}},
+       rec(PRIM_HEIGHTFIELD, ZERO, ONE, {3, 3, 3}, 0, 0, 0, 8), 8},
+      {"PLANE",
+       {{"PLANE> Center point: ", "0,0,0", false}, {"PLANE> Scale (for visual refrence): ", "5", false}},
+       rec(PRIM_PLANE, ZERO, ZERO, {5, 5, 5}, 0, 0, 0, 1), 1},
+  };
+}
+
+class PrimitiveCommandsTest : public ::testing::TestWithParam<int> {};
+
+// One run per AUTO-SEG setting: every case typed in turn, then a cancel at
+// the segment question (AUTO-SEG off) or at a radius (on), then SAVE by EXIT.
+TEST_P(PrimitiveCommandsTest, TypedAnswersGiveTheRecordFields) {
+  const bool auto_seg_on = GetParam() != 0;
+  const std::string dir = make_program_dir(auto_seg_on ? "primitive_commands_auto_seg" : "primitive_commands_asked");
+  write_start_file(dir, auto_seg_on ? 1 : 0, SEG);
+  const std::vector<CommandCase> cases = command_cases();
+  std::string script;
+  for (const CommandCase& c : cases) script += command_lines(c.command, c.answers, auto_seg_on);
+  if (auto_seg_on)
+    script += command_lines("SPHERE", {{"SPHERE> Center point: ", "0,0,0", false}, {"SPHERE> Radius: ", "^C", false}},
+                            true);
+  else
+    script += command_lines("TORUS",
+                            {{"TORUS> Center point: ", "0,0,0", false},
+                             {"TORUS> Inner Radius: ", "2", false},
+                             {"TORUS> Set Donut Radius: ", "1", false},
+                             {"TORUS>  Set Segments <10>: ", "^C", true}},
+                            false);
+  script += "wait *cancel* \n";
+  script += SAVE_AND_EXIT;
+
+  KvxRun run = run_kvx(dir, script, {"PRIMS.KVX"}, 120);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(run.transcript.find("Set Segments") != std::string::npos, !auto_seg_on);
+  EXPECT_EQ(run.transcript.find("Out Of Memory!"), std::string::npos);
+
+  const std::vector<PRIMITIVE_RECORD> got = read_saved_primitives(dir + "/WORK/PRIMS.KVX");
+  ASSERT_EQ(got.size(), cases.size()) << "the cancelled command adds nothing";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const PRIMITIVE_RECORD& g = got[i];
+    const PRIMITIVE_RECORD& w = cases[i].expect;
+    const std::string what = std::string(cases[i].command) + " case " + std::to_string(i);
+    EXPECT_EQ(g.kind, w.kind) << what;
+    expect_vec(g.position, w.position, what + " position");
+    expect_vec(g.size, w.size, what + " size");
+    expect_vec(g.scale, w.scale, what + " scale");
+    expect_vec(g.rotation, ZERO, what + " rotation");
+    EXPECT_DOUBLE_EQ(g.radius1, w.radius1) << what;
+    EXPECT_DOUBLE_EQ(g.radius2, w.radius2) << what;
+    EXPECT_DOUBLE_EQ(g.length, w.length) << what;
+    EXPECT_EQ(g.segments, auto_seg_on ? cases[i].segments_with_auto_seg : w.segments) << what;
+    EXPECT_EQ(g.flags, 0) << what;
+    EXPECT_EQ(g.image_type, 0) << what;
+    EXPECT_STREQ(g.file_name, "") << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoSeg, PrimitiveCommandsTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& p) { return p.param ? "On" : "Off"; });
+
+}  // namespace
