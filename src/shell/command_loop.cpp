@@ -194,9 +194,9 @@ int run_transparent_code(int code) {
     case 421: return cmd_view_3d();
     case 422: return cmd_toggle_world();
     case 423: case 424: case 425: case 426: case 427: case 428: return cmd_view_type(code - 422);
-    // case 602: return cmd_area();
-    // case 603: return cmd_elevation();
-    // case 604: return cmd_vpoint();
+    case 602: return cmd_area();
+    case 603: return cmd_elevation();
+    case 604: return cmd_vpoint();
     case 901: return cmd_about();
     default: return 1;
   }
