@@ -29,6 +29,9 @@ struct MouseState {
 };
 
 MouseState mouse;
+// Button states not yet read: each read takes one, so a press and release
+// between two reads are both seen.
+std::deque<int> button_states;
 std::deque<unsigned> keys;
 int shift_flags = 0;
 
@@ -138,18 +141,21 @@ void input_host_mouse_to(int x, int y) {
 }
 
 void input_host_buttons(int buttons) {
-  if ((buttons & 7) != mouse.buttons) mouse.changed = true;
-  mouse.buttons = buttons & 7;
+  buttons &= 7;
+  if (buttons == input_buttons_now()) return;
+  if (button_states.size() < 64) button_states.push_back(buttons);
+  mouse.changed = true;
 }
 
 void input_host_shift(int flags) { shift_flags = flags & 0x0F; }
 
-int input_buttons_now() { return mouse.buttons; }
+int input_buttons_now() { return button_states.empty() ? mouse.buttons : button_states.back(); }
 
 int input_keys_buffered() { return static_cast<int>(keys.size()); }
 
 void input_reset_state() {
   keys.clear();
+  button_states.clear();
   mouse = MouseState{};
   shift_flags = 0;
 }
@@ -174,6 +180,11 @@ int mouse_driver_reset() {
 void mouse_driver_read(int* x, int* y, int* buttons) {
   host_poll(POLL_MOUSE, !mouse.changed);
   mouse.changed = false;
+  if (!button_states.empty()) {
+    mouse.buttons = button_states.front();
+    button_states.pop_front();
+    if (!button_states.empty()) mouse.changed = true;
+  }
   if (x) *x = mouse.x;
   if (y) *y = mouse.y;
   if (buttons) *buttons = mouse.buttons;

@@ -20,7 +20,9 @@ std::string dos_form(const fs::path& p) { return host_path_to_dos(p.string().c_s
 class DosFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::absolute(fs::path(KVX_BINARY_DIR) / "testdirs" / "dos_files");
+    // A directory per test: tests run in parallel.
+    root = fs::absolute(fs::path(KVX_BINARY_DIR) / "testdirs" /
+                        (std::string("dos_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     fs::create_directories(root / "Work" / "Sub");
     for (const char* name : {"Work/Scene.KVX", "Work/other.kvx", "Work/README", "Work/notes.txt", "Work/A1.KVX"})

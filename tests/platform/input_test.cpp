@@ -105,6 +105,15 @@ TEST_F(Mouse, DriverPositionRangeButtonsAndSpeed) {
   input_host_buttons(2);
   mouse_driver_read(&x, &y, &b);
   EXPECT_EQ(b, 2);
+  // A press and release between two reads: each read sees one state.
+  input_host_buttons(3);
+  input_host_buttons(0);
+  mouse_driver_read(&x, &y, &b);
+  EXPECT_EQ(b, 3);
+  mouse_driver_read(&x, &y, &b);
+  EXPECT_EQ(b, 0);
+  mouse_driver_read(&x, &y, &b);
+  EXPECT_EQ(b, 0);
   // Speed: 16 mickeys per 8 pixels halves the motion, 4 doubles it.
   mouse_driver_set_range_x(0, 639);
   mouse_driver_set_range_y(0, 479);
