@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "kvx_harness.h"
+#include "model/layers.h"
+#include "model/workfile.h"
+#include "platform/png_file.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -171,6 +175,69 @@ TEST(StartUp, NewWithoutDefaultWorkFileGoesOnUntitled) {
   ASSERT_NE(second, std::string::npos) << run.transcript;
   EXPECT_NE(run.transcript.find("\nEXIT> Save changes to <UNTITLED>?", second), std::string::npos) << run.transcript;
   EXPECT_FALSE(zoom_files_left(dir));
+}
+
+// A work file with one empty layer, written by the program's own writer.
+void write_work_file(const std::string& host_path) {
+  set_default_settings();
+  clear_scene();
+  ASSERT_TRUE(append_layer());
+  ASSERT_TRUE(save_work_file(dos_form(host_path).c_str())) << host_path;
+  clear_scene();
+}
+
+TEST(StartUp, TheDefaultWorkFileIsATemplateUnderAnyCase) {
+  const struct {
+    const char* file;
+    std::vector<std::string> args;
+    const char* loaded;
+    const char* name;
+  } cases[] = {
+      {"KVX.KVX", {}, "KVX", "UNTITLED"},
+      {"KVX.KVX", {"kvx.kvx"}, "kvx", "UNTITLED"},
+      {"SCENE1.KVX", {"SCENE1.KVX"}, "SCENE1", "SCENE1"},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = make_program_dir(test_name() + "_" + c.loaded);
+    write_work_file(dir + "/WORK/" + c.file);
+    const KvxRun run = run_kvx(dir, kExit, c.args);
+    EXPECT_EQ(run.exit_code, 0) << run.transcript;
+    EXPECT_NE(run.transcript.find(std::string("\n<") + c.loaded + "> File Loaded!\nCommand: "), std::string::npos)
+        << run.transcript;
+    EXPECT_NE(run.transcript.find(std::string("\nEXIT> Save changes to <") + c.name + ">?"), std::string::npos)
+        << run.transcript;
+  }
+}
+
+// The screen frame in the configured colours: status strip, side-menu
+// column and command area in BACKGROUND, "INPUT:" in FOREGROUND.
+TEST(StartUp, ScreenFrameInTheConfiguredColours) {
+  const std::string dir = make_program_dir(test_name());
+  set_ini_line(dir, "BACKGROUND", "BACKGROUND(GREEN)");
+  set_ini_line(dir, "FOREGROUND", "FOREGROUND(YELLOW)");
+  const KvxRun run = run_kvx(dir, std::string(kExit).insert(std::string("wait Command: \n").size(), "shot frame.png\n"));
+  ASSERT_EQ(run.exit_code, 0) << run.transcript;
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  std::string error;
+  ASSERT_TRUE(png_read_rgb(dir + "/frame.png", w, h, rgb, &error)) << error;
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  auto at = [&](int x, int y) {
+    const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+  };
+  const int green = at(639, 479);
+  EXPECT_EQ(green >> 16, 0);
+  EXPECT_GT((green >> 8) & 0xFF, 0);
+  EXPECT_EQ(green & 0xFF, 0);
+  EXPECT_EQ(at(639, 240), green);  // side-menu column
+  EXPECT_EQ(at(2, 470), green);    // command area
+  EXPECT_EQ(at(100, 100), 0);      // viewport background, black
+  int yellow = 0;
+  for (int y = 400; y < 460; ++y)
+    for (int x = 0; x < 48; ++x) yellow += at(x, y) == 0xFFFF00;
+  EXPECT_GT(yellow, 20) << "INPUT: in yellow";
 }
 
 }  // namespace
