@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,21 @@
 namespace render_test {
 
 inline void ensure_dir(const std::string& dir) {
-  std::string cmd = "mkdir -p '" + dir + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
 }
 
 inline void remove_tree(const std::string& dir) {
-  std::string cmd = "rm -rf '" + dir + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  ASSERT_FALSE(std::filesystem::exists(dir)) << dir;
+}
+
+inline void copy_file_to(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << from << " -> " << to << ": " << ec.message();
 }
 
 inline void set_text(char* dest, size_t size, const std::string& text) {
@@ -61,8 +70,7 @@ inline void start_render_environment(const std::string& root) {
   remove_tree(root);
   ensure_dir(root + "/SCENE");
   ensure_dir(root + "/SUPPORT");
-  std::string cp = "cp '" KVX_SOURCE_DIR "/support/INCLUDE.DAT' '" + root + "/SUPPORT/'";
-  ASSERT_EQ(std::system(cp.c_str()), 0);
+  copy_file_to(KVX_SOURCE_DIR "/support/INCLUDE.DAT", root + "/SUPPORT/INCLUDE.DAT");
   std::string dos_root = host_path_to_dos(root.c_str());
   set_text(program_dir, sizeof program_dir, dos_root);
   set_text(support_dir, sizeof support_dir, dos_root + "\\SUPPORT");

@@ -186,6 +186,18 @@ std::string find_scene(const BRIDGE_STATE& s) {
   return absolute_path(in);
 }
 
+// A path as POV-Ray's option parser takes it: in double quotes, so that
+// blanks and other characters stay part of it. A path with a double quote
+// of its own is given relative to run_dir when it lies there; else "".
+std::string pov_path(const std::string& path, const std::string& run_dir) {
+  if (path.find('"') == std::string::npos) return "\"" + path + "\"";
+  if (directory_of(path) == run_dir) {
+    std::string base = path.substr(path.rfind('/') + 1);
+    if (base.find('"') == std::string::npos) return "\"" + base + "\"";
+  }
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,9 +212,22 @@ int main(int argc, char** argv) {
     return 2;
   }
   BRIDGE_STATE s;
-  char line[1024];
+  char line[4096];
   while (std::fgets(line, sizeof line, f) != nullptr) {
     std::string l(line);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    // The path switches take their whole line (a path may hold blanks);
+    // the output line ends in its format switch.
+    if (starts_with_ci(l, "+L") || starts_with_ci(l, "+I")) {
+      take_switch(s, l);
+      continue;
+    }
+    if (starts_with_ci(l, "+O")) {
+      size_t fmt = l.rfind(" +F");
+      if (fmt == std::string::npos) fmt = l.rfind(" +f");
+      take_switch(s, l.substr(0, fmt));
+      l = fmt == std::string::npos ? std::string() : l.substr(fmt);
+    }
     size_t i = 0;
     while (i < l.size()) {
       while (i < l.size() && std::isspace(static_cast<unsigned char>(l[i]))) ++i;
@@ -218,22 +243,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "povbridge: the option file names no scene (+I)\n");
     return 2;
   }
-  std::vector<std::string> args;
-  args.push_back("povray");
-  for (const std::string& dir : s.lib_dirs) args.push_back("+L" + absolute_path(dir));
-  args.push_back("+I" + find_scene(s));
-
   std::string run_dir;
   std::string out;
-  if (s.output_off || s.output.empty()) {
-    args.push_back("-F");
-  } else {
+  if (!s.output_off && !s.output.empty()) {
     out = absolute_path(s.output);
     // POV-Ray may write in its current directory: run it where the image goes.
     run_dir = directory_of(out);
-    args.push_back("+O" + out);
+  }
+  std::vector<std::string> args;
+  args.push_back("povray");
+  bool bad_path = false;
+  auto add_path = [&](const char* sw, const std::string& path) {
+    std::string p = pov_path(path, run_dir);
+    if (p.empty()) {
+      std::fprintf(stderr, "povbridge: POV-Ray can't take the path %s\n", path.c_str());
+      bad_path = true;
+    }
+    args.push_back(sw + p);
+  };
+  for (const std::string& dir : s.lib_dirs) add_path("+L", absolute_path(dir));
+  add_path("+I", find_scene(s));
+  if (out.empty()) {
+    args.push_back("-F");
+  } else {
+    add_path("+O", out);
     args.push_back(std::string("+F") + (s.format != 0 ? s.format : 'N'));
   }
+  if (bad_path) return 2;
   bool show = s.display == 1 && display_available();
   args.push_back(show ? "+D" : "-D");
   for (const std::string& p : s.passed) {
