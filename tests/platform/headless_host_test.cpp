@@ -54,6 +54,17 @@ TEST(HeadlessHost, ScriptedRunMatchesGoldenScreenAndTranscript) {
   EXPECT_TRUE(compare_golden_png(dir + "/screen.png", golden_dir + "/demo_screen.png", &message)) << message;
 }
 
+TEST(HeadlessHost, KvxStartScreenMatchesGolden) {
+  std::string dir = make_program_dir("headless_kvx_start");
+  // F2 twice scrolls the start messages (which name the directory) away.
+  KvxRun run = run_kvx(dir,
+                       "wait Command: \nkey F2\nwait coordinates\\nCommand: \nkey F2\n"
+                       "wait coordinates\\nCommand: \nshot start.png\n");
+  EXPECT_EQ(run.exit_code, KVX_EXIT_SCRIPT_EXHAUSTED) << run.errors;
+  std::string message;
+  EXPECT_TRUE(compare_golden_png(dir + "/start.png", golden_dir + "/kvx_start.png", &message)) << message;
+}
+
 TEST(HeadlessHost, ExhaustedScriptEndsAtOnceWithItsOwnCode) {
   std::string dir = make_program_dir("headless_exhausted");
   auto start = std::chrono::steady_clock::now();

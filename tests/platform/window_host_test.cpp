@@ -102,24 +102,41 @@ class WindowHost : public ::testing::Test {
   std::string display;
 };
 
-TEST_F(WindowHost, KeysTypedIntoTheWindowReachTheTranscript) {
-  std::string dir = make_program_dir("window_host_keys");
-  std::string transcript = dir + "/transcript.txt";
-  // The display libraries leak a little at exit; the same program code is
-  // leak-checked headless.
-  Child demo = start({PLATFORM_DEMO_EXE}, {"DISPLAY=" + display, "KVX_TRANSCRIPT=" + transcript, "KVX_WATCHDOG=40",
-                                           "ASAN_OPTIONS=detect_leaks=0"},
-                     dir, -1, dir + "/stdout.txt");
-  ASSERT_GT(demo.pid, 0);
-  std::string window;
-  for (int i = 0; i < 200 && window.empty(); ++i) {
-    std::string found = dir + "/window.txt";
+// Waits for the program's window; returns its id ("" when none came).
+std::string find_window(const std::string& display, const std::string& dir) {
+  std::string found = dir + "/window.txt";
+  for (int i = 0; i < 300; ++i) {
     if (run({"xdotool", "search", "--name", "^KVX$"}, display, found) == 0) {
-      window = read_text_file(found);
+      std::string window = read_text_file(found);
       window = window.substr(0, window.find('\n'));
+      if (!window.empty()) return window;
     }
-    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  return std::string();
+}
+
+// Waits until the transcript holds `text`.
+bool transcript_shows(const std::string& transcript, const std::string& text) {
+  for (int i = 0; i < 400; ++i) {
+    if (read_text_file(transcript).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The display libraries leak a little at exit; the same program code is
+// leak-checked headless.
+std::vector<std::string> window_env(const std::string& display, const std::string& transcript) {
+  return {"DISPLAY=" + display, "KVX_TRANSCRIPT=" + transcript, "KVX_WATCHDOG=40", "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+TEST_F(WindowHost, KeysAndMouseInTheWindowReachThePlatformDemo) {
+  std::string dir = make_program_dir("window_host_demo");
+  std::string transcript = dir + "/transcript.txt";
+  Child demo = start({PLATFORM_DEMO_EXE}, window_env(display, transcript), dir, -1, dir + "/stdout.txt");
+  ASSERT_GT(demo.pid, 0);
+  std::string window = find_window(display, dir);
   ASSERT_FALSE(window.empty()) << "no window named KVX appeared";
   EXPECT_EQ(run({"xdotool", "windowfocus", "--sync", window}, display), 0);
   EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "hello"}, display), 0);
@@ -130,6 +147,25 @@ TEST_F(WindowHost, KeysTypedIntoTheWindowReachTheTranscript) {
   EXPECT_EQ(finish(demo, 20), 0) << read_text_file(dir + "/stdout.txt.err");
   EXPECT_EQ(read_text_file(transcript),
             "platform demo\ntyped <hello>\nkey 3B00\nkey 2E03\npress 100 120 buttons 2 shift 0\ntyped <EXIT>\n");
+}
+
+TEST_F(WindowHost, KvxTakesTypedCommandsInItsWindow) {
+  std::string dir = make_program_dir("window_host_kvx");
+  std::string transcript = dir + "/transcript.txt";
+  Child kvx = start({KVX_EXE}, window_env(display, transcript), dir, -1, dir + "/stdout.txt");
+  ASSERT_GT(kvx.pid, 0);
+  std::string window = find_window(display, dir);
+  ASSERT_FALSE(window.empty()) << "no window named KVX appeared";
+  ASSERT_TRUE(transcript_shows(transcript, "Command: ")) << read_text_file(transcript);
+  EXPECT_EQ(run({"xdotool", "windowfocus", "--sync", window}, display), 0);
+  EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "HELLO"}, display), 0);
+  EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
+  EXPECT_TRUE(transcript_shows(transcript, "\nUnknown Command\nCommand: ")) << read_text_file(transcript);
+  EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "EXIT"}, display), 0);
+  EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
+  EXPECT_TRUE(transcript_shows(transcript, "EXIT> ")) << read_text_file(transcript);
+  EXPECT_EQ(run({"xdotool", "key", "n", "Return"}, display), 0);
+  EXPECT_EQ(finish(kvx, 20), 0) << read_text_file(dir + "/stdout.txt.err");
 }
 
 TEST(WindowClose, CloseRequestsReachTheHandlerAndThePoll) {
