@@ -1,0 +1,204 @@
+// The command loop and the input reader as a user meets them: kvx run
+// headless with a script, checked on its transcript and the files it writes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kvx_harness.h"
+
+namespace {
+
+// Inside the single default viewport.
+const char* const kInView = "250 200";
+
+// Starts at "Command: " and ends the program with EXIT and no to saving.
+std::string script(const std::string& body) {
+  return "wait \\nCommand: \nmove " + std::string(kInView) + "\n" + body +
+         "type EXIT\nkey Enter\nwait Save changes\nkey Enter\n";
+}
+
+int count(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+  return n;
+}
+
+// The pieces occur in this order, each after the one before.
+::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& pieces) {
+  size_t at = 0;
+  for (const std::string& p : pieces) {
+    size_t found = text.find(p, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing after offset " << at << ": [" << p << "]\nin:\n" << text;
+    at = found + p.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+KvxRun run(const std::string& name, const std::string& body) {
+  const std::string dir = make_program_dir(name);
+  KvxRun r = run_kvx(dir, script(body), {}, 60);
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  return r;
+}
+
+TEST(CommandLoop, TransparentZoomInsideAPromptLetsTheCommandGoOn) {
+  const KvxRun r = run("transparent_zoom",
+                       "type SPHERE\nkey Enter\nwait \\nSPHERE> Center point: \n"
+                       "type ZOOM\nkey Enter\nwait Upper/Left Corner: \nclick 100 100\n"
+                       "wait Lower/Right Corner: \nclick 300 300\n"
+                       "wait \\nSPHERE> Center point: \nclick 250 200\n"
+                       "wait \\nSPHERE> Radius: \ntype 2\nkey Enter\nwait \\nCommand: \n");
+  // The zoom ends, the same question is asked again and answered.
+  EXPECT_TRUE(in_order(r.transcript, {"\nCommand: \nSPHERE> Center point: \nZOOMIN>> Upper/Left Corner: "
+                                      "\nZOOMIN>> Lower/Right Corner: \nSPHERE> Center point: \nSPHERE> Radius: "
+                                      "\nCommand: "}));
+  EXPECT_EQ(count(r.transcript, "*cancel* "), 0);
+}
+
+TEST(CommandLoop, TransparentCommandsChainAndCancel) {
+  const KvxRun r = run("transparent_chain",
+                       // PAN chosen at the zoom's first corner: the zoom is
+                       // cancelled, PAN runs, then the sphere's question again.
+                       "type SPHERE\nkey Enter\nwait \\nSPHERE> Center point: \n"
+                       "type ZOOM\nkey Enter\nwait Upper/Left Corner: \n"
+                       "type PAN\nkey Enter\nwait Set Base Point: \nclick 200 200\n"
+                       "wait Set offset Point: \nclick 210 200\nwait \\nSPHERE> Center point: \n"
+                       // Ctrl-C at the zoom's corner cancels the zoom only.
+                       "type ZOOM\nkey Enter\nwait Upper/Left Corner: \nkey Ctrl-C\n"
+                       "wait \\nSPHERE> Center point: \n"
+                       // SELECT at the zoom's corner cancels both and runs.
+                       "type ZOOM\nkey Enter\nwait Upper/Left Corner: \ntype SELECT\nkey Enter\n"
+                       "wait \\nSelect an Object> \nkey Ctrl-C\nwait \\nCommand: \n");
+  EXPECT_TRUE(in_order(r.transcript,
+                       {"\nSPHERE> Center point: \nZOOMIN>> Upper/Left Corner: *cancel* \nPAN>> Set Base Point: "
+                        "\nPAN>> Set offset Point: \nSPHERE> Center point: ",
+                        "\nZOOMIN>> Upper/Left Corner: *cancel* \nSPHERE> Center point: ",
+                        "\nZOOMIN>> Upper/Left Corner: *cancel* *cancel* \nSelect an Object> "}));
+}
+
+TEST(CommandLoop, ANewCommandAtAPromptCancelsTheRunningOne) {
+  const KvxRun r = run("new_command_cancels",
+                       "type SPHERE\nkey Enter\nwait \\nSPHERE> Center point: \n"
+                       "type SELECT\nkey Enter\nwait \\nSelect an Object> \nkey Ctrl-C\nwait \\nCommand: \n");
+  // The new command starts at once, without another "Command: ".
+  EXPECT_TRUE(in_order(r.transcript, {"\nSPHERE> Center point: *cancel* \nSelect an Object> "}));
+}
+
+TEST(CommandLoop, EmptyAnswersRepeatTheLastCommand) {
+  const KvxRun r = run("repeat_last",
+                       "type SPHERE\nkey Enter\nwait \\nSPHERE> Center point: \nkey Ctrl-C\nwait \\nCommand: \n"
+                       "key Space\nwait \\nSPHERE> Center point: \nkey Ctrl-C\nwait \\nCommand: \n"
+                       "key Enter\nwait \\nSPHERE> Center point: \nkey Ctrl-C\nwait \\nCommand: \n"
+                       "click 250 200 right\nwait \\nSPHERE> Center point: \nkey Ctrl-C\nwait \\nCommand: \n"
+                       // A transparent command started at "Command: " is repeated too.
+                       "type ZOOM\nkey Enter\nwait Upper/Left Corner: \nkey Ctrl-C\nwait \\nCommand: \n"
+                       "key Space\nwait Upper/Left Corner: \nkey Ctrl-C\nwait \\nCommand: \n");
+  EXPECT_EQ(count(r.transcript, "\nCommand: \nSPHERE> Center point: *cancel* "), 4);
+  EXPECT_EQ(count(r.transcript, "\nCommand: \nZOOMIN>> Upper/Left Corner: *cancel* "), 2);
+}
+
+TEST(CommandLoop, CtrlCCancelsACommandButNotTheCommandPrompt) {
+  const KvxRun r = run("ctrl_c",
+                       "key Ctrl-C\nkey Ctrl-C\n"
+                       "type SPHERE\nkey Enter\nwait \\nSPHERE> Center point: \nkey Ctrl-C\nwait \\nCommand: \n"
+                       "key Ctrl-C\nsleep 50\n");
+  EXPECT_TRUE(in_order(r.transcript, {"\nCommand: \nSPHERE> Center point: *cancel* \nCommand: \nEXIT> "}));
+  EXPECT_EQ(count(r.transcript, "*cancel* "), 1);
+  EXPECT_EQ(count(r.transcript, "\nCommand: "), 2);
+}
+
+TEST(CommandLoop, TypedWordsAreKeywordsTextsOrCommandNames) {
+  const std::string dir = make_program_dir("keywords");
+  write_text_file(dir + "/SCENE/UNTITLED.POV", "old scene\n");
+  const KvxRun r = run_kvx(dir, script("type EXPORTPOV\nkey Enter\nwait Overwrite <Yes,No>? (Y):\n"
+                                       "type YE\nkey Enter\nwait \\nUnknown Command\n"
+                                       "wait Overwrite <Yes,No>? (Y):\ntype y\nkey Enter\nwait \\nCommand: \n"
+                                       "type exportpov\nkey Enter\nwait Overwrite <Yes,No>? (Y):\n"
+                                       "type N\nkey Enter\nwait \\nCommand: \n"
+                                       "type NOSUCH\nkey Enter\nwait \\nUnknown Command\n"));
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  const std::string ask = "\nEXPORTPOV> File already Exists! Overwrite <Yes,No>? (Y):";
+  // "YE" is no keyword of "Y,N"; "y" is the first ("Yes"), "N" the second.
+  EXPECT_TRUE(in_order(r.transcript,
+                       {ask + "\nUnknown Command" + ask + "\nMaking <UNTITLED.POV>\nCommand: ",
+                        ask + "\nExport aborted!\nCommand: ", "\nUnknown Command\nCommand: \nEXIT> "}));
+  EXPECT_EQ(read_text_file(dir + "/SCENE/UNTITLED.POV").rfind("// This is a Persistence", 0), 0u);
+}
+
+TEST(CommandLoop, NumbersAreValuesOnlyWherePromptsTakeThem) {
+  const KvxRun r = run("numbers",
+                       // The centre takes points only: 12 is looked up as a command.
+                       "type SPHERE\nkey Enter\nwait \\nSPHERE> Center point: \n"
+                       "type 12\nkey Enter\nwait \\nUnknown Command\n"
+                       // A relative point without a base point is malformed.
+                       "type @1,1\nkey Enter\nwait \\nInvalid coordinates\n"
+                       "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
+                       "type 3,4\nkey Enter\nwait \\nSPHERE> Radius: \n"
+                       // The radius takes values: 1e300 like any other.
+                       "type 1e300\nkey Enter\nwait \\nCommand: \n");
+  EXPECT_TRUE(in_order(r.transcript, {"\nSPHERE> Center point: \nUnknown Command\nSPHERE> Center point: "
+                                      "\nInvalid coordinates\nSPHERE> Center point: \nSPHERE> Radius: "
+                                      "\nCommand: "}));
+  EXPECT_EQ(count(r.transcript, "*cancel* "), 0);
+}
+
+TEST(CommandLoop, InCommandCodesOnlyInsideACommand) {
+  const KvxRun r = run("in_command_codes",
+                       "type END\nkey Enter\nwait \\nCommand: \n"
+                       "type .X\nkey Enter\nwait \\nCommand: \n"
+                       "type SPHERE\nkey Enter\nwait \\nSPHERE> Center point: \n"
+                       "type MID\nkey Enter\nwait (Mid point of) \n"
+                       "type .XY\nkey Enter\nwait (X,Y point of) \nkey Ctrl-C\nwait \\nCommand: \n");
+  EXPECT_TRUE(in_order(r.transcript, {"\nCommand: \nCommand: \nCommand: \nSPHERE> Center point: (Mid point of) "
+                                      "\nSPHERE> Center point: (X,Y point of) \nSPHERE> Center point: *cancel* "}));
+  EXPECT_EQ(count(r.transcript, "(End point of) "), 0);
+  EXPECT_EQ(count(r.transcript, "(X point of) "), 0);
+}
+
+TEST(CommandLoop, FunctionKeysAndHotKeys) {
+  // The start-up view has GRID and AXIS off, CENTER and TEXT on.
+  const KvxRun r = run("function_keys",
+                       "key F2\nwait ACTUAL\nkey F3\nwait POLAR\nkey F4\nwait RELATIVE\n"
+                       "key F5\nwait GRID = \nkey F5\nwait GRID = \nkey F6\nwait CENTER = \n"
+                       "key F7\nwait AXIS = \nkey F10\nwait TEXT = \nkey F1\nwait Free RAM\n"
+                       // Ctrl-W is the hot key of ZOOM, here inside SELECT,
+                       // where F9 may not switch SNAP.
+                       "type SELECT\nkey Enter\nwait \\nSelect an Object> \nkey F9\nwait Select Mode\n"
+                       "key Ctrl-W\nwait Upper/Left Corner: \nkey Ctrl-C\nwait \\nSelect an Object> \n"
+                       "key Ctrl-C\nwait \\nCommand: \n");
+  EXPECT_TRUE(in_order(r.transcript, {"\nCommand: \nSwitching to ACTUAL coordinates\nCommand: "
+                                      "\nSwitching to POLAR coordinates\nCommand: "
+                                      "\nSwitching to RELATIVE coordinates\nCommand: "
+                                      "\nGRID = ON\nCommand: \nGRID = OFF\nCommand: \nCENTER = OFF\nCommand: "
+                                      "\nAXIS = ON\nCommand: \nTEXT = OFF\nCommand: \nFree RAM: ",
+                                      " bytes\nSelect an Object> Unable to set SNAP in Select Mode"
+                                      "\nZOOMIN>> Upper/Left Corner: *cancel* \nSelect an Object> "}));
+}
+
+TEST(CommandLoop, DISABLED_EndAndMidSnapsOnADrawnEdge) {
+  const std::string dir = make_program_dir("object_snaps");
+  // A flat box whose front edge runs from (0, 0, 0) to (4, 0, 0); the snaps
+  // are given a typed point on that edge, nearer its right end.
+  const KvxRun r = run_kvx(dir, script("type CUBE\nkey Enter\nwait Lower left corner: \ntype 0,0,0\nkey Enter\n"
+                                       "wait Y Length: \ntype 2\nkey Enter\nwait X Length\ntype 4\nkey Enter\n"
+                                       "wait Z Length\ntype 0\nkey Enter\nwait \\nCommand: \n"
+                                       "type SPHERE\nkey Enter\nwait Center point: \ntype END\nkey Enter\n"
+                                       "wait (End point of) \ntype 3,0,0\nkey Enter\nwait Radius: \n"
+                                       "type 1\nkey Enter\nwait \\nCommand: \n"
+                                       "type SPHERE\nkey Enter\nwait Center point: \ntype MID\nkey Enter\n"
+                                       "wait (Mid point of) \ntype 3,0,0\nkey Enter\nwait Radius: \n"
+                                       "type 0.5\nkey Enter\nwait \\nCommand: \n"
+                                       // Nothing under the point: the question stays open.
+                                       "type SPHERE\nkey Enter\nwait Center point: \ntype END\nkey Enter\n"
+                                       "wait (End point of) \ntype 2,5,0\nkey Enter\nwait ENDpoint Not Found\n"
+                                       "key Ctrl-C\nwait \\nCommand: \n"
+                                       "type EXPORTPOV\nkey Enter\nwait Making\nwait \\nCommand: \n"));
+  ASSERT_EQ(r.exit_code, 0) << r.transcript;
+  const std::string pov = read_text_file(dir + "/SCENE/UNTITLED.POV");
+  EXPECT_TRUE(in_order(pov, {"Sphere = sphere", ">, 0.5", "translate <2, 0, 0>"})) << pov;
+  EXPECT_TRUE(in_order(pov, {"Sphere = sphere", ">, 1 ", "translate <4, 0, 0>"})) << pov;
+}
+
+}  // namespace
