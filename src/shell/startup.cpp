@@ -403,6 +403,12 @@ void init_graphics() {
   console_printf("Loading...\n");
   initgraph(&graph_driver, &graph_mode, program_dir);
   if (graphresult() != grOk) graphics_error_exit();
+  install_user_font();
+  compute_screen_metrics();
+  load_palette();
+}
+
+void install_user_font() {
   const int font = installuserfont(font_file);
   if (font < 0) {
     outtextxy(10, 16, "can't install font!");
@@ -413,9 +419,6 @@ void init_graphics() {
   }
   settextstyle(font, 0, font_size < 1 ? 1 : font_size);
   if (graphresult() == grFontNotFound) outtextxy(10, 150, "could not find font file!");
-
-  compute_screen_metrics();
-  load_palette();
 }
 
 void compute_screen_metrics() {

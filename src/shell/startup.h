@@ -128,6 +128,9 @@ void set_mouse_range();
 void open_zoom_files();
 void check_directories();
 void init_graphics();
+// Installs font_file and sets the text style (at start and after a child
+// program); a font that cannot be installed ends the program with code 2.
+void install_user_font();
 // text_offset, line_height, command_area_top and the metrics of
 // screen_settings from the open screen and the current font.
 void compute_screen_metrics();
