@@ -600,7 +600,8 @@ int read_layers_and_objects(READER& r, int merging) {
     }
     if (!keep || !sound) work_file_damaged = 1;
     if (node) {
-      visit_object(node);
+      // Objects of a layer that is off are not drawn.
+      if (layer_table[current_layer].flags & LAYER_ON) visit_object(node);
       if (name[0]) copy_text(node->texture, sizeof node->texture, name);
       node->flags = flags;
     }

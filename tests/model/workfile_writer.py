@@ -170,6 +170,26 @@ def model(scenario):
     return layers, current, objects
 
 
+def cube(x, y, z, size):
+    b = text("", 16) + vec(x, y, z) + vec(size, size, size) + vec(1, 1, 1) + vec(0, 0, 0)
+    b += i32(8) + i32(0) + i32(6) + f64(0) + f64(0) + f64(0) + bytes([0]) + b"\0" * 3
+    assert len(b) == 152
+    return b
+
+
+def cubes():
+    """One FRONT viewport; cubes for the selection tests (see the tests)."""
+    layers = [layer("Layer#1", "", 0x80, 15), layer("Two", "", 0x80, 12), layer("Off", "", 0x00, 10)]
+    objects = [
+        obj(0, 4, "", 0, cube(0, 0, 0, 4)),    # B: older, behind A
+        obj(0, 4, "", 0, cube(0, 0, 0, 2)),    # A: the head of layer 0
+        obj(1, 4, "", 0, cube(5, 0, 0, 1)),    # C
+        obj(1, 4, "", 0, cube(5, 3, 0, 1)),    # D
+        obj(2, 4, "", 0, cube(0, 0, 0, 3)),    # on the layer that is off
+    ]
+    return layers, 0, objects
+
+
 def build(scenario):
     layout, active = 6, 2
     views = [view(1, 10.0, 1.0), view(5, 20.0, 2.0, cam=(1, 5, -12), fov=60.0),
@@ -179,6 +199,10 @@ def build(scenario):
         views = [view(77, 0.0, -1.0), view(5, float("nan"), float("inf"), fov=1e300, pitch=1e300),
                  view(3, -4.0, 0.0), view(9, 10.0, 1.0)]
     layers, current, objects = model(scenario)
+    if scenario == "cubes":
+        layout, active = 1, 1
+        views = [view(5, 10.0, 1.0)] * 4
+        layers, current, objects = cubes()
     if scenario in ("zero-layers", "negative-layers", "many-layers"):
         count = {"zero-layers": 0, "negative-layers": -5, "many-layers": 40000}[scenario]
     else:
