@@ -1,0 +1,140 @@
+// The light and render commands in the real program, run headless: what the
+// user types, what the program writes and shows, and that it comes back
+// after the ray tracer with the work file loaded again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "render/pov_writer.h"
+#include "render_fixture.h"
+#include "shell/layouts.h"
+#include "support/kvx_harness.h"
+
+using namespace render_test;
+
+namespace {
+
+// A work file SCENE1.KVX with one sphere, written by the program's own saver
+// with the views set up as at start.
+void write_sphere_work_file(const std::string& program) {
+  start_render_environment(KVX_BINARY_DIR "/test_tmp/render/work_writer");
+  current_view.UP = VEC3{0.0, 1.0, 0.0};
+  set_camera(current_view, VEC3{0.0, 4.0, -10.0}, VEC3{0.0, 0.0, 0.0});
+  set_fov(current_view, 45.0);
+  set_view_type(current_view, VIEW_FRONT);
+  set_viewport_layout(1);
+  add_layer("0", LAYER_ON | LAYER_CSG_UNION);
+  std::snprintf(layer_table[0].texture, sizeof layer_table[0].texture, "Jade");
+  PRIMITIVE_RECORD s = primitive(PRIM_SPHERE, VEC3{});
+  s.radius1 = 2.0;
+  add_primitive(s);
+  set_default_render_options(render_options);
+  render_options.width = 80;
+  render_options.height = 60;
+  std::string path = host_path_to_dos((program + "/WORK/SCENE1.KVX").c_str());
+  ASSERT_EQ(save_work_file(path.c_str()), 1);
+  stop_render_environment();
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(RenderProgram, PointLightRenderAndBack) {
+  std::string dir = make_program_dir("render_round_trip");
+  write_sphere_work_file(dir);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  KvxRun run = run_kvx(dir,
+                       "wait File Loaded!\nwait Command: \n"
+                       "type POINTLIGHT\nkey Enter\n"
+                       "type 5,10,-10\nkey Enter\n"
+                       "type RENDER\nkey Enter\n"
+                       "wait File Loaded!\nwait Command: \n"
+                       "type EXIT\nkey Enter\n"
+                       "key Enter\n",
+                       {"SCENE1.KVX"}, 120);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(count(run.transcript, "<SCENE1> File Loaded!"), 2u) << run.transcript;
+  EXPECT_NE(run.transcript.find("Making <SCENE1.POV>"), std::string::npos) << run.transcript;
+  std::string scene = read_file(dir + "/SCENE/SCENE1.POV");
+  EXPECT_NE(scene.find("light_source { // LAYER: 0\n    <5.0000, 10.0000, -10.0000>"), std::string::npos)
+      << scene;
+  IMAGE_INFO image = read_ppm(dir + "/SCENE/SCENE1.RAW");
+  ASSERT_TRUE(image.ok) << run.console << run.errors;
+  EXPECT_EQ(image.width, 80);
+  EXPECT_EQ(image.height, 60);
+  EXPECT_GT(image.distinct, 10);
+}
+
+// An unnamed model: RENDER goes through SAVE AS; cancelled, nothing is
+// freed, no ray tracer runs and the model is still there.
+TEST(RenderProgram, CancelledSaveAsStopsTheRender) {
+  std::string dir = make_program_dir("render_unsaved");
+  KvxRun run = run_kvx(dir,
+                       "type POINTLIGHT\nkey Enter\n"
+                       "type 1,2,3\nkey Enter\n"
+                       "type RENDER\nkey Enter\n"
+                       "sleep 200\n"
+                       "key Ctrl-C\n"
+                       "wait render stopped\n"
+                       "type EXPORTPOV\nkey Enter\n"
+                       "wait Making\n"
+                       "type EXIT\nkey Enter\n"
+                       "key Enter\n");
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(count(run.transcript, "File Loaded!"), 0u) << run.transcript;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/SCENE/UNTITLED.CML")) << "no option file, no render";
+  std::string scene = read_file(dir + "/SCENE/UNTITLED.POV");
+  EXPECT_NE(scene.find("<1.0000, 2.0000, 3.0000>"), std::string::npos) << "the light is still there\n" << scene;
+}
+
+// The light commands' prompts and answers, checked in the scene they write.
+TEST(RenderProgram, LightCommandsAnswers) {
+  std::string dir = make_program_dir("light_commands");
+  KvxRun run = run_kvx(dir,
+                       "type SPOTLIGHT\nkey Enter\n"
+                       "type 0,5,0\nkey Enter\n"
+                       "type 0,0,0\nkey Enter\n"
+                       "type 380\nkey Enter\n"
+                       "key Enter\n"
+                       "type SPOTLIGHT\nkey Enter\n"
+                       "type 1,5,0\nkey Enter\n"
+                       "type 1,0,0\nkey Enter\n"
+                       "key Enter\n"
+                       "wait <40.0000>\n"
+                       "type 10\nkey Enter\n"
+                       "type AREALIGHT\nkey Enter\n"
+                       "type 0,0,0\nkey Enter\n"
+                       "type 10,0,0\nkey Enter\n"
+                       "type 1\nkey Enter\n"
+                       "type 2\nkey Enter\n"
+                       "type EXPORTPOV\nkey Enter\n"
+                       "wait Making\n"
+                       "shot lights.png\n"
+                       "type EXIT\nkey Enter\n"
+                       "key Enter\n");
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_NE(run.transcript.find("\nSPOTLIGHT> Set Falloff <40.0000>: "), std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("\nSPOTLIGHT> Set Falloff <25.0000>: "), std::string::npos) << run.transcript;
+  std::string scene = read_file(dir + "/SCENE/UNTITLED.POV");
+  // Radius 380 becomes 20, the empty falloff 25.
+  EXPECT_NE(scene.find("point_at <0.0000, 0.0000, 0.0000>\n    radius 20.0000\n    falloff 25.0000"),
+            std::string::npos)
+      << scene;
+  // Falloff 10 below the radius 35 becomes 35.
+  EXPECT_NE(scene.find("radius 35.0000\n    falloff 35.0000\n    tightness 10"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("\n    <0.0000, 0.0000, 0.0000>\n    color rgb<1.0000, 1.0000, 1.0000>\n\n"
+                       "    area_light <0.0000, -1.0000, 1.0000>, <0.0000, 2.0000, 0.5000>, 4, 4\n"
+                       "    adaptive 1\n}"),
+            std::string::npos)
+      << scene;
+  std::string message;
+  EXPECT_TRUE(compare_golden_png(dir + "/lights.png", KVX_SOURCE_DIR "/tests/render/golden/lights.png", &message))
+      << message;
+}
+
+}  // namespace
