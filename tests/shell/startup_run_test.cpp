@@ -142,6 +142,25 @@ TEST(StartUp, MissingFontEndsWithTwo) {
   EXPECT_FALSE(zoom_files_left(dir));
 }
 
+// A menu file that cannot be loaded ends the program in order (code 0) with
+// its message on the console after graphics are closed.
+TEST(StartUp, MissingMenuFileEndsInOrderWithItsMessage) {
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {{"MAIN.MNU", "Error: Unable to load Menu File\n"}, {"SIDE.MNU", "Can't load SIDEMENU\n"}};
+  for (const auto& c : cases) {
+    const std::string dir = make_program_dir(test_name() + "_" + c.file);
+    fs::remove(dir + "/SUPPORT/" + c.file);
+    const KvxRun run = run_kvx(dir, kExit);
+    EXPECT_EQ(run.exit_code, 0) << c.file << run.transcript;
+    const std::string tail = std::string("\nLoading-> ") + c.file + c.message;
+    ASSERT_GE(run.transcript.size(), tail.size()) << run.transcript;
+    EXPECT_EQ(run.transcript.substr(run.transcript.size() - tail.size()), tail) << run.transcript;
+    EXPECT_FALSE(zoom_files_left(dir)) << c.file;
+  }
+}
+
 TEST(StartUp, RelativeDirectoriesAreTakenFromTheStartDirectory) {
   const std::string dir = make_program_dir(test_name());
   write_text_file(dir + "/KVX.INI",
@@ -238,6 +257,24 @@ TEST(StartUp, ScreenFrameInTheConfiguredColours) {
   for (int y = 400; y < 460; ++y)
     for (int x = 0; x < 48; ++x) yellow += at(x, y) == 0xFFFF00;
   EXPECT_GT(yellow, 20) << "INPUT: in yellow";
+}
+
+TEST(StartUp, VideoModeChoosesTheScreen) {
+  const struct {
+    const char* line;
+    int width, height;
+  } cases[] = {{"VIDEO_MODE(SVGA256, 1024x768)", 1024, 768}, {"VIDEO_MODE(VGA, 640x350)", 640, 350}};
+  for (const auto& c : cases) {
+    const std::string dir = make_program_dir(test_name() + "_" + std::to_string(c.width));
+    set_ini_line(dir, "VIDEO_MODE", c.line);
+    const KvxRun run = run_kvx(dir, std::string(kExit).insert(std::string("wait Command: \n").size(), "shot s.png\n"));
+    EXPECT_EQ(run.exit_code, 0) << c.line << run.transcript;
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    ASSERT_TRUE(png_read_rgb(dir + "/s.png", w, h, rgb)) << c.line;
+    EXPECT_EQ(w, c.width) << c.line;
+    EXPECT_EQ(h, c.height) << c.line;
+  }
 }
 
 }  // namespace
