@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/visitors.h"
 #include "platform/graphics.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
@@ -81,7 +82,7 @@ void get_drawing_area(int& left, int& top, int& right, int& bottom) {
 void redraw_viewport() {
   draw_view_background(current_view);
   setwritemode(0);
-  // TODO(model): redraw_all_objects() once the visitors are in.
+  redraw_all_objects();
 }
 
 static int layout_viewport_count(int layout) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/layers.h"
+#include "model/workfile.h"
 #include "shell/coordinates.h"
 #include "shell/input_reader.h"
 #include "shell/prompts.h"
@@ -103,7 +104,8 @@ int* plain_int(VarId id) {
     case V_CURRENT_LAYER: return &current_layer;
     case V_VIEW: return &v.VIEW;
     case V_MAX_LAYERS: return &layer_count;
-    // TODO(primitives): auto_seg and seg_value (AUTO-SEG, SEG_VALUE).
+    case V_AUTO_SEG: return &auto_seg;
+    case V_SEG_VALUE: return &seg_value;
     default: return nullptr;
   }
 }

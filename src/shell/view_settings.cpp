@@ -2,16 +2,13 @@
 // typed number, run inside any prompt.
 #include "shell/view_settings.h"
 
+#include "model/workfile.h"
 #include "shell/input_reader.h"
 #include "shell/layouts.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/sysvars.h"
 #include "shell/viewport.h"
-
-// TODO(settings): read the auto_redraw setting once its global exists; it
-// starts on, which is what this gives until then.
-static int auto_redraw_setting() { return 1; }
 
 // One question that takes a typed number. 0 when a command code arrived;
 // else 1, with have_number telling whether a number was typed.
@@ -35,7 +32,7 @@ int cmd_area() {
     set_var_double("AREA", area);
     push_zoom_history();
   }
-  if (auto_redraw_setting()) redraw_viewport();
+  if (auto_redraw) redraw_viewport();
   return 1;
 }
 
@@ -56,7 +53,7 @@ int cmd_elevation() {
   add_to_vec3(p, u);
   set_var_vector("ELEVATION", p);
   push_zoom_history();
-  if (current_view.WORLD && auto_redraw_setting()) redraw_viewport();
+  if (current_view.WORLD && auto_redraw) redraw_viewport();
   return 1;
 }
 
@@ -77,6 +74,6 @@ int cmd_vpoint() {
   int world = 1;
   set_var_int("WORLD", world);
   push_zoom_history();
-  if (auto_redraw_setting()) redraw_viewport();
+  if (auto_redraw) redraw_viewport();
   return 1;
 }

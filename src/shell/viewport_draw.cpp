@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "model/visitors.h"
 #include "platform/graphics.h"
 #include "shell/prompts.h"
 #include "shell/startup.h"
@@ -128,7 +129,7 @@ int line_to(Graph_Win& view, const VEC3& p) {
     if (visible && segment_hits_pick_box(view, ix1, iy1, ix2, iy2)) result = 1;
   } else if (view.visit_action == 1 || drag_redraw_active) {
     if (visible) line(ix1, iy1, ix2, iy2);
-    // TODO(model): result = 1 when poll_drawing_interrupt() returns nonzero.
+    if (poll_drawing_interrupt()) result = 1;
   } else if (visible) {
     while (vga_input_status() & 8) {
     }

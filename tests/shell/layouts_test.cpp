@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "model/layers.h"
 #include "platform/graphics.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
@@ -39,6 +40,8 @@ class LayoutTest : public ::testing::Test {
     screen_settings.VIEWPORT_CAMERA = 4;
     screen_settings.VIEWPORT_TEXT = 15;
     screen_settings.VIEWPORT_GRID = 15;
+    clear_scene();
+    append_layer();  // an empty model: redraws walk one empty layer
     for (FILE*& f : zoom_files) f = std::tmpfile();
     current_view = Graph_Win();
     current_view.UP = VEC3{0, 1, 0};
@@ -53,6 +56,7 @@ class LayoutTest : public ::testing::Test {
       std::fclose(f);
       f = nullptr;
     }
+    clear_scene();
     closegraph();
   }
 
