@@ -1,0 +1,105 @@
+// The menus, the choosers and the about box as a user meets them: the real
+// kvx, headless, driven by mouse clicks; checked on its transcript and its
+// screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kvx_harness.h"
+
+namespace {
+
+const std::string kGolden = std::string(KVX_SOURCE_DIR) + "/tests/shell/golden";
+
+// F2 twice scrolls the start messages (which name the directory) away.
+const char* kStart =
+    "wait \\nCommand: \nkey F2\nwait coordinates\\nCommand: \nkey F2\nwait coordinates\\nCommand: \n";
+const char* kExit = "type EXIT\nkey Enter\nwait Save changes\nkey Enter\n";
+
+::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& pieces) {
+  size_t at = 0;
+  for (const std::string& p : pieces) {
+    const size_t found = text.find(p, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing after offset " << at << ": [" << p << "]\nin:\n" << text;
+    at = found + p.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void expect_golden(const KvxRun& r, const std::string& shot, const std::string& golden) {
+  std::string message;
+  EXPECT_TRUE(compare_golden_png(r.program_dir + "/" + shot, kGolden + "/" + golden, &message)) << message;
+}
+
+// Bar titles: " File " x 0..47, " Surfaces " 96..175, " Help " 408..455; pull-down
+// items from y 16, one a 16-pixel line.
+TEST(MenusProgram, PullDownRunsTheChosenCommand) {
+  const std::string dir = make_program_dir("menus_pulldown");
+  const KvxRun r = run_kvx(dir, std::string(kStart) +
+                                    "click 20 8\nmove 40 104\nshot pulldown.png\n"  // File, over Clear
+                                    "click 40 104\nwait CLEAR> Are you Sure\nkey Enter\nwait \\nCommand: \n"
+                                    // a click on the open title closes it; nothing runs
+                                    "click 20 8\nclick 20 8\nmove 40 104\nclick 40 104\n"
+                                    "sleep 100\n" +
+                                    kExit);
+  EXPECT_EQ(r.exit_code, 0) << r.errors;
+  EXPECT_TRUE(in_order(r.transcript, {"coordinates\nCommand: \nCLEAR> Are you Sure you want to start from "
+                                      "scratch? <Y/N> <N>: \nCommand: \nEXIT> Save changes"}));
+  EXPECT_EQ(r.transcript.find("CLEAR>", r.transcript.find("CLEAR>") + 1), std::string::npos);
+  expect_golden(r, "pulldown.png", "pulldown_file.png");
+}
+
+// The about box from the Help menu; Ctrl-C leaves it open (the screen does
+// not change), only its OK button closes it.
+TEST(MenusProgram, AboutBoxClosesOnlyOnItsButton) {
+  const std::string dir = make_program_dir("menus_about");
+  const KvxRun r = run_kvx(dir, std::string(kStart) +
+                                    "click 430 8\nclick 440 24\nshot about.png\n"
+                                    "key Ctrl-C\nclick 200 200\nshot about_still.png\n"
+                                    "move 440 24\nshot about_again.png\n"
+                                    "click 310 295\nwait \\nCommand: \n" +
+                                    kExit);
+  EXPECT_EQ(r.exit_code, 0) << r.errors;
+  EXPECT_EQ(r.transcript.find("*cancel*"), std::string::npos) << r.transcript;
+  expect_golden(r, "about.png", "about_box.png");
+  expect_golden(r, "about_again.png", "about_box.png");
+}
+
+// Side menu: a MENU row shows its page, a COMMAND row runs its command, the
+// title row cancels it and brings page 1000 back, a KEYWORD row answers.
+// Rows are 16 pixels high from the top; the column starts at x 553.
+TEST(MenusProgram, SideMenuRowsRunCommandsAndAnswer) {
+  const std::string dir = make_program_dir("menus_side");
+  const KvxRun r = run_kvx(dir, std::string(kStart) +
+                                    "click 580 56\nshot side.png\n"            // FILE -> page 1100
+                                    "click 580 136\nwait CLEAR> Are you Sure\n"  // CLEAR
+                                    "click 580 8\nwait *cancel* \n"              // title row
+                                    "shot side_main.png\n"
+                                    // EXIT shows page 1512; its NO row answers the question
+                                    "type EXIT\nkey Enter\nwait Save changes\nclick 580 88\n");
+  EXPECT_EQ(r.exit_code, 0) << r.errors;
+  EXPECT_TRUE(in_order(r.transcript, {"coordinates\nCommand: \nCLEAR> Are you Sure", "*cancel* \nCommand: ",
+                                      "EXIT> Save changes to <UNTITLED>? <Yes,No> <N>: "}));
+  EXPECT_EQ(r.transcript.find("Saving"), std::string::npos);
+  expect_golden(r, "side.png", "side_menu_file.png");
+}
+
+// Chooser dialogs from the menus: cancelling the layout chooser counts as a
+// cancelled command; a dialog file that cannot be read is reported.
+TEST(MenusProgram, ChoosersCancelAndReportAMissingFile) {
+  const std::string dir = make_program_dir("menus_choosers");
+  // ABOUT.DLG with an item before its CAPTION: load_dialog gives 2.
+  write_text_file(dir + "/SUPPORT/ABOUT.DLG", "BUTTON(OK, 1, 1, 1)\nCAPTION(40, 10)\n");
+  const KvxRun r = run_kvx(dir, std::string(kStart) +
+                                    "type VIEWPORT\nkey Enter\nclick 290 360\nwait *cancel* \n"
+                                    "click 120 8\nclick 130 24\nkey Ctrl-C\nwait *cancel* \n"
+                                    "type ABOUT\nkey Enter\nwait Out of Memory!\n" +
+                                    kExit);
+  EXPECT_EQ(r.exit_code, 0) << r.errors;
+  EXPECT_TRUE(in_order(r.transcript, {"*cancel* \nCommand: ", "*cancel* \nCommand: ",
+                                      "Can't find ABOUT.DLG, or Out of Memory!*cancel* "}));
+}
+
+}  // namespace
