@@ -138,3 +138,45 @@ TEST(RenderProgram, LightCommandsAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Centre pixel of dialog cell (x, y) of a dialog of the given size, on the
+// 640 x 480 headless screen (cells 8 x 16, 79 columns, 29 rows).
+std::string cell(int width, int height, int x, int y) {
+  int left = (79 + 1) / 2 - width / 2 - 1;
+  int top = (29 + 1) / 2 - height / 2 - 1;
+  return std::to_string((left + x) * 8 + 4) + " " + std::to_string((top + y) * 16 + 8);
+}
+
+std::string typed_into(int width, int height, int x, int y, const std::string& text) {
+  return "click " + cell(width, height, x, y) + "\nsleep 50\ntype " + text + "\nkey Enter\nsleep 50\n";
+}
+
+// OPTIONS.DLG: the clamping rules, the pickers, and Ctrl-C keeping what was
+// changed (the command then prints the cancel mark).
+TEST(RenderProgram, OptionsDialogRulesAndCancel) {
+  std::string dir = make_program_dir("options_dialog");
+  const int W = 62, H = 20;
+  std::string script = "type OPTIONS\nkey Enter\nsleep 100\n";
+  script += "click " + cell(W, H, 2, 5) + "\nsleep 50\n";  // partial render on
+  script += "click " + cell(W, H, 2, 7) + "\nsleep 50\n";  // antialias on
+  script += typed_into(W, H, 41, 6, "-800");                // width
+  script += typed_into(W, H, 41, 7, "40000");               // height
+  script += typed_into(W, H, 41, 9, "99999");               // end row
+  script += typed_into(W, H, 41, 13, "-2");                 // antialias depth
+  script += typed_into(W, H, 41, 14, "2");                  // jitter
+  script += typed_into(W, H, 41, 15, "-5");                 // threshold
+  script += "click " + cell(W, H, 41, 4) + "\nsleep 100\nkey Ctrl-C\nsleep 100\n";  // display: cancelled
+  script += "click " + cell(W, H, 41, 3) + "\nsleep 100\n";                         // palette picker
+  script += "click " + cell(24, 10, 5, 4) + "\nsleep 100\n";                        // "HiColor"
+  script += "key Ctrl-C\nwait *cancel*\n";
+  script += "type CML\nkey Enter\nwait Making\ntype EXIT\nkey Enter\nkey Enter\n";
+  KvxRun run = run_kvx(dir, script);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  std::string cml = read_file(dir + "/SCENE/UNTITLED.CML");
+  EXPECT_NE(cml.find("-V +D0h\n+W800 +H32768  +SR1 +SC1 +ER32767 +EC1 -C\n"), std::string::npos) << cml;
+  EXPECT_NE(cml.find("+A3.0000 +R-2 +J1.0000\n"), std::string::npos) << cml;
+}
+
+}  // namespace
