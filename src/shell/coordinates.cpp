@@ -60,8 +60,8 @@ int layout_slot_count(int layout) {
 
 void frame_view(const Graph_Win& v, int colour) {
   setcolor(colour);
-  rectangle(saturate_to_int(v.screen_xmin) - 1, saturate_to_int(v.screen_ymin) - 1, saturate_to_int(v.screen_xmax) + 1,
-            saturate_to_int(v.screen_ymax) + 1);
+  rectangle(screen_coordinate(v.screen_xmin) - 1, screen_coordinate(v.screen_ymin) - 1,
+            screen_coordinate(v.screen_xmax) + 1, screen_coordinate(v.screen_ymax) + 1);
 }
 
 }  // namespace
@@ -125,8 +125,8 @@ int parse_coordinates() {
   project_point(current_view, input_point);
   cursor_readout.screen_x = current_view.last_screen_x;
   cursor_readout.screen_y = current_view.last_screen_y;
-  cursor_readout.screen_ix = saturate_to_int(current_view.last_screen_x);
-  cursor_readout.screen_iy = saturate_to_int(current_view.last_screen_y);
+  cursor_readout.screen_ix = screen_coordinate(current_view.last_screen_x);
+  cursor_readout.screen_iy = screen_coordinate(current_view.last_screen_y);
   return INPUT_POINT;
 }
 
@@ -144,8 +144,8 @@ int pick_point() {
   }
   if (blips_mode) {
     project_point(current_view, input_point);
-    const int x = saturate_to_int(current_view.last_screen_x);
-    const int y = saturate_to_int(current_view.last_screen_y);
+    const int x = screen_coordinate(current_view.last_screen_x);
+    const int y = screen_coordinate(current_view.last_screen_y);
     const int old_colour = getcolor();
     setcolor(get_visible_color(screen_settings.VIEWPORT_BLIPS));
     draw_screen_line(current_view, x - 3, y, x + 3, y);

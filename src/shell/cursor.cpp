@@ -2,6 +2,7 @@
 // figures are drawn in XOR: drawing the same figure again removes it.
 #include "shell/cursor.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +58,13 @@ void shorten_until(char* text, F fits) {
 
 }  // namespace
 
+int screen_coordinate(double v) {
+  if (std::isnan(v)) return 0;
+  if (v > SCREEN_COORD_LIMIT) return SCREEN_COORD_LIMIT;
+  if (v < -SCREEN_COORD_LIMIT) return -SCREEN_COORD_LIMIT;
+  return static_cast<int>(v);
+}
+
 VEC3 apply_ortho(const VEC3& base, const VEC3& p) {
   VEC3 d;
   subtract_vec3(d, p, base);
@@ -84,6 +92,11 @@ void update_cursor_point(int x, int y) {
     if (ortho_mode && rubber_band_mode != BAND_RECT) input_point = apply_ortho(base_point, input_point);
     subtract_vec3(displacement, input_point, base_point);
   }
+  project_point(current_view, input_point);
+  cursor_readout.screen_x = current_view.last_screen_x;
+  cursor_readout.screen_y = current_view.last_screen_y;
+  cursor_readout.screen_ix = screen_coordinate(current_view.last_screen_x);
+  cursor_readout.screen_iy = screen_coordinate(current_view.last_screen_y);
 }
 
 void draw_cursor(int x, int y, int drawing) {
@@ -121,8 +134,8 @@ void draw_crosshair(int x, int y) {
   project_point(v, input_point);
   cursor_readout.screen_x = v.last_screen_x;
   cursor_readout.screen_y = v.last_screen_y;
-  cursor_readout.screen_ix = saturate_to_int(v.last_screen_x);
-  cursor_readout.screen_iy = saturate_to_int(v.last_screen_y);
+  cursor_readout.screen_ix = screen_coordinate(v.last_screen_x);
+  cursor_readout.screen_iy = screen_coordinate(v.last_screen_y);
   const int cx = cursor_readout.screen_ix;
   const int cy = cursor_readout.screen_iy;
 
@@ -153,11 +166,11 @@ void draw_crosshair(int x, int y) {
     project_point(v, input_point);
     cursor_readout.screen_x = v.last_screen_x;
     cursor_readout.screen_y = v.last_screen_y;
-    cursor_readout.screen_ix = saturate_to_int(v.last_screen_x);
-    cursor_readout.screen_iy = saturate_to_int(v.last_screen_y);
+    cursor_readout.screen_ix = screen_coordinate(v.last_screen_x);
+    cursor_readout.screen_iy = screen_coordinate(v.last_screen_y);
     project_point(v, base_point);
-    const int bx = saturate_to_int(v.last_screen_x);
-    const int by = saturate_to_int(v.last_screen_y);
+    const int bx = screen_coordinate(v.last_screen_x);
+    const int by = screen_coordinate(v.last_screen_y);
     const int px = cursor_readout.screen_ix;
     const int py = cursor_readout.screen_iy;
 

@@ -28,6 +28,11 @@ int draw_status_line();
 // The 3D point under screen (x, y) as the cursor shows it (snap, then ortho
 // against base_point while a band is set), left in input_point.
 void update_cursor_point(int x, int y);
+// A projected coordinate as a pixel for a figure drawn around it: truncated
+// toward zero and held within +-SCREEN_COORD_LIMIT, so that the figure's
+// offsets never overflow (far points are clipped away all the same).
+constexpr int SCREEN_COORD_LIMIT = 1000000;
+int screen_coordinate(double v);
 // Ortho on d = p - base: keeps only the dominant component (x on ties of x,
 // z on a tie of y and z).
 VEC3 apply_ortho(const VEC3& base, const VEC3& p);

@@ -14,6 +14,7 @@
 #include "shell/command_loop.h"
 #include "shell/cursor.h"
 #include "shell/input_reader.h"
+#include "shell/layouts.h"
 #include "shell/prompts.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
@@ -193,6 +194,23 @@ TEST_F(Coordinates, PicksFollowSnapAndOrthoInEachView) {
   }
 }
 
+TEST_F(Coordinates, FarPointsAreAcceptedWithTheirBlips) {
+  // A blip is drawn around the projected point: a point projected far off
+  // the screen must not overflow the blip's pixel offsets.
+  set_up_view(VIEW_FRONT, VEC3{});
+  blips_mode = 1;
+  for (const char* text : {"1e300,1e300", "-1e300,1e300,1e300", "3,4"}) {
+    SCOPED_TRACE(text);
+    set_input_text(text);
+    ASSERT_EQ(parse_coordinates(), -5);
+    EXPECT_EQ(pick_point(), -5);
+  }
+  EXPECT_EQ(screen_coordinate(1e300), SCREEN_COORD_LIMIT);
+  EXPECT_EQ(screen_coordinate(-1e300), -SCREEN_COORD_LIMIT);
+  EXPECT_EQ(screen_coordinate(-12.9), -12);
+  EXPECT_EQ(screen_coordinate(std::nan("")), 0);
+}
+
 TEST_F(Coordinates, PointsAreRefusedWhereThePromptTakesNone) {
   set_up_view(VIEW_FRONT, VEC3{});
   set_input_mode(INPUT_NO_POINT);
@@ -309,6 +327,63 @@ TEST_F(Coordinates, PointFiltersCollectTheMissingCoordinates) {
     EXPECT_EQ(point_filter_state, 0);
     EXPECT_EQ(have_x + have_y + have_z, 0);
   }
+}
+
+void set_slot(int n, int x1, int y1, int x2, int y2) {
+  Graph_Win& s = viewport_slot(n);
+  s = Graph_Win();
+  s.screen_xmin = x1;
+  s.screen_ymin = y1;
+  s.screen_xmax = x2;
+  s.screen_ymax = y2;
+  s.GRID = 0;
+}
+
+TEST(ViewportActivation, AClickMakesTheViewportUnderItCurrent) {
+  const int saved_layout = viewport_layout;
+  const int saved_active = active_viewport;
+  const Graph_Win saved_view = current_view;
+  // Four viewports with a three-pixel frame between them; slot 2 also
+  // overlaps slot 1 by ten pixels, where the higher number wins.
+  set_slot(1, 0, 20, 309, 219);
+  set_slot(2, 300, 20, 600, 219);
+  set_slot(3, 0, 222, 299, 420);
+  set_slot(4, 302, 222, 600, 420);
+  struct Case {
+    int layout;
+    int x, y;
+    int active;  // afterwards
+  };
+  const Case cases[] = {
+      {6, 100, 300, 3}, {6, 599, 420, 4}, {6, 0, 222, 3},
+      {6, 300, 221, 1},  // the frame: nothing changes
+      {6, 305, 100, 2},  // inside 1 and 2
+      {1, 100, 300, 1},  // layout 1 shows slot 1 only
+      {2, 500, 100, 2},  {3, 100, 300, 1}, {4, 100, 300, 3}, {5, 500, 300, 1}, {7, 500, 300, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.layout) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    viewport_layout = c.layout;
+    active_viewport = 1;
+    current_view = viewport_slot(1);
+    current_view.GRID = 1;  // a change the slot does not have yet
+    cursor_in_view = 0;
+    activate_viewport_at(c.x, c.y);
+    EXPECT_EQ(active_viewport, c.active);
+    EXPECT_EQ(viewport_slot(1).GRID, 1);  // the old view was stored back
+    if (c.active != 1) {
+      EXPECT_EQ(current_view.screen_xmin, viewport_slot(c.active).screen_xmin);
+      EXPECT_EQ(current_view.screen_ymin, viewport_slot(c.active).screen_ymin);
+      EXPECT_EQ(current_view.GRID, 0);
+      EXPECT_EQ(cursor_in_view, 1);
+    } else {
+      EXPECT_EQ(current_view.GRID, 1);
+    }
+    viewport_slot(1).GRID = 0;
+  }
+  viewport_layout = saved_layout;
+  active_viewport = saved_active;
+  current_view = saved_view;
 }
 
 TEST(Ortho, DominantComponentWithItsTies) {
