@@ -180,3 +180,29 @@ TEST(RenderProgram, OptionsDialogRulesAndCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+// SHELL runs the user's command interpreter and comes back with the model.
+TEST(RenderProgram, ShellRunsTheInterpreterAndComesBack) {
+  std::string dir = make_program_dir("dos_shell");
+  std::string shell = dir + "/fake-shell";
+  write_text_file(shell, "#!/bin/sh\necho ran > \"$(dirname \"$0\")/shell-ran\"\n");
+  std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+  std::string saved = std::getenv("SHELL") ? std::getenv("SHELL") : "";
+  setenv("SHELL", shell.c_str(), 1);
+  KvxRun run = run_kvx(dir,
+                       "type POINTLIGHT\nkey Enter\ntype 1,2,3\nkey Enter\n"
+                       "type SHELL\nkey Enter\nwait Command: \n"
+                       "type EXPORTPOV\nkey Enter\nwait Making\n"
+                       "type EXIT\nkey Enter\nkey Enter\n");
+  if (saved.empty())
+    unsetenv("SHELL");
+  else
+    setenv("SHELL", saved.c_str(), 1);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(read_file(dir + "/shell-ran"), "ran\n");
+  EXPECT_NE(read_file(dir + "/SCENE/UNTITLED.POV").find("<1.0000, 2.0000, 3.0000>"), std::string::npos);
+}
+
+}  // namespace
