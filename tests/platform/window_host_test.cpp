@@ -32,9 +32,15 @@ struct Child {
 
 Child start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env, const std::string& dir,
             int stdout_fd = -1, const std::string& log = "/dev/null") {
+  // The inherited environment without KVX_ variables and without the ones
+  // that extra_env sets.
   std::vector<std::string> env;
-  for (char** p = environ; *p; ++p)
-    if (std::strncmp(*p, "KVX_", 4) != 0 && std::strncmp(*p, "DISPLAY=", 8) != 0) env.emplace_back(*p);
+  for (char** p = environ; *p; ++p) {
+    std::string var(*p);
+    bool replaced = var.compare(0, 4, "KVX_") == 0 || var.compare(0, 8, "DISPLAY=") == 0;
+    for (const std::string& e : extra_env) replaced |= var.compare(0, e.find('=') + 1, e, 0, e.find('=') + 1) == 0;
+    if (!replaced) env.push_back(var);
+  }
   env.insert(env.end(), extra_env.begin(), extra_env.end());
   std::vector<std::string> a = args;
   std::vector<char*> argv, envp;
