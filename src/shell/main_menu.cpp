@@ -233,6 +233,8 @@ int handle_main_menu_mouse(MAINMENU& menu, int x, int y, int buttons) {
   }
   if (menu.bar_drawn) {
     fill(screen_settings.BACKGROUND, 0, 0, menu_bar_right, h - 1);
+    status_coords_shown = -1;  // the whole status line again
+    status_layer_index = -1;
     draw_status_line();
     menu.bar_drawn = 0;
     for (int i = 0; i < menu.popup_count; ++i) menu.popups[i].highlighted = 0;
