@@ -99,6 +99,19 @@ TEST(CommandLoop, EmptyAnswersRepeatTheLastCommand) {
   EXPECT_EQ(count(r.transcript, "\nCommand: \nZOOMIN>> Upper/Left Corner: *cancel* "), 2);
 }
 
+TEST(CommandLoop, EmptyAnswerIsTheDefaultOrRestartsTheCommand) {
+  const KvxRun r = run("empty_answers",
+                       // "X Length" and "Z Length" take an empty answer as their default.
+                       "type CUBE\nkey Enter\nwait Lower left corner: \ntype 0,0,0\nkey Enter\n"
+                       "wait Y Length: \ntype 2\nkey Enter\nwait X Length\nkey Enter\n"
+                       "wait Z Length\nclick 250 200 right\nwait \\nCommand: \n"
+                       // "Radius" treats it as at "Command: ": SPHERE starts again.
+                       "type SPHERE\nkey Enter\nwait Center point: \nclick 250 200\nwait Radius: \n"
+                       "key Enter\nwait Center point: \nkey Ctrl-C\nwait \\nCommand: \n");
+  EXPECT_TRUE(in_order(r.transcript, {"\nCUBE> X Length <2.0000>: \nCUBE> Z Length <2.0000>: \nCommand: ",
+                                      "\nSPHERE> Radius: *cancel* \nSPHERE> Center point: *cancel* \nCommand: "}));
+}
+
 TEST(CommandLoop, CtrlCCancelsACommandButNotTheCommandPrompt) {
   const KvxRun r = run("ctrl_c",
                        "key Ctrl-C\nkey Ctrl-C\n"
