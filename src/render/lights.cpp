@@ -102,6 +102,13 @@ OBJ_NODE* create_light_node(const LIGHT_RECORD& r) {
 
 // ---- visitor -----------------------------------------------------------------
 
+// Counts from a dialog or a foreign work file are stored as they are; the
+// symbol draws at most this many dots along an axis or rim segments, so that
+// a huge count cannot hang the screen.
+static const int LIGHT_SYMBOL_MAX = 256;
+
+static int symbol_count(int32_t n) { return n > LIGHT_SYMBOL_MAX ? LIGHT_SYMBOL_MAX : n; }
+
 static const VEC3 POINT_SYMBOL[7] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1},
                                      {1, -1, 1}, {-1, 1, 1}, {-1, -1, 1}};
 
@@ -196,12 +203,13 @@ int visit_area_light(LIGHT_RECORD& r) {
   move_to(current_view, plus(R[0], P));
   for (int k = 1; k <= 4; ++k)
     if (line_to(current_view, plus(R[k % 4], P)) != 0) return 1;
-  for (int i = 0; i < r.area_n1; ++i) {
-    double ti = r.area_n1 == 1 ? 0.5 : static_cast<double>(i) / (r.area_n1 - 1);
+  const int n1 = symbol_count(r.area_n1), n2 = symbol_count(r.area_n2);
+  for (int i = 0; i < n1; ++i) {
+    double ti = n1 == 1 ? 0.5 : static_cast<double>(i) / (n1 - 1);
     VEC3 A = lerp(c[0], c[3], ti);
     VEC3 B = lerp(c[1], c[2], ti);
-    for (int j = 0; j < r.area_n2; ++j) {
-      double u = r.area_n2 == 1 ? 0.5 : static_cast<double>(j) / (r.area_n2 - 1);
+    for (int j = 0; j < n2; ++j) {
+      double u = n2 == 1 ? 0.5 : static_cast<double>(j) / (n2 - 1);
       VEC3 Q = plus(turn(t, lerp(A, B, u)), P);
       if (draw_segment(Q, Q)) return 1;
     }
@@ -222,8 +230,9 @@ int visit_spot_light(LIGHT_RECORD& r) {
   apply_edit_to_point(P);
   apply_edit_to_point(T);
   if (draw_segment(P, T)) return 1;
-  if (r.symbol_segments <= 0) return 0;
-  double delta = 6.283185307179586 / r.symbol_segments;
+  const int segments = symbol_count(r.symbol_segments);
+  if (segments <= 0) return 0;
+  double delta = 6.283185307179586 / segments;
   VEC3 d;
   subtract_vec3(d, T, P);
   LIGHT_TURN t = light_turn(d);
@@ -232,7 +241,7 @@ int visit_spot_light(LIGHT_RECORD& r) {
   for (double angle : angles) {
     double a = angle * KVX_PI / 180.0;
     VEC3 prev;
-    for (int k = 0; k <= r.symbol_segments; ++k) {
+    for (int k = 0; k <= segments; ++k) {
       VEC3 local{L * std::cos(a), L * std::sin(a) * std::cos(k * delta), L * std::sin(a) * std::sin(k * delta)};
       VEC3 q = plus(turn(t, local), P);
       if (k > 0) {
