@@ -444,7 +444,7 @@ int installuserfont(const char* file) {
 
 void settextstyle(int font, int /*direction*/, int size) {
   if (font < 0 || font > static_cast<int>(g.fonts.size())) {
-    g.result = font > 10 ? grFontNotFound : grInvalidFontNum;
+    g.result = grInvalidFontNum;
     return;
   }
   if (font == 0 && g.fonts.empty()) {

@@ -300,7 +300,8 @@ void host_poll(HostPollKind kind, bool quiet) {
   }
   if (window_is_open()) {
     window_pump();
-    if (gen != h.last_generation || ms_since(h.last_present) >= 16) {
+    // A changed frame is shown at most about 60 times a second.
+    if (ms_since(h.last_present) >= 16) {
       window_present(false);
       h.last_present = Clock::now();
     }

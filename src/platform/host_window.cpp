@@ -22,6 +22,7 @@ struct Window {
   unsigned long presented = ~0UL;
   std::vector<uint32_t> argb;
   int buttons = 0;
+  bool drop_text = false;
 };
 
 Window w;
@@ -61,7 +62,8 @@ int button_bit(Uint8 button) {
 
 unsigned window_translate_key(int sym, int mod) {
   bool ctrl = (mod & KMOD_CTRL) != 0;
-  bool alt = (mod & KMOD_ALT) != 0;
+  // AltGr (right Alt with the mode switch) types characters, not Alt keys.
+  bool alt = (mod & KMOD_LALT) != 0 || ((mod & KMOD_RALT) != 0 && (mod & KMOD_MODE) == 0);
   if (sym >= SDLK_a && sym <= SDLK_z) {
     if (ctrl) return bios_key_ctrl_letter(sym);
     if (alt) return bios_key_alt_letter(sym);
@@ -183,19 +185,23 @@ void window_pump() {
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           window_present(true);
-        if (e.window.event == SDL_WINDOWEVENT_LEAVE) SDL_ShowCursor(SDL_ENABLE);
-        if (e.window.event == SDL_WINDOWEVENT_ENTER) SDL_ShowCursor(SDL_DISABLE);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         input_host_shift(shift_flags_from(static_cast<SDL_Keymod>(e.key.keysym.mod)));
-        if (e.type == SDL_KEYDOWN) input_host_key(window_translate_key(e.key.keysym.sym, e.key.keysym.mod));
+        if (e.type == SDL_KEYDOWN) {
+          unsigned code = window_translate_key(e.key.keysym.sym, e.key.keysym.mod);
+          input_host_key(code);
+          // A Ctrl or Alt letter is a key of its own: the text it may bring is dropped.
+          w.drop_text = code != 0 && e.key.keysym.sym >= SDLK_a && e.key.keysym.sym <= SDLK_z;
+        }
         break;
       }
       case SDL_TEXTINPUT: {
-        // Ctrl and Alt letters come as key events; their text is dropped.
-        SDL_Keymod mod = SDL_GetModState();
-        if (mod & (KMOD_CTRL | KMOD_ALT)) break;
+        if (w.drop_text) {
+          w.drop_text = false;
+          break;
+        }
         for (const char* p = e.text.text; *p; ++p) input_host_key(window_translate_text(static_cast<unsigned char>(*p)));
         break;
       }

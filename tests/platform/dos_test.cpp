@@ -170,7 +170,8 @@ TEST(DosServices, ChildProgramsGetAnArgumentListNoShell) {
 }
 
 TEST(DosServices, CtrlBreakOnlyCallsTheHandler) {
-  static int calls = 0;
+  static int calls;
+  calls = 0;
   setcbrk(1);
   ctrlbrk([]() { return ++calls; });
   raise(SIGINT);

@@ -56,6 +56,8 @@ TEST(KeyCodes, WindowKeysTranslateLikeTheScript) {
       {SDLK_UP, 0, 0x4800},            {SDLK_PAGEDOWN, 0, 0x5100},  {SDLK_DELETE, 0, 0x5300},
       {SDLK_c, KMOD_LCTRL, 0x2E03},    {SDLK_a, KMOD_RCTRL, 0x1E01}, {SDLK_x, KMOD_LALT, 0x2D00},
       {SDLK_a, 0, 0},                  {SDLK_a, KMOD_LSHIFT, 0},    {SDLK_F11, 0, 0},
+      {SDLK_q, KMOD_RALT | KMOD_MODE, 0},  // AltGr types a character
+      {SDLK_q, KMOD_RALT, 0x1000},
   };
   for (const Case& c : cases) EXPECT_EQ(window_translate_key(c.sym, c.mod), c.code) << c.sym << "/" << c.mod;
   EXPECT_EQ(window_translate_text('a'), bios_key_from_char('a'));

@@ -146,13 +146,13 @@ TEST_F(WindowHost, KeysAndMouseInTheWindowReachThePlatformDemo) {
   ASSERT_FALSE(window.empty()) << "no window named KVX appeared";
   EXPECT_EQ(run({"xdotool", "windowfocus", "--sync", window}, display), 0);
   EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "hello"}, display), 0);
-  EXPECT_EQ(run({"xdotool", "key", "Return", "F1", "ctrl+c"}, display), 0);
+  EXPECT_EQ(run({"xdotool", "key", "Return", "F1", "ctrl+c", "alt+x"}, display), 0);
   EXPECT_EQ(run({"xdotool", "mousemove", "--window", window, "100", "120", "click", "3"}, display), 0);
   EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "EXIT"}, display), 0);
   EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
   EXPECT_EQ(finish(demo, 20), 0) << read_text_file(dir + "/stdout.txt.err");
   EXPECT_EQ(read_text_file(transcript),
-            "platform demo\ntyped <hello>\nkey 3B00\nkey 2E03\npress 100 120 buttons 2 shift 0\ntyped <EXIT>\n");
+            "platform demo\ntyped <hello>\nkey 3B00\nkey 2E03\nkey 2D00\npress 100 120 buttons 2 shift 0\ntyped <EXIT>\n");
 }
 
 TEST_F(WindowHost, KvxTakesTypedCommandsInItsWindow) {
@@ -175,7 +175,8 @@ TEST_F(WindowHost, KvxTakesTypedCommandsInItsWindow) {
 }
 
 TEST(WindowClose, CloseRequestsReachTheHandlerAndThePoll) {
-  static int calls = 0;
+  static int calls;
+  calls = 0;
   host_set_close_handler([]() { ++calls; });
   EXPECT_EQ(host_take_close_request(), 0);
   host_window_closed();
