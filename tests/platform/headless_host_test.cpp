@@ -134,6 +134,28 @@ TEST(HeadlessHost, ConsoleWaitTakesItsKeyFromTheScript) {
   EXPECT_EQ(run.transcript, "platform demo\ntyped <WAIT>\nPress any key...\nkey 011B\ntyped <EXIT>\n");
 }
 
+TEST(HeadlessHost, MissingScriptOrBadWatchdogIsAnError) {
+  std::string dir = make_program_dir("headless_missing_script");
+  // The shell replaces the script that the harness names.
+  KvxRun run = run_headless("/bin/sh", dir, "", {"-c", "KVX_SCRIPT=missing.script exec \"$0\"", PLATFORM_DEMO_EXE});
+  EXPECT_EQ(run.exit_code, KVX_EXIT_SCRIPT_ERROR);
+  EXPECT_NE(run.errors.find("cannot read the script missing.script"), std::string::npos) << run.errors;
+  run = run_headless("/bin/sh", dir, "type EXIT\nkey Enter\n", {"-c", "KVX_WATCHDOG=soon exec \"$0\"", PLATFORM_DEMO_EXE});
+  EXPECT_EQ(run.exit_code, KVX_EXIT_SCRIPT_ERROR);
+  EXPECT_NE(run.errors.find("bad KVX_WATCHDOG: soon"), std::string::npos) << run.errors;
+}
+
+TEST(HeadlessHost, KeyWaitsWithoutScriptOrTerminalGoOnAtOnce) {
+  std::string dir = make_program_dir("text_mode_waits");
+  auto start = std::chrono::steady_clock::now();
+  // No script (the window host) and stdin is not a terminal.
+  KvxRun run = run_headless("/bin/sh", dir, "", {"-c", "unset KVX_SCRIPT; exec \"$0\" --wait", PLATFORM_DEMO_EXE}, 20);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(run.transcript, "platform demo\nPress any key...\nkey 0000\nwaiting 1\nbios key 1C0D\n");
+}
+
 TEST(HeadlessHost, GraphicsErrorsAndAMissingFontEndTheProgram) {
   std::string dir = make_program_dir("headless_errors");
   KvxRun run = run_headless(PLATFORM_DEMO_EXE, dir, "type EXIT\nkey Enter\n", {"5", "0"});

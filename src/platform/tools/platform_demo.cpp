@@ -1,7 +1,8 @@
 // A small program on the platform layer alone: opens graphics, draws a
 // screen, echoes typed lines to the console and follows the mouse with an
 // XOR cross. The platform tests drive it with either host; "EXIT" ends it.
-// Usage: platform_demo [DRIVER MODE]
+// Usage: platform_demo [DRIVER MODE] | --wait
+// --wait: the text-mode key waits only (before any graphics), then ends.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,6 +36,13 @@ void show_line(const std::string& text, int y) {
 
 int main(int argc, char** argv) {
   console_printf("platform demo\n");
+  if (argc == 2 && std::strcmp(argv[1], "--wait") == 0) {
+    console_printf("Press any key...\n");
+    console_printf("key %04X\n", static_cast<unsigned>(console_wait_key()));
+    console_printf("waiting %d\n", bios_key_waiting());
+    console_printf("bios key %04X\n", bios_read_key());
+    return 0;
+  }
   int driver = argc > 2 ? std::atoi(argv[1]) : 9;
   int mode = argc > 2 ? std::atoi(argv[2]) : 2;
   detectgraph(&driver, &mode);
