@@ -12,6 +12,7 @@
 #include "model/workfile.h"
 #include "platform/png_file.h"
 #include "shell/startup.h"
+#include "shell/viewport.h"
 
 namespace {
 
@@ -197,8 +198,8 @@ TEST(StartUp, NewWithoutDefaultWorkFileGoesOnUntitled) {
 }
 
 // A work file with one empty layer, written by the program's own writer.
-void write_work_file(const std::string& host_path) {
-  set_default_settings();
+void write_work_file(const std::string& host_path, bool defaults = true) {
+  if (defaults) set_default_settings();
   clear_scene();
   ASSERT_TRUE(append_layer());
   ASSERT_TRUE(save_work_file(dos_form(host_path).c_str())) << host_path;
@@ -275,6 +276,57 @@ TEST(StartUp, VideoModeChoosesTheScreen) {
     EXPECT_EQ(w, c.width) << c.line;
     EXPECT_EQ(h, c.height) << c.line;
   }
+}
+
+// A named work file whose settings ask for a batch render or a render that
+// comes back; overwrites without asking.
+std::string render_work_dir(const std::string& name, int batch) {
+  const std::string dir = make_program_dir(name);
+  set_default_settings();
+  overwrite_without_asking = 1;
+  batch_render = batch;
+  // The camera of the start-up view, as a user's work file has it.
+  current_view.UP = VEC3{0.0, 1.0, 0.0};
+  set_camera(current_view, VEC3{0.0, 4.0, -10.0}, VEC3{0.0, 0.0, 0.0});
+  for (int n = 1; n <= 4; ++n) viewport_slot(n) = current_view;
+  write_work_file(dir + "/WORK/SCENE1.KVX", false);
+  return dir;
+}
+
+TEST(StartUp, BatchRenderEndsTheProgramWithItsHint) {
+  const std::string dir = render_work_dir(test_name(), 1);
+  const KvxRun run = run_kvx(dir, "wait Command: \ntype RENDER\nkey Enter\n", {"SCENE1.KVX"});
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  const std::string hint = "To Ray-Trace type: RENDER";
+  ASSERT_GE(run.transcript.size(), hint.size());
+  EXPECT_EQ(run.transcript.substr(run.transcript.size() - hint.size()), hint) << run.transcript;
+  EXPECT_FALSE(zoom_files_left(dir));
+}
+
+// After the ray tracer the screen is built again and the work file is loaded
+// again from where the render saved it.
+TEST(StartUp, RenderComesBackToTheReloadedWork) {
+  const std::string dir = render_work_dir(test_name(), 0);
+  const KvxRun run = run_kvx(dir,
+                             "wait Command: \ntype RENDER\nkey Enter\nwait <SCENE1> File Loaded!\n"
+                             "wait Command: \nshot back.png\ntype EXIT\nkey Enter\nwait Save changes\nkey Enter\n",
+                             {"SCENE1.KVX"}, 60);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  const std::size_t first = run.transcript.find("\n<SCENE1> File Loaded!");
+  ASSERT_NE(first, std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("\n<SCENE1> File Loaded!", first + 1), std::string::npos) << run.transcript;
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  ASSERT_TRUE(png_read_rgb(dir + "/back.png", w, h, rgb));
+  ASSERT_EQ(w, 640);
+  // The command area is back in BACKGROUND (blue) and the viewport black.
+  const unsigned char* corner = &rgb[(static_cast<std::size_t>(479) * w + 639) * 3];
+  EXPECT_EQ(corner[0], 0);
+  EXPECT_EQ(corner[1], 0);
+  EXPECT_GT(corner[2], 0);
+  const unsigned char* inside = &rgb[(static_cast<std::size_t>(100) * w + 100) * 3];
+  EXPECT_EQ(inside[0] + inside[1] + inside[2], 0);
+  EXPECT_FALSE(zoom_files_left(dir));
 }
 
 }  // namespace
