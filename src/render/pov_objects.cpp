@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "model/layers.h"
 #include "model/poly.h"
@@ -23,6 +24,24 @@ int32_t temp_triangle_count = 0;
 VEC3* temp_triangles = nullptr;
 int32_t temp_triangles_streamed = 0;
 int temp_triangles_force_stream = 0;
+
+static std::vector<uint32_t> undeclared_objects;
+
+void clear_undeclared_objects() { undeclared_objects.clear(); }
+
+int is_undeclared_object(uint32_t number) {
+  for (uint32_t n : undeclared_objects)
+    if (n == number) return 1;
+  return 0;
+}
+
+static void mark_undeclared(uint32_t number) {
+  try {
+    undeclared_objects.push_back(number);
+  } catch (const std::bad_alloc&) {
+    // Without memory the statement stays; POV-Ray then names the object.
+  }
+}
 
 static const char TEMP_TRIANGLE_NAME[] = "TRIANGLE.TMP";
 static char temp_triangle_buffer[10000];
@@ -238,10 +257,12 @@ void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
   }
   if (bezier) {
     // TODO(surfaces): write_pov_bezier_patches comes with the mesh patch work.
+    mark_undeclared(number);
     return;
   }
   if (!open_temp_triangle_file()) {
     show_message("\nError: Creating <TRIANGLE.TMP>...can't add poly to POV file!");
+    mark_undeclared(number);
     return;
   }
   std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_%s = union { // LAYER: %s", number, name,

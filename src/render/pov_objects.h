@@ -17,6 +17,11 @@ extern int32_t temp_triangles_streamed;
 // Test hook: refuse the heap copy so the records are streamed from the file.
 extern int temp_triangles_force_stream;
 
+// Object numbers of this export that got no declaration (TRIANGLE.TMP could
+// not be created); the ACTION pass writes no statement for them.
+void clear_undeclared_objects();
+int is_undeclared_object(uint32_t number);
+
 void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number);
 void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number);
 

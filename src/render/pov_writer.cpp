@@ -231,6 +231,7 @@ static void write_lights_pass() {
 
 static void write_defines_pass() {
   uint32_t number = 0;
+  clear_undeclared_objects();
   for (int l = 0; l < layer_count; ++l) {
     if (!layer_is_on(l)) continue;
     int first_triangle = 1, first_face = 1;
@@ -323,7 +324,8 @@ static void write_action_pass() {
           break;
         case OBJ_POLY: {
           const char* name = poly_statement_name(n);
-          if (name != nullptr) std::fprintf(export_file, "\nobject { H%" PRIu32 "_%s }", number, name);
+          if (name != nullptr && !is_undeclared_object(number))
+            std::fprintf(export_file, "\nobject { H%" PRIu32 "_%s }", number, name);
           ++number;
           break;
         }

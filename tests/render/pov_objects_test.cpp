@@ -143,8 +143,13 @@ TEST_F(Declarations, PolylineAndMissingTempFile) {
   line->subtype = POLY_EXTRUDE;
   std::filesystem::create_directory(root_ + "/TRIANGLE.TMP");  // a directory: cannot be created
   write_pov_poly_surface(n, 0, 3);
-  std::filesystem::remove(root_ + "/TRIANGLE.TMP");
   EXPECT_EQ(take_text(), "");
+  // In a whole export the ACTION pass names no object that was not declared.
+  ASSERT_EQ(cmd_exportpov(), 1);
+  std::filesystem::remove(root_ + "/TRIANGLE.TMP");
+  std::string scene = read_file(root_ + "/SCENE/KVX.POV");
+  EXPECT_EQ(scene.find("H0_Extrude"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("\n\n// LAYER: L"), std::string::npos) << scene;
 }
 
 }  // namespace
