@@ -25,7 +25,7 @@ class Declarations : public ::testing::Test {
     ASSERT_NE(export_file, nullptr);
   }
   void TearDown() override {
-    std::fclose(export_file);
+    if (export_file) std::fclose(export_file);
     export_file = nullptr;
     temp_triangles_force_stream = 0;
     stop_render_environment();
@@ -145,6 +145,8 @@ TEST_F(Declarations, PolylineAndMissingTempFile) {
   write_pov_poly_surface(n, 0, 3);
   EXPECT_EQ(take_text(), "");
   // In a whole export the ACTION pass names no object that was not declared.
+  std::fclose(export_file);
+  export_file = nullptr;
   ASSERT_EQ(cmd_exportpov(), 1);
   std::filesystem::remove(root_ + "/TRIANGLE.TMP");
   std::string scene = read_file(root_ + "/SCENE/KVX.POV");
