@@ -17,7 +17,8 @@ namespace {
 class Declarations : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = KVX_BINARY_DIR "/test_tmp/render/declarations";
+    root_ = KVX_BINARY_DIR "/test_tmp/render/declarations_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
     start_render_environment(root_);
     add_layer("L", LAYER_ON);
     compute_output_round_step();
