@@ -131,47 +131,51 @@ bool transcript_shows(const std::string& transcript, const std::string& text) {
   return false;
 }
 
-// The display libraries leak a little at exit; the same program code is
-// leak-checked headless.
-std::vector<std::string> window_env(const std::string& display, const std::string& transcript) {
-  return {"DISPLAY=" + display, "KVX_TRANSCRIPT=" + transcript, "KVX_WATCHDOG=40", "ASAN_OPTIONS=detect_leaks=0"};
+// A program started in the X server with its window found and focused.
+struct Windowed {
+  Child child;
+  std::string dir, transcript, window;
+};
+
+void start_windowed(const std::string& exe, const std::string& name, const std::string& display, Windowed& w) {
+  w.dir = make_program_dir(name);
+  w.transcript = w.dir + "/transcript.txt";
+  // The display libraries leak a little at exit; the same program code is
+  // leak-checked headless.
+  w.child = start({exe}, {"DISPLAY=" + display, "KVX_TRANSCRIPT=" + w.transcript, "KVX_WATCHDOG=40",
+                          "ASAN_OPTIONS=detect_leaks=0"},
+                  w.dir, -1, w.dir + "/stdout.txt");
+  ASSERT_GT(w.child.pid, 0);
+  w.window = find_window(display, w.dir);
+  ASSERT_FALSE(w.window.empty()) << "no window named KVX appeared";
+  EXPECT_EQ(run({"xdotool", "windowfocus", "--sync", w.window}, display), 0);
 }
 
 TEST_F(WindowHost, KeysAndMouseInTheWindowReachThePlatformDemo) {
-  std::string dir = make_program_dir("window_host_demo");
-  std::string transcript = dir + "/transcript.txt";
-  Child demo = start({PLATFORM_DEMO_EXE}, window_env(display, transcript), dir, -1, dir + "/stdout.txt");
-  ASSERT_GT(demo.pid, 0);
-  std::string window = find_window(display, dir);
-  ASSERT_FALSE(window.empty()) << "no window named KVX appeared";
-  EXPECT_EQ(run({"xdotool", "windowfocus", "--sync", window}, display), 0);
+  Windowed demo;
+  ASSERT_NO_FATAL_FAILURE(start_windowed(PLATFORM_DEMO_EXE, "window_host_demo", display, demo));
   EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "hello"}, display), 0);
   EXPECT_EQ(run({"xdotool", "key", "Return", "F1", "ctrl+c", "alt+x"}, display), 0);
-  EXPECT_EQ(run({"xdotool", "mousemove", "--window", window, "100", "120", "click", "3"}, display), 0);
+  EXPECT_EQ(run({"xdotool", "mousemove", "--window", demo.window, "100", "120", "click", "3"}, display), 0);
   EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "EXIT"}, display), 0);
   EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
-  EXPECT_EQ(finish(demo, 20), 0) << read_text_file(dir + "/stdout.txt.err");
-  EXPECT_EQ(read_text_file(transcript),
+  EXPECT_EQ(finish(demo.child, 20), 0) << read_text_file(demo.dir + "/stdout.txt.err");
+  EXPECT_EQ(read_text_file(demo.transcript),
             "platform demo\ntyped <hello>\nkey 3B00\nkey 2E03\nkey 2D00\npress 100 120 buttons 2 shift 0\ntyped <EXIT>\n");
 }
 
 TEST_F(WindowHost, KvxTakesTypedCommandsInItsWindow) {
-  std::string dir = make_program_dir("window_host_kvx");
-  std::string transcript = dir + "/transcript.txt";
-  Child kvx = start({KVX_EXE}, window_env(display, transcript), dir, -1, dir + "/stdout.txt");
-  ASSERT_GT(kvx.pid, 0);
-  std::string window = find_window(display, dir);
-  ASSERT_FALSE(window.empty()) << "no window named KVX appeared";
-  ASSERT_TRUE(transcript_shows(transcript, "Command: ")) << read_text_file(transcript);
-  EXPECT_EQ(run({"xdotool", "windowfocus", "--sync", window}, display), 0);
+  Windowed kvx;
+  ASSERT_NO_FATAL_FAILURE(start_windowed(KVX_EXE, "window_host_kvx", display, kvx));
+  ASSERT_TRUE(transcript_shows(kvx.transcript, "Command: ")) << read_text_file(kvx.transcript);
   EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "HELLO"}, display), 0);
   EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
-  EXPECT_TRUE(transcript_shows(transcript, "\nUnknown Command\nCommand: ")) << read_text_file(transcript);
+  EXPECT_TRUE(transcript_shows(kvx.transcript, "\nUnknown Command\nCommand: ")) << read_text_file(kvx.transcript);
   EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "EXIT"}, display), 0);
   EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
-  EXPECT_TRUE(transcript_shows(transcript, "EXIT> ")) << read_text_file(transcript);
+  EXPECT_TRUE(transcript_shows(kvx.transcript, "EXIT> ")) << read_text_file(kvx.transcript);
   EXPECT_EQ(run({"xdotool", "key", "n", "Return"}, display), 0);
-  EXPECT_EQ(finish(kvx, 20), 0) << read_text_file(dir + "/stdout.txt.err");
+  EXPECT_EQ(finish(kvx.child, 20), 0) << read_text_file(kvx.dir + "/stdout.txt.err");
 }
 
 TEST(WindowClose, CloseRequestsReachTheHandlerAndThePoll) {
