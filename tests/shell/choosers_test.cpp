@@ -22,8 +22,8 @@ class Choosers : public ScreenTest {
 
 // COMPLEX.DLG: frame at cells (21, 7); buttons 1 to 5 at cell 25 of rows
 // 10, 12, ... 18; Cancel at cell 35 of row 20. VIEWPORT.DLG: frame at
-// (19, 5); layouts 1 to 7 at cell 23 of rows 8, 10, ... 20; Cancel at cell 35
-// of row 22.
+// (3, 6); the boxes of layouts 1 to 4 at cells 4, 21, 38, 55 of row 11, of
+// layouts 5 to 7 at the same cells of row 18; Cancel at cell 61 of row 18.
 TEST_F(Choosers, ComplexQueuesTheChosenSurfaceCommand) {
   auto body = [&] {
     pending_command = 99;
@@ -49,8 +49,9 @@ TEST_F(Choosers, LayoutChooserGivesTheLayoutOrNothing) {
     EXPECT_EQ(cmd_viewport(), 0);          // Ctrl-C: counts as cancelled
   };
   EXPECT_CHILD_PASSES(
-      // a click on the frame but on no button is ignored
-      "click 200 296\nclick 170 200\nclick 200 136\nclick 290 360\nkey Ctrl-C\n" +
+      // clicks on the frame, on a picture and on a label choose nothing
+      "click 172 295\nclick 100 110\nclick 230 300\nclick 60 185\nclick 36 183\n"
+      "click 500 295\nkey Ctrl-C\n" +
           std::string(kNoInput),
       body);
 }

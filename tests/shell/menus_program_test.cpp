@@ -87,19 +87,24 @@ TEST(MenusProgram, SideMenuRowsRunCommandsAndAnswer) {
 }
 
 // Chooser dialogs from the menus: cancelling the layout chooser counts as a
-// cancelled command; a dialog file that cannot be read is reported.
+// cancelled command; a dialog file that cannot be read is reported. Layout
+// boxes: row 11 (y 176..191) and row 18 (y 288..303), cells 4, 21, 38, 55;
+// Cancel at cells 61..68 of row 18.
 TEST(MenusProgram, ChoosersCancelAndReportAMissingFile) {
   const std::string dir = make_program_dir("menus_choosers");
   // ABOUT.DLG with an item before its CAPTION: load_dialog gives 2.
   write_text_file(dir + "/SUPPORT/ABOUT.DLG", "BUTTON(OK, 1, 1, 1)\nCAPTION(40, 10)\n");
   const KvxRun r = run_kvx(dir, std::string(kStart) +
-                                    "type VIEWPORT\nkey Enter\nclick 290 360\nwait *cancel* \n"
+                                    "type VIEWPORT\nkey Enter\nsleep 200\nmove 172 295\nsleep 100\nshot viewport.png\nclick 500 295\n"
+                                    "wait *cancel* \n"
                                     "click 120 8\nclick 130 24\nkey Ctrl-C\nwait *cancel* \n"
                                     "type ABOUT\nkey Enter\nwait Out of Memory!\n" +
                                     kExit);
   EXPECT_EQ(r.exit_code, 0) << r.errors;
   EXPECT_TRUE(in_order(r.transcript, {"*cancel* \nCommand: ", "*cancel* \nCommand: ",
                                       "Can't find ABOUT.DLG, or Out of Memory!*cancel* "}));
+  // The layout chooser with its pictures, the mouse over the quadrants' box.
+  expect_golden(r, "viewport.png", "viewport_chooser.png");
 }
 
 }  // namespace

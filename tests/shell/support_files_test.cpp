@@ -48,7 +48,8 @@ std::string upper(std::string s) {
   return s;
 }
 
-// The values each opener relies on, by kind: B button, C check box, I input.
+// The values each opener relies on, by kind: B button, C check box, I input,
+// S shape.
 struct Expected {
   const char* file;
   std::vector<std::pair<char, std::vector<int>>> items;
@@ -64,7 +65,7 @@ std::vector<Expected> expected_dialogs() {
   return {
       {"ABOUT.DLG", {{'B', {1}}}},
       {"COMPLEX.DLG", {{'B', {1, 2, 3, 4, 5, -1}}}},
-      {"VIEWPORT.DLG", {{'B', {1, 2, 3, 4, 5, 6, 7, -1}}}},
+      {"VIEWPORT.DLG", {{'S', range(1, 7)}, {'B', {-1}}}},
       {"BROWSER.DLG", {{'B', {1, 3, 4, 5, 6}}, {'I', {10, 11, 12}}, {'C', range(13, 17)},
                        {'I', range(20, 29)}}},
       {"LAYERS.DLG", {{'B', range(1, 6)}, {'I', {7}}, {'C', range(15, 19)}, {'I', range(20, 24)},
@@ -94,6 +95,18 @@ TEST_F(SupportFiles, EveryDialogLoadsWithTheValuesItsOpenerUses) {
   for (const char* mine : {"ABOUT.DLG", "COMPLEX.DLG", "VIEWPORT.DLG"})
     EXPECT_NE(std::find(files.begin(), files.end(), mine), files.end()) << mine;
 
+  // Every picture a SHAPE item names is there.
+  std::set<std::string> present;
+  for (const auto& e : fs::directory_iterator(kSupport)) present.insert(upper(e.path().filename().string()));
+  for (const std::string& name : files)
+    for (const std::string& line : read_lines(kSupport / name)) {
+      if (!is_same_name(token(line, 0).c_str(), "SHAPE")) continue;
+      const std::string picture = token(line, 2);
+      if (!picture.empty()) {
+        EXPECT_TRUE(present.count(upper(picture))) << name << ": " << line;
+      }
+    }
+
   auto body = [&] {
     for (const std::string& name : files) {
       DIALOG d;
@@ -109,6 +122,8 @@ TEST_F(SupportFiles, EveryDialogLoadsWithTheValuesItsOpenerUses) {
             if (kind == 'C') found = get_dialog_check(d, v) >= 0;
             if (kind == 'I')
               for (int i = 0; i < d.input_count; ++i) found = found || d.inputs[i].value == v;
+            if (kind == 'S')
+              for (int i = 0; i < d.shape_count; ++i) found = found || d.shapes[i].value == v;
             EXPECT_TRUE(found) << name << ": no " << kind << " item of value " << v;
           }
       }
@@ -118,6 +133,10 @@ TEST_F(SupportFiles, EveryDialogLoadsWithTheValuesItsOpenerUses) {
         EXPECT_LE(d.buttons[i].x + static_cast<int>(std::strlen(d.buttons[i].text)), d.right + 1)
             << name << " " << d.buttons[i].text;
         EXPECT_LT(d.buttons[i].y, d.bottom) << name << " " << d.buttons[i].text;
+      }
+      for (int i = 0; i < d.shape_count; ++i) {
+        EXPECT_LE(d.shapes[i].x + 2, d.right + 1) << name << " shape " << d.shapes[i].value;
+        EXPECT_LT(d.shapes[i].y, d.bottom) << name << " shape " << d.shapes[i].value;
       }
       for (int i = 0; i < d.input_count; ++i) {
         EXPECT_LE(d.inputs[i].x + d.inputs[i].width, d.right + 1) << name << " input " << d.inputs[i].value;
