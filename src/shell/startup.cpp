@@ -481,6 +481,10 @@ void build_screen_and_load_menus() {
 
 void rebuild_screen() {
   dos_chdir(program_dir);
+  // Starting graphics again brings back the library's palette: ours, and
+  // the shading ramps, are loaded again.
+  compute_screen_metrics();
+  load_palette();
   draw_screen_frame();
   side_menu_page = 0;
   show_side_menu_page(1000);

@@ -308,7 +308,7 @@ TEST(StartUp, BatchRenderEndsTheProgramWithItsHint) {
 TEST(StartUp, RenderComesBackToTheReloadedWork) {
   const std::string dir = render_work_dir(test_name(), 0);
   const KvxRun run = run_kvx(dir,
-                             "wait Command: \ntype RENDER\nkey Enter\nwait <SCENE1> File Loaded!\n"
+                             "wait Command: \nshot before.png\ntype RENDER\nkey Enter\nwait <SCENE1> File Loaded!\n"
                              "wait Command: \nshot back.png\ntype EXIT\nkey Enter\nwait Save changes\nkey Enter\n",
                              {"SCENE1.KVX"}, 60);
   EXPECT_EQ(run.exit_code, 0) << run.transcript;
@@ -326,6 +326,15 @@ TEST(StartUp, RenderComesBackToTheReloadedWork) {
   EXPECT_GT(corner[2], 0);
   const unsigned char* inside = &rgb[(static_cast<std::size_t>(100) * w + 100) * 3];
   EXPECT_EQ(inside[0] + inside[1] + inside[2], 0);
+  // The palette is the program's own again, not the library's.
+  int bw = 0, bh = 0;
+  std::vector<unsigned char> before;
+  ASSERT_TRUE(png_read_rgb(dir + "/before.png", bw, bh, before));
+  for (const auto& xy : {std::pair{639, 479}, std::pair{600, 300}, std::pair{2, 470}})
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(rgb[(static_cast<std::size_t>(xy.second) * w + xy.first) * 3 + k],
+                before[(static_cast<std::size_t>(xy.second) * bw + xy.first) * 3 + k])
+          << xy.first << "," << xy.second;
   EXPECT_FALSE(zoom_files_left(dir));
 }
 
