@@ -1,6 +1,24 @@
 #pragma once
 // BGI-style graphics over an 8-bit indexed framebuffer. Names and behaviour
 // follow the Borland graphics calls the program was written against.
+//
+// What callers may rely on:
+// - lines include both end points and cover the same pixels from either end;
+// - setwritemode(1) XORs line and rectangle only (a rectangle touches each
+//   corner once, so any figure drawn twice restores the screen); bar,
+//   putpixel, text and putimage always copy (putimage's op still applies);
+// - setlinestyle(1, ...) is dotted with the fixed pattern 0xCCCC (two pixels
+//   on, two off) from the first pixel of each line or side;
+// - everything clips to the screen; getpixel off-screen is 0 and getimage
+//   stores 0 for the off-screen part of its block;
+// - imagesize = 4 + width * height: a buffer starts with the width and the
+//   height as little-endian 16-bit words, then one byte a pixel by rows;
+// - text: transparent, in the current colour, top-left at the point; the
+//   font (installuserfont: looked up in initgraph's path, then as given) is
+//   monospaced: textwidth = characters * cell width, textheight = ascent
+//   (8 and 12 at 640x480 with TERMINUS.OTB); bytes 128..255 are code page 437;
+// - colours are masked to getmaxcolor(); palette components are 0..63;
+// - graphresult() returns the last error and resets it to grOk.
 
 enum graphics_errors {
   grOk = 0, grNoInitGraph = -1, grNotDetected = -2, grFileNotFound = -3,

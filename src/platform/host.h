@@ -2,6 +2,14 @@
 // The host under the program: a real window (SDL2), or headless, driven by
 // the script that KVX_SCRIPT names. KVX_TRANSCRIPT names a file that gets
 // every console text and every message-area text, with either host.
+//
+// Headless, each script event is delivered at a poll of the keyboard or the
+// mouse (bios_key_waiting, bios_read_key, mouse_driver_read) once the
+// program has found nothing new at an earlier poll; `shot`, `wait`, `sleep`,
+// `hold` and `release` run on the way to the next event. The watchdog is
+// KVX_WATCHDOG seconds (60 when headless; off in a window unless set).
+// Polls that find nothing for a while wait for the next event for a few
+// milliseconds, so a program that polls in a loop stays idle.
 
 bool host_is_headless();
 // Called by the input calls while the program waits: presents a changed frame
