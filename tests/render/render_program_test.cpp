@@ -206,3 +206,71 @@ TEST(RenderProgram, ShellRunsTheInterpreterAndComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// An existing scene file: N aborts (nothing written), Enter overwrites.
+TEST(RenderProgram, OverwriteQuestion) {
+  std::string dir = make_program_dir("overwrite_question");
+  KvxRun run = run_kvx(dir,
+                       "type EXPORTPOV\nkey Enter\nwait Making\n"
+                       "type POINTLIGHT\nkey Enter\ntype 7,8,9\nkey Enter\n"
+                       "type EXPORTPOV\nkey Enter\nwait Overwrite\ntype N\nkey Enter\nwait Export aborted!\n"
+                       "sleep 50\n"
+                       "type EXPORTPOV\nkey Enter\nwait Overwrite\nkey Enter\nwait Making\n"
+                       "type EXIT\nkey Enter\nkey Enter\n");
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(count(run.transcript, "\nEXPORTPOV> File already Exists! Overwrite <Yes,No>? (Y):"), 2u)
+      << run.transcript;
+  EXPECT_NE(read_file(dir + "/SCENE/UNTITLED.POV").find("<7.0000, 8.0000, 9.0000>"), std::string::npos);
+}
+
+// A ray tracer that cannot be started: the key wait, then back to the
+// program with the work file loaded again.
+TEST(RenderProgram, RayTracerThatCannotStart) {
+  std::string dir = make_program_dir("render_no_tracer");
+  write_sphere_work_file(dir);
+  std::string ini = read_file(dir + "/KVX.INI");
+  size_t at = ini.find("POV_EXE(POVBRIDGE)");
+  ASSERT_NE(at, std::string::npos) << ini;
+  ini.replace(at, 18, "POV_EXE(NOSUCH.EXE)");
+  write_text_file(dir + "/KVX.INI", ini);
+  KvxRun run = run_kvx(dir,
+                       "wait File Loaded!\nwait Command: \n"
+                       "type RENDER\nkey Enter\n"
+                       "wait Press any key to return to KVX...\n"
+                       "key Space\n"
+                       "wait File Loaded!\nwait Command: \n"
+                       "type EXIT\nkey Enter\nkey Enter\n",
+                       {"SCENE1.KVX"});
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(count(run.transcript, "<SCENE1> File Loaded!"), 2u) << run.transcript;
+}
+
+// DIRS.DLG: the output type cycles through its five names; names and the
+// extra options are cut to their lengths.
+TEST(RenderProgram, DirectoriesDialog) {
+  std::string dir = make_program_dir("dirs_dialog");
+  const int W = 72, H = 22;
+  std::string script = "type DIRS\nkey Enter\nsleep 100\n";
+  for (int i = 0; i < 4; ++i) script += "click " + cell(W, H, 16, 5) + "\nsleep 30\n";  // RAW -> DEFAULT
+  script += typed_into(W, H, 36, 5, "ABCDEFGHIJKL");                                  // image name
+  script += typed_into(W, H, 57, 5, "scene2");                                        // scene name
+  script += typed_into(W, H, 16, 9, std::string(60, 'x'));                            // extra options
+  script += "click " + cell(W, H, 2, 3) + "\nsleep 30\n";                             // overwrite: on
+  script += "click " + cell(W, H, 53, 19) + "\nsleep 50\n";                           // OK
+  script += "type CML\nkey Enter\nwait Making\n";
+  script += "type EXPORTPOV\nkey Enter\nwait Making\n";
+  script += "type EXPORTPOV\nkey Enter\nwait Making\n";  // no question: overwrite is on
+  script += "type EXIT\nkey Enter\nkey Enter\n";
+  KvxRun run = run_kvx(dir, script);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(count(run.transcript, "Overwrite"), 0u) << run.transcript;
+  std::string cml = read_file(dir + "/SCENE/scene2.CML");
+  EXPECT_NE(cml.find("+Iscene2.POV\n"), std::string::npos) << cml;
+  EXPECT_NE(cml.find("\\ABCDEFGH.DEF +F\n"), std::string::npos) << cml;
+  EXPECT_NE(cml.find("\n" + std::string(53, 'x') + "\n"), std::string::npos) << cml;
+  EXPECT_EQ(cml.find(std::string(54, 'x')), std::string::npos) << cml;
+}
+
+}  // namespace
