@@ -22,9 +22,9 @@ namespace {
 
 // ---- the work file the run starts from, written by the program's own writer
 
-// Four quadrants: viewport 1 (bottom right, current) TOP with snap 1, then
-// FRONT, RIGHT and the 3D view through a camera.
-void write_start_file(const std::string& program_dir, int auto_seg_on, int seg) {
+// Four quadrants: viewport 1 (bottom right, current) TOP, then FRONT, RIGHT
+// and the 3D view through a camera.
+void write_start_file(const std::string& program_dir, int auto_seg_on, int seg, int regen = 0) {
   clear_scene();
   ASSERT_EQ(append_layer(), 1);
   viewport_layout = 6;
@@ -40,13 +40,13 @@ void write_start_file(const std::string& program_dir, int auto_seg_on, int seg) 
     set_view_type(v, types[i]);
     set_area(v, 10.0);
     v.GRID = 0;
-    v.SNAP = i == 0;
+    v.SNAP = 0;
     v.visible = 1;
   }
   current_view = viewport_slots[0];
   auto_seg = auto_seg_on;
   seg_value = seg;
-  regen_after_create = 0;
+  regen_after_create = regen;
   const std::string path = host_path_to_dos((program_dir + "/WORK/PRIMS.KVX").c_str());
   ASSERT_EQ(save_work_file(path.c_str()), 1) << path;
   clear_scene();
@@ -274,7 +274,7 @@ TEST_P(PrimitiveCommandsTest, TypedAnswersGiveTheRecordFields) {
   script += "wait *cancel* \n";
   script += SAVE_AND_EXIT;
 
-  KvxRun run = run_kvx(dir, script, {"PRIMS.KVX"}, 120);
+  KvxRun run = run_kvx(dir, script, {"PRIMS.KVX"}, 60);
   ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
   EXPECT_EQ(run.transcript.find("Set Segments") != std::string::npos, !auto_seg_on);
   EXPECT_EQ(run.transcript.find("Out Of Memory!"), std::string::npos);
@@ -302,5 +302,97 @@ TEST_P(PrimitiveCommandsTest, TypedAnswersGiveTheRecordFields) {
 
 INSTANTIATE_TEST_SUITE_P(AutoSeg, PrimitiveCommandsTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& p) { return p.param ? "On" : "Off"; });
+
+// The viewport image of viewport n (1 to 4) in a saved file: the fields that
+// map a pixel of a flat view to the world.
+struct SavedView {
+  VEC3 right, up, elevation;
+  double scale, centre_x, centre_y;
+};
+
+SavedView read_saved_view(const std::string& path, int n) {
+  const std::string b = read_text_file(path);
+  const size_t at = 43 + 668 * static_cast<size_t>(n - 1);
+  SavedView v{};
+  if (b.size() < at + 668) {
+    ADD_FAILURE() << path << " is too short";
+    return v;
+  }
+  v.right = le_vec(b, at + 96);
+  v.up = le_vec(b, at + 120);
+  v.elevation = le_vec(b, at + 336);
+  v.scale = le_f64(b, at + 428);
+  v.centre_y = le_f64(b, at + 636);
+  v.centre_x = le_f64(b, at + 644);
+  return v;
+}
+
+// The road of one request: SPHERE typed, its centre clicked in the current
+// viewport, the radius typed, Enter for the segments. Then one object of each
+// other kind, and the four viewports as they show them.
+TEST(PrimitiveRoadTest, SphereFromAClickAndEveryKindInFourViewports) {
+  const std::string dir = make_program_dir("primitive_road");
+  // With regen_after_create set every creation redraws all four viewports.
+  write_start_file(dir, 0, 8, 1);
+  const int click_x = 432, click_y = 304;  // in viewport 1 (TOP, bottom right)
+  std::string script = "wait Command: \ntype SPHERE\nkey Enter\nwait SPHERE> Center point: \n";
+  script += "click " + std::to_string(click_x) + " " + std::to_string(click_y) + "\n";
+  script += "wait SPHERE> Radius: \ntype 2.5\nkey Enter\nwait SPHERE>  Set Segments <8>: \nkey Enter\n";
+  const struct {
+    const char* command;
+    std::vector<const char*> typed;  // nullptr: Enter
+  } others[] = {
+      {"TORUS", {"-5,0,4", "2.5", "0.7", "12"}},
+      {"DISC", {"5,-2,6", "2", nullptr}},
+      {"CUBE", {"-8,-3,-8", "3", nullptr, nullptr}},
+      {"CONE", {"-3,3,-6", "4", "1.5", "0.5", nullptr}},
+      {"CYLINDER", {"3,-5,-3", "5", "1", "6"}},
+      {"HEIGHTFIELD", {"-9,-9,2", "2", "4", "4"}},
+      {"PLANE", {"0,-7,0", "3"}},
+  };
+  for (const auto& o : others) {
+    script += "wait Command: \ntype " + std::string(o.command) + "\nkey Enter\n";
+    for (const char* t : o.typed) script += t ? "type " + std::string(t) + "\nkey Enter\n" : "key Enter\n";
+  }
+  script += "shot four_viewports.png\n";  // taken at the next poll: "Command: " after PLANE
+  script += SAVE_AND_EXIT;
+
+  KvxRun run = run_kvx(dir, script, {"PRIMS.KVX"}, 60);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(run.transcript.find("*cancel*"), std::string::npos) << run.transcript;
+
+  const std::string work = dir + "/WORK/PRIMS.KVX";
+  const std::vector<PRIMITIVE_RECORD> got = read_saved_primitives(work);
+  ASSERT_EQ(got.size(), 8u);
+  const PRIMITIVE_RECORD& sphere = got[0];
+  EXPECT_EQ(sphere.kind, PRIM_SPHERE);
+  EXPECT_DOUBLE_EQ(sphere.radius1, 2.5);
+  EXPECT_EQ(sphere.segments, 8);
+  expect_vec(sphere.scale, ONE, "sphere scale");
+  // The centre is the clicked pixel seen in the TOP view: within a pixel of
+  // it in the view plane, on the construction plane in depth.
+  const SavedView v = read_saved_view(work, 1);
+  ASSERT_GT(v.scale, 0.0);
+  const double u = (click_x - v.centre_x) / v.scale, w = (v.centre_y - click_y) / v.scale;
+  const VEC3 want{v.elevation.x + v.right.x * u + v.up.x * w, v.elevation.y + v.right.y * u + v.up.y * w,
+                  v.elevation.z + v.right.z * u + v.up.z * w};
+  const double pixel = 1.0 / v.scale;
+  EXPECT_NEAR(sphere.position.x, want.x, 1.5 * pixel);
+  EXPECT_NEAR(sphere.position.y, want.y, 1e-9);
+  EXPECT_NEAR(sphere.position.z, want.z, 1.5 * pixel);
+  for (int k = 1; k < 8; ++k) EXPECT_EQ(got[k].kind, others[k - 1].command[0] == 'T'   ? PRIM_TORUS
+                                                     : others[k - 1].command[0] == 'D' ? PRIM_DISC
+                                                     : others[k - 1].command[1] == 'U' ? PRIM_CUBE
+                                                     : others[k - 1].command[0] == 'H' ? PRIM_HEIGHTFIELD
+                                                     : others[k - 1].command[0] == 'P' ? PRIM_PLANE
+                                                                                        : PRIM_CONE)
+                                  << others[k - 1].command;
+
+  std::string message;
+  EXPECT_TRUE(compare_golden_png(dir + "/four_viewports.png",
+                                 std::string(KVX_SOURCE_DIR) + "/tests/modelling/golden/primitives_four_viewports.png",
+                                 &message))
+      << message;
+}
 
 }  // namespace
