@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "shell/vector.h"
+
 inline void put_le_i32(unsigned char* p, int32_t v) {
   uint32_t u = static_cast<uint32_t>(v);
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
@@ -25,5 +27,19 @@ inline double get_le_f64(const unsigned char* p) {
   for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(p[i]) << (8 * i);
   double v;
   std::memcpy(&v, &u, 8);
+  return v;
+}
+
+inline void put_le_vec3(unsigned char* p, const VEC3& v) {
+  put_le_f64(p, v.x);
+  put_le_f64(p + 8, v.y);
+  put_le_f64(p + 16, v.z);
+}
+
+inline VEC3 get_le_vec3(const unsigned char* p) {
+  VEC3 v;
+  v.x = get_le_f64(p);
+  v.y = get_le_f64(p + 8);
+  v.z = get_le_f64(p + 16);
   return v;
 }

@@ -27,32 +27,18 @@
 
 // ---- record ------------------------------------------------------------------
 
-static void put_vec3(unsigned char* p, const VEC3& v) {
-  put_le_f64(p, v.x);
-  put_le_f64(p + 8, v.y);
-  put_le_f64(p + 16, v.z);
-}
-
-static VEC3 get_vec3(const unsigned char* p) {
-  VEC3 v;
-  v.x = get_le_f64(p);
-  v.y = get_le_f64(p + 8);
-  v.z = get_le_f64(p + 16);
-  return v;
-}
-
 void light_record_to_bytes(const LIGHT_RECORD& r, unsigned char out[LIGHT_RECORD_BYTES]) {
   std::memset(out, 0, LIGHT_RECORD_BYTES);
   out[0] = r.flags;
-  put_vec3(out + 4, r.position);
-  put_vec3(out + 28, r.color);
+  put_le_vec3(out + 4, r.position);
+  put_le_vec3(out + 28, r.color);
   put_le_i32(out + 52, r.symbol_segments);
   put_le_i32(out + 56, r.area_n1);
   put_le_i32(out + 60, r.area_n2);
   put_le_i32(out + 64, r.adaptive);
   put_le_f64(out + 68, r.area_height);
   put_le_f64(out + 76, r.area_width);
-  put_vec3(out + 84, r.point_at);
+  put_le_vec3(out + 84, r.point_at);
   put_le_f64(out + 108, r.radius);
   put_le_f64(out + 116, r.falloff);
   put_le_i32(out + 124, r.tightness);
@@ -60,15 +46,15 @@ void light_record_to_bytes(const LIGHT_RECORD& r, unsigned char out[LIGHT_RECORD
 
 void light_record_from_bytes(const unsigned char in[LIGHT_RECORD_BYTES], LIGHT_RECORD& r) {
   r.flags = in[0];
-  r.position = get_vec3(in + 4);
-  r.color = get_vec3(in + 28);
+  r.position = get_le_vec3(in + 4);
+  r.color = get_le_vec3(in + 28);
   r.symbol_segments = get_le_i32(in + 52);
   r.area_n1 = get_le_i32(in + 56);
   r.area_n2 = get_le_i32(in + 60);
   r.adaptive = get_le_i32(in + 64);
   r.area_height = get_le_f64(in + 68);
   r.area_width = get_le_f64(in + 76);
-  r.point_at = get_vec3(in + 84);
+  r.point_at = get_le_vec3(in + 84);
   r.radius = get_le_f64(in + 108);
   r.falloff = get_le_f64(in + 116);
   r.tightness = get_le_i32(in + 124);

@@ -143,11 +143,7 @@ int write_temp_triangle(VEC3 p1, VEC3 p2, VEC3 p3) {
   if (temp_triangle_file == nullptr) return 0;
   unsigned char rec[TEMP_TRIANGLE_RECORD_SIZE];
   const VEC3* p[3] = {&p1, &p2, &p3};
-  for (int k = 0; k < 3; ++k) {
-    put_le_f64(rec + 24 * k, p[k]->x);
-    put_le_f64(rec + 24 * k + 8, p[k]->y);
-    put_le_f64(rec + 24 * k + 16, p[k]->z);
-  }
+  for (int k = 0; k < 3; ++k) put_le_vec3(rec + 24 * k, *p[k]);
   if (std::fwrite(rec, sizeof rec, 1, temp_triangle_file) != 1) return 0;
   ++temp_triangle_count;
   return 1;
@@ -156,20 +152,8 @@ int write_temp_triangle(VEC3 p1, VEC3 p2, VEC3 p3) {
 static int read_temp_record(VEC3 out[3]) {
   unsigned char rec[TEMP_TRIANGLE_RECORD_SIZE];
   if (std::fread(rec, sizeof rec, 1, temp_triangle_file) != 1) return 0;
-  for (int k = 0; k < 3; ++k) {
-    out[k].x = get_le_f64(rec + 24 * k);
-    out[k].y = get_le_f64(rec + 24 * k + 8);
-    out[k].z = get_le_f64(rec + 24 * k + 16);
-  }
+  for (int k = 0; k < 3; ++k) out[k] = get_le_vec3(rec + 24 * k);
   return 1;
-}
-
-static VEC3 temp_face_normal(const VEC3 q[3]) {
-  VEC3 a, b, n;
-  subtract_vec3(a, q[1], q[0]);
-  subtract_vec3(b, q[2], q[0]);
-  cross_vec3(n, a, b);
-  return n;
 }
 
 void sum_temp_vertex_normals(int32_t index, VEC3& acc, const VEC3& vertex) {
@@ -177,7 +161,7 @@ void sum_temp_vertex_normals(int32_t index, VEC3& acc, const VEC3& vertex) {
   auto consider = [&](const VEC3 q[3]) {
     if (is_degenerate_triangle(q)) return;
     if (is_same_vertex(q[0], vertex) || is_same_vertex(q[1], vertex) || is_same_vertex(q[2], vertex)) {
-      add_to_vec3(acc, temp_face_normal(q));
+      add_to_vec3(acc, triangle_face_normal(q));
       ++added;
     }
   };
@@ -197,7 +181,7 @@ void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
   if (node->flags & OBJ_SMOOTH_TRIANGLE) {
     VEC3 normals[3];
     for (int k = 0; k < 3; ++k) {
-      normals[k] = temp_face_normal(p);
+      normals[k] = triangle_face_normal(p);
       sum_temp_vertex_normals(index, normals[k], p[k]);
     }
     write_pov_triangle_text(p, normals);

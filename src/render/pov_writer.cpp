@@ -83,8 +83,7 @@ void write_pov_vector(const VEC3& p) {
   std::fprintf(export_file, "<%g, %g, %g>", r.x, r.y, r.z);
 }
 
-// Face normal (q1 - q0) x (q2 - q0), not normalised.
-static VEC3 face_normal(const VEC3 q[3]) {
+VEC3 triangle_face_normal(const VEC3 q[3]) {
   VEC3 a, b, n;
   subtract_vec3(a, q[1], q[0]);
   subtract_vec3(b, q[2], q[0]);
@@ -143,7 +142,7 @@ void sum_triangle_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, 
     VEC3 q[3];
     triangle_corners(n, q);
     if (is_degenerate_triangle(q) || !has_corner(q, vertex)) continue;
-    add_to_vec3(acc, face_normal(q));
+    add_to_vec3(acc, triangle_face_normal(q));
     ++added;
   }
   divide_vec3(acc, acc, 1.0 + added);
@@ -157,7 +156,7 @@ void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int 
       VEC3 q[3];
       face_half(n, half, q);
       if (is_degenerate_triangle(q) || !has_corner(q, vertex)) continue;
-      add_to_vec3(acc, face_normal(q));
+      add_to_vec3(acc, triangle_face_normal(q));
       ++added;
     }
   }
@@ -170,7 +169,7 @@ static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int
   if (node->flags & OBJ_SMOOTH_TRIANGLE) {
     VEC3 normals[3];
     for (int k = 0; k < 3; ++k) {
-      normals[k] = face_normal(p);
+      normals[k] = triangle_face_normal(p);
       if (face)
         sum_face_vertex_normals(node, normals[k], p[k], layer, half);
       else

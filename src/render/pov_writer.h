@@ -23,6 +23,8 @@ double round_for_output(double x);
 VEC3& round_point_for_output(VEC3& out, const VEC3& point);
 int is_degenerate_triangle(const VEC3 triangle[3]);
 int is_same_vertex(const VEC3& a, const VEC3& b);
+// Face normal (q1 - q0) x (q2 - q0), not normalised.
+VEC3 triangle_face_normal(const VEC3 q[3]);
 
 void write_pov_layer_triangles(int layer, uint32_t number);
 void write_pov_layer_faces(int layer, uint32_t number);

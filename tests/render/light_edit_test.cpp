@@ -17,8 +17,7 @@ namespace {
 class LightEdit : public ::testing::Test {
  protected:
   void SetUp() override {
-    start_render_environment(KVX_BINARY_DIR "/test_tmp/render/light_edit_" +
-                             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    start_render_environment(test_dir("light_edit_"));
     current_view.UP = VEC3{0.0, 1.0, 0.0};
     set_camera(current_view, VEC3{0.0, 4.0, -10.0}, VEC3{0.0, 0.0, 0.0});
     set_fov(current_view, 45.0);

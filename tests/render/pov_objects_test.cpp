@@ -17,8 +17,7 @@ namespace {
 class Declarations : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = KVX_BINARY_DIR "/test_tmp/render/declarations_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = test_dir("declarations_");
     start_render_environment(root_);
     add_layer("L", LAYER_ON);
     compute_output_round_step();
@@ -32,13 +31,7 @@ class Declarations : public ::testing::Test {
     stop_render_environment();
   }
   std::string take_text() {
-    std::fflush(export_file);
-    std::rewind(export_file);
-    std::string out;
-    char buf[1024];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, export_file)) > 0) out.append(buf, got);
-    std::fclose(export_file);
+    std::string out = read_and_close(export_file);
     export_file = std::tmpfile();
     return out;
   }

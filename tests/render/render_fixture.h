@@ -164,6 +164,24 @@ inline OBJ_NODE* add_light(unsigned char flags, VEC3 position, VEC3 point_at) {
   return n;
 }
 
+// Everything in a stream from its start; the stream is closed.
+inline std::string read_and_close(FILE* f) {
+  std::string out;
+  std::fflush(f);
+  std::rewind(f);
+  char buf[8192];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, got);
+  std::fclose(f);
+  return out;
+}
+
+// A name of its own under the build tree for the running test.
+inline std::string test_dir(const std::string& prefix) {
+  return KVX_BINARY_DIR "/test_tmp/render/" + prefix +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
 inline std::string read_file(const std::string& path) {
   std::string out;
   FILE* f = std::fopen(path.c_str(), "rb");

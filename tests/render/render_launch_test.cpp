@@ -18,20 +18,13 @@ namespace {
 std::string option_text() {
   FILE* f = std::tmpfile();
   write_option_lines(f);
-  std::rewind(f);
-  std::string out;
-  char buf[512];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, got);
-  std::fclose(f);
-  return out;
+  return read_and_close(f);
 }
 
 class OptionFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = KVX_BINARY_DIR "/test_tmp/render/" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = test_dir("");
     start_render_environment(root_);
     set_text(lib_dir, sizeof lib_dir, "C:\\POVRAY\\INCLUDE");
     set_text(scene_dir, sizeof scene_dir, "C:\\POVRAY\\SCENE");

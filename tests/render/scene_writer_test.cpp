@@ -115,8 +115,7 @@ void build_scene_model() {
 class SceneWriter : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = KVX_BINARY_DIR "/test_tmp/render/" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = test_dir("");
     start_render_environment(root_);
   }
   void TearDown() override { stop_render_environment(); }
