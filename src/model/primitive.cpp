@@ -76,22 +76,21 @@ void prepare_primitive_transform() {
   explode_faces = 0;
 }
 
+// One right-handed turn in a coordinate plane: (u, v) by the angle whose
+// cosine and sine are c and s.
+static void turn(double& u, double& v, double c, double s) {
+  const double nu = u * c - v * s;
+  const double nv = u * s + v * c;
+  u = nu;
+  v = nv;
+}
+
 static void turn_y(VEC3& p) {
-  if (primitive_scratch.rotation.y == 0.0) return;
-  const double c = primitive_cos_sin[2], s = primitive_cos_sin[3];
-  const double x = p.x * c - p.z * s;
-  const double z = p.x * s + p.z * c;
-  p.x = x;
-  p.z = z;
+  if (primitive_scratch.rotation.y != 0.0) turn(p.x, p.z, primitive_cos_sin[2], primitive_cos_sin[3]);
 }
 
 static void turn_z(VEC3& p) {
-  if (primitive_scratch.rotation.z == 0.0) return;
-  const double c = primitive_cos_sin[4], s = primitive_cos_sin[5];
-  const double x = p.x * c - p.y * s;
-  const double y = p.x * s + p.y * c;
-  p.x = x;
-  p.y = y;
+  if (primitive_scratch.rotation.z != 0.0) turn(p.x, p.y, primitive_cos_sin[4], primitive_cos_sin[5]);
 }
 
 VEC3& transform_primitive_point(VEC3& p) {
@@ -101,13 +100,7 @@ VEC3& transform_primitive_point(VEC3& p) {
     p.y *= sc.y;
     p.z *= sc.z;
   }
-  if (primitive_scratch.rotation.x != 0.0) {
-    const double c = primitive_cos_sin[0], s = primitive_cos_sin[1];
-    const double y = p.y * c - p.z * s;
-    const double z = p.y * s + p.z * c;
-    p.y = y;
-    p.z = z;
-  }
+  if (primitive_scratch.rotation.x != 0.0) turn(p.y, p.z, primitive_cos_sin[0], primitive_cos_sin[1]);
   if (primitive_scratch.flags & PRIM_FLAG_ORDER_XYZ) {
     turn_y(p);
     turn_z(p);

@@ -30,9 +30,12 @@ enum { ANSWER_CANCEL = 0, ANSWER_NUMBER = 1, ANSWER_POINT = 2, ANSWER_EMPTY = 3 
 int auto_seg = 1;
 int seg_value = 8;
 
-static PRIMITIVE_RECORD new_primitive_record() {
+// Step 1 of every command: the start values of the record (all 0, segments
+// 8) and the side-menu page of point entry.
+static PRIMITIVE_RECORD start_primitive_command() {
   PRIMITIVE_RECORD r{};
   r.segments = 8;
+  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
   return r;
 }
 
@@ -123,42 +126,37 @@ static int store_new_primitive(PRIMITIVE_RECORD& r) {
   return 1;
 }
 
-int cmd_sphere() {
-  PRIMITIVE_RECORD r = new_primitive_record();
-  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
-  if (!ask_first_point("\nSPHERE> Center point: ", r.position)) return 0;
-  if (!ask_round_distance("\nSPHERE> Radius: ", r.position, r, r.radius1)) return 0;
-  r.segments = ask_segments("\nSPHERE> ");
+// The end of SPHERE, TORUS, DISC, CONE and CYLINDER: the segment count, the
+// kind, unit scale, and the record stored. 0 when the question was cancelled.
+static int finish_round_primitive(PRIMITIVE_RECORD& r, const char* word, int kind) {
+  r.segments = ask_segments(word);
   if (!r.segments) return 0;
-  r.kind = PRIM_SPHERE;
+  r.kind = kind;
   r.scale = VEC3{1.0, 1.0, 1.0};
   return store_new_primitive(r);
+}
+
+int cmd_sphere() {
+  PRIMITIVE_RECORD r = start_primitive_command();
+  if (!ask_first_point("\nSPHERE> Center point: ", r.position)) return 0;
+  if (!ask_round_distance("\nSPHERE> Radius: ", r.position, r, r.radius1)) return 0;
+  return finish_round_primitive(r, "\nSPHERE> ", PRIM_SPHERE);
 }
 
 int cmd_torus() {
-  PRIMITIVE_RECORD r = new_primitive_record();
-  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
+  PRIMITIVE_RECORD r = start_primitive_command();
   if (!ask_first_point("\nTORUS> Center point: ", r.position)) return 0;
   if (!ask_round_distance("\nTORUS> Inner Radius: ", r.position, r, r.radius1)) return 0;
   if (!ask_round_distance("\nTORUS> Set Donut Radius: ", r.position, r, r.radius2)) return 0;
-  r.segments = ask_segments("\nTORUS> ");
-  if (!r.segments) return 0;
-  r.kind = PRIM_TORUS;
-  r.scale = VEC3{1.0, 1.0, 1.0};
-  return store_new_primitive(r);
+  return finish_round_primitive(r, "\nTORUS> ", PRIM_TORUS);
 }
 
 int cmd_disc() {
-  PRIMITIVE_RECORD r = new_primitive_record();
-  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
+  PRIMITIVE_RECORD r = start_primitive_command();
   if (!ask_first_point("\nDISC> Center point: ", r.position)) return 0;
   if (!ask_round_distance("\nDISC> Outer Radius: ", r.position, r, r.radius2)) return 0;
-  r.segments = ask_segments("\nDISC> ");
-  if (!r.segments) return 0;
-  r.kind = PRIM_DISC;
   r.radius1 = 0.0;
-  r.scale = VEC3{1.0, 1.0, 1.0};
-  return store_new_primitive(r);
+  return finish_round_primitive(r, "\nDISC> ", PRIM_DISC);
 }
 
 // CUBE and HEIGHTFIELD: the lower-left corner, then Y, then X (default Y) and
@@ -182,8 +180,7 @@ static int ask_box_lengths(const char* word, VEC3& corner, VEC3& lengths) {
 }
 
 int cmd_cube() {
-  PRIMITIVE_RECORD r = new_primitive_record();
-  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
+  PRIMITIVE_RECORD r = start_primitive_command();
   if (!ask_box_lengths("CUBE", r.position, r.size)) return 0;
   r.kind = PRIM_CUBE;
   r.segments = 8;
@@ -192,8 +189,7 @@ int cmd_cube() {
 }
 
 int cmd_heightfield() {
-  PRIMITIVE_RECORD r = new_primitive_record();
-  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
+  PRIMITIVE_RECORD r = start_primitive_command();
   if (!ask_box_lengths("HEIGHTFIELD", r.position, r.scale)) return 0;
   r.kind = PRIM_HEIGHTFIELD;
   r.size = VEC3{1.0, 1.0, 1.0};
@@ -219,8 +215,7 @@ static int ask_axis_length(const char* prompt, PRIMITIVE_RECORD& r, VEC3& radius
 }
 
 int cmd_cone() {
-  PRIMITIVE_RECORD r = new_primitive_record();
-  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
+  PRIMITIVE_RECORD r = start_primitive_command();
   if (!ask_first_point("\nCONE> Start point: ", r.position)) return 0;
   VEC3 anchor;
   if (!ask_axis_length("\nCONE> Length of Cone: ", r, anchor)) return 0;
@@ -232,31 +227,21 @@ int cmd_cone() {
   if (!answer) return 0;
   if (answer == ANSWER_POINT) r.size = p;
   if (answer == ANSWER_EMPTY) r.radius2 = r.radius1;
-  r.segments = ask_segments("\nCONE> ");
-  if (!r.segments) return 0;
-  r.kind = PRIM_CONE;
-  r.scale = VEC3{1.0, 1.0, 1.0};
-  return store_new_primitive(r);
+  return finish_round_primitive(r, "\nCONE> ", PRIM_CONE);
 }
 
 int cmd_cylinder() {
-  PRIMITIVE_RECORD r = new_primitive_record();
-  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
+  PRIMITIVE_RECORD r = start_primitive_command();
   if (!ask_first_point("\nCYLINDER> Start point: ", r.position)) return 0;
   VEC3 anchor;
   if (!ask_axis_length("\nCYLINDER> Length of Cylinder: ", r, anchor)) return 0;
   if (!ask_round_distance("\nCYLINDER> Set Radius: ", anchor, r, r.radius1)) return 0;
   r.radius2 = r.radius1;
-  r.segments = ask_segments("\nCYLINDER> ");
-  if (!r.segments) return 0;
-  r.kind = PRIM_CONE;
-  r.scale = VEC3{1.0, 1.0, 1.0};
-  return store_new_primitive(r);
+  return finish_round_primitive(r, "\nCYLINDER> ", PRIM_CONE);
 }
 
 int cmd_plane() {
-  PRIMITIVE_RECORD r = new_primitive_record();
-  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
+  PRIMITIVE_RECORD r = start_primitive_command();
   if (!ask_first_point("\nPLANE> Center point: ", r.position)) return 0;
   double s = 0.0;
   if (!ask_round_distance("\nPLANE> Scale (for visual refrence): ", r.position, r, s)) return 0;

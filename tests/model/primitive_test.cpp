@@ -77,6 +77,17 @@ int explode(const PRIMITIVE_RECORD& r) {
   return result;
 }
 
+// The pick box: the square of half side h about screen pixel (x, y).
+void set_pick_box(int x, int y, int h) {
+  current_view.pick_box[0] = x - h;
+  current_view.pick_box[1] = y - h;
+  current_view.pick_box[2] = x + h;
+  current_view.pick_box[3] = y + h;
+}
+
+int view_centre_x() { return static_cast<int>(current_view.centre_x); }
+int view_centre_y() { return static_cast<int>(current_view.centre_y); }
+
 class PrimitiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -292,16 +303,9 @@ TEST_F(PrimitiveTest, TransformTurnsRightHandedInTheChosenOrder) {
 TEST_F(PrimitiveTest, PickHitsTheDrawnLinesOnly) {
   PRIMITIVE_RECORD r = make_record(PRIM_SPHERE, 8);
   current_view.visit_action = VISIT_ACTION_PICK;
-  const int cx = static_cast<int>(current_view.centre_x), cy = static_cast<int>(current_view.centre_y);
-  current_view.pick_box[0] = cx - 3;
-  current_view.pick_box[1] = cy - 3;
-  current_view.pick_box[2] = cx + 3;
-  current_view.pick_box[3] = cy + 3;
+  set_pick_box(view_centre_x(), view_centre_y(), 3);
   EXPECT_EQ(visit_primitive(r), 1);
-  current_view.pick_box[0] = 5;
-  current_view.pick_box[1] = 5;
-  current_view.pick_box[2] = 11;
-  current_view.pick_box[3] = 11;
+  set_pick_box(8, 8, 3);
   EXPECT_EQ(visit_primitive(r), 0);
 }
 
@@ -315,11 +319,7 @@ TEST_F(PrimitiveTest, HeightFieldDrawsTheLinesThroughTheTopCentre) {
   c.position = VEC3{-2, 0, -2};
   c.size = VEC3{4, 1, 4};
   current_view.visit_action = VISIT_ACTION_PICK;
-  const int cx = static_cast<int>(current_view.centre_x), cy = static_cast<int>(current_view.centre_y);
-  current_view.pick_box[0] = cx - 2;
-  current_view.pick_box[1] = cy - 2;
-  current_view.pick_box[2] = cx + 2;
-  current_view.pick_box[3] = cy + 2;
+  set_pick_box(view_centre_x(), view_centre_y(), 2);
   EXPECT_EQ(visit_primitive(h), 1);
   EXPECT_EQ(visit_primitive(c), 0);
 }
