@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -102,8 +103,21 @@ TEST_F(SupportFiles, EveryDialogLoadsWithTheValuesItsOpenerUses) {
     for (const std::string& line : read_lines(kSupport / name)) {
       if (!is_same_name(token(line, 0).c_str(), "SHAPE")) continue;
       const std::string picture = token(line, 2);
-      if (!picture.empty()) {
-        EXPECT_TRUE(present.count(upper(picture))) << name << ": " << line;
+      if (picture.empty()) continue;
+      EXPECT_TRUE(present.count(upper(picture))) << name << ": " << line;
+      // Whole run records inside the 114 x 72 picture area.
+      std::ifstream in(kSupport / picture, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(bytes.size() % 16, 0u) << picture;
+      for (size_t at = 0; at + 16 <= bytes.size(); at += 16) {
+        int f[4];
+        for (int i = 0; i < 4; ++i) {
+          unsigned v = 0;
+          for (int b = 3; b >= 0; --b) v = v << 8 | static_cast<unsigned char>(bytes[at + 4 * i + b]);
+          f[i] = static_cast<int>(v);
+        }
+        EXPECT_TRUE(f[0] >= 0 && f[3] >= 0 && f[0] + f[3] < 114 && f[1] >= 0 && f[1] < 72)
+            << picture << " record " << at / 16;
       }
     }
 
