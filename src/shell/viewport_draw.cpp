@@ -214,6 +214,8 @@ int segment_hits_pick_box(const Graph_Win& view, int x1, int y1, int x2, int y2)
   const long long dy = y1 > y2 ? static_cast<long long>(y1) - y2 : static_cast<long long>(y2) - y1;
   const long long sx = x1 > x2 ? -1 : 1;
   const long long sy = y1 > y2 ? -1 : 1;
+  // A segment of one cell (an edge seen end-on) is its first end, tested above.
+  if (dx == 0 && dy == 0) return 0;
   if (dy < dx) return walk_hits_box(x1, y1, x2, dx, dy, sx, sy, bx1, bx2, by1, by2);
   // Steep: y is the major axis (the inside test is symmetric).
   return walk_hits_box(y1, x1, y2, dy, dx, sy, sx, by1, by2, bx1, bx2);

@@ -190,16 +190,17 @@ TEST(CommandLoop, FunctionKeysAndHotKeys) {
                                       "\nZOOMIN>> Upper/Left Corner: *cancel* \nSelect an Object> "}));
 }
 
-TEST(CommandLoop, DISABLED_EndAndMidSnapsOnADrawnEdge) {
+TEST(CommandLoop, EndAndMidSnapsOnADrawnEdge) {
   const std::string dir = make_program_dir("object_snaps");
   // A flat box whose front edge runs from (0, 0, 0) to (4, 0, 0); the snaps
-  // are given a typed point on that edge, nearer its right end.
+  // are given a typed point on that edge, nearer its right end (the small
+  // first sphere stays clear of it).
   const KvxRun r = run_kvx(dir, script("type CUBE\nkey Enter\nwait Lower left corner: \ntype 0,0,0\nkey Enter\n"
                                        "wait Y Length: \ntype 2\nkey Enter\nwait X Length\ntype 4\nkey Enter\n"
                                        "wait Z Length\ntype 0\nkey Enter\nwait \\nCommand: \n"
                                        "type SPHERE\nkey Enter\nwait Center point: \ntype END\nkey Enter\n"
                                        "wait (End point of) \ntype 3,0,0\nkey Enter\nwait Radius: \n"
-                                       "type 1\nkey Enter\nwait \\nCommand: \n"
+                                       "type 0.25\nkey Enter\nwait \\nCommand: \n"
                                        "type SPHERE\nkey Enter\nwait Center point: \ntype MID\nkey Enter\n"
                                        "wait (Mid point of) \ntype 3,0,0\nkey Enter\nwait Radius: \n"
                                        "type 0.5\nkey Enter\nwait \\nCommand: \n"
@@ -211,7 +212,7 @@ TEST(CommandLoop, DISABLED_EndAndMidSnapsOnADrawnEdge) {
   ASSERT_EQ(r.exit_code, 0) << r.transcript;
   const std::string pov = read_text_file(dir + "/SCENE/UNTITLED.POV");
   EXPECT_TRUE(in_order(pov, {"Sphere = sphere", ">, 0.5", "translate <2, 0, 0>"})) << pov;
-  EXPECT_TRUE(in_order(pov, {"Sphere = sphere", ">, 1 ", "translate <4, 0, 0>"})) << pov;
+  EXPECT_TRUE(in_order(pov, {"Sphere = sphere", ">, 0.25 ", "translate <4, 0, 0>"})) << pov;
 }
 
 }  // namespace
