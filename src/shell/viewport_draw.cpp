@@ -33,27 +33,17 @@ static void clip_to_camera_plane(VEC3& q, const VEC3& a, const VEC3& b) {
   q.z = 1e-7;
 }
 
-// Clips one end point of a segment to the rectangle; dx, dy are the
-// unclipped segment's deltas.
-static void clip_x(Graph_Win& v, double& x, double& y, double dx, double dy) {
-  if (x > v.screen_xmax) {
-    y = y + (v.screen_xmax - x) * dy / dx;
-    x = v.screen_xmax;
+// Clips one end point of a segment to the range lo..hi along one screen
+// axis: c is its coordinate on that axis, o the other one; dc and d_o are
+// the unclipped segment's deltas along them.
+static void clip_axis(double& c, double& o, double lo, double hi, double dc, double d_o) {
+  if (c > hi) {
+    o = o + (hi - c) * d_o / dc;
+    c = hi;
   }
-  if (x < v.screen_xmin) {
-    y = y + (v.screen_xmin - x) * dy / dx;
-    x = v.screen_xmin;
-  }
-}
-
-static void clip_y(Graph_Win& v, double& x, double& y, double dx, double dy) {
-  if (y > v.screen_ymax) {
-    x = x + (v.screen_ymax - y) * dx / dy;
-    y = v.screen_ymax;
-  }
-  if (y < v.screen_ymin) {
-    x = x + (v.screen_ymin - y) * dx / dy;
-    y = v.screen_ymin;
+  if (c < lo) {
+    o = o + (lo - c) * d_o / dc;
+    c = lo;
   }
 }
 
@@ -111,10 +101,10 @@ int line_to(Graph_Win& view, const VEC3& p) {
                    (y1 > view.screen_ymax && y2 > view.screen_ymax));
   if (visible) {
     const double dx = x2 - x1, dy = y2 - y1;
-    clip_x(view, x1, y1, dx, dy);
-    clip_x(view, x2, y2, dx, dy);
-    clip_y(view, x1, y1, dx, dy);
-    clip_y(view, x2, y2, dx, dy);
+    clip_axis(x1, y1, view.screen_xmin, view.screen_xmax, dx, dy);
+    clip_axis(x2, y2, view.screen_xmin, view.screen_xmax, dx, dy);
+    clip_axis(y1, x1, view.screen_ymin, view.screen_ymax, dy, dx);
+    clip_axis(y2, x2, view.screen_ymin, view.screen_ymax, dy, dx);
     if (x1 > view.screen_xmax || x1 < view.screen_xmin || x2 > view.screen_xmax ||
         x2 < view.screen_xmin)
       visible = false;

@@ -14,6 +14,7 @@
 #include "shell/startup.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
+#include "viewport_screen.h"
 
 namespace {
 
@@ -22,24 +23,10 @@ namespace {
 class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    int driver = 9, mode = 2;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
-    screen_settings.screen_maxx = getmaxx();
-    screen_settings.screen_maxy = getmaxy();
+    open_viewport_screen();
     screen_settings.side_menu_x = 551;
     line_height = 20;
     command_area_top = 411;
-    screen_settings.VIEWPORT_BKCOLOR = 0;
-    screen_settings.VIEWPORT_FGCOLOR = 7;
-    screen_settings.VIEWPORT_BOARDER = 12;
-    screen_settings.VIEWPORT_X_AXIS = 1;
-    screen_settings.VIEWPORT_Y_AXIS = 14;
-    screen_settings.VIEWPORT_Z_AXIS = 13;
-    screen_settings.VIEWPORT_CENTER = 15;
-    screen_settings.VIEWPORT_CAMERA = 4;
-    screen_settings.VIEWPORT_TEXT = 15;
-    screen_settings.VIEWPORT_GRID = 15;
     clear_scene();
     append_layer();  // an empty model: redraws walk one empty layer
     for (FILE*& f : zoom_files) f = std::tmpfile();

@@ -11,27 +11,14 @@
 #include "platform/graphics.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
+#include "viewport_screen.h"
 
 namespace {
 
 class DrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    int driver = 9, mode = 2;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
-    screen_settings.screen_maxx = getmaxx();
-    screen_settings.screen_maxy = getmaxy();
-    screen_settings.VIEWPORT_BKCOLOR = 0;
-    screen_settings.VIEWPORT_GRID = 15;
-    screen_settings.VIEWPORT_X_AXIS = 1;
-    screen_settings.VIEWPORT_Y_AXIS = 14;
-    screen_settings.VIEWPORT_Z_AXIS = 12;
-    screen_settings.VIEWPORT_CENTER = 15;
-    screen_settings.VIEWPORT_CAMERA = 4;
-    screen_settings.VIEWPORT_TEXT = 15;
-    setfillstyle(1, 0);
-    bar(0, 0, 639, 479);
+    open_viewport_screen();
     v = Graph_Win();
     set_view_type(v, VIEW_FRONT);
     set_screen_rect(v, 100, 100, 300, 200);

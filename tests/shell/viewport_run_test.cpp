@@ -10,6 +10,7 @@
 #include "kvx_harness.h"
 #include "model/layers.h"
 #include "model/workfile.h"
+#include "render/render_options.h"
 #include "shell/layouts.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
@@ -117,6 +118,16 @@ TEST(ViewCommandsRun, ViewCommandsRunInsideAPrompt) {
 // Writes a work file of the given layout: four views with the grid, the
 // axes and the camera symbol on (FRONT, TOP, RIGHT and 3D).
 void write_layout_file(const std::string& path, int layout) {
+  // The settings as a program start gives them (other tests change them).
+  int* const settings[22] = {
+      &overwrite_without_asking, &write_scene_before_render, &ortho_mode, &blips_mode,
+      &spare_setting_a, &no_erase_confirm, &auto_seg, &seg_value, &spare_setting_b,
+      &regen_after_create, &restart_after_render, &shade_type, &shade_diffuse, &shade_spare,
+      &coords_mode, &drag_preview, &auto_redraw, &default_no_shadow, &default_smooth_triangle,
+      &batch_render, &deselect_after_edit, &shade_edges_edge_color};
+  const int initial[22] = {0, 1, 0, 1, 0, 0, 1, 8, 14, 0, 0, 2, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0};
+  for (int i = 0; i < 22; ++i) *settings[i] = initial[i];
+  set_default_render_options(render_options);
   clear_scene();
   append_layer();
   Graph_Win v;

@@ -10,6 +10,7 @@
 #include "platform/graphics.h"
 #include "shell/prompts.h"
 #include "shell/startup.h"
+#include "viewport_screen.h"
 
 namespace {
 
@@ -17,11 +18,7 @@ namespace {
 class ViewportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    int driver = 9, mode = 2;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
-    screen_settings.screen_maxx = getmaxx();
-    screen_settings.screen_maxy = getmaxy();
+    open_viewport_screen();
     v = Graph_Win();
     set_screen_rect(v, 0, 0, 639, 479);
     set_view_type(v, VIEW_FRONT);
