@@ -22,6 +22,9 @@ TEST(HeadlessHost, ScriptedRunMatchesGoldenScreenAndTranscript) {
                             "type hello\n"
                             "key Enter\n"
                             "\n"
+                            "# graphics closed around a child program and opened again\n"
+                            "type CHILD\n"
+                            "key Enter\n"
                             "type half\n"
                             "move 100 120\n"
                             "hold Shift\n"
@@ -43,6 +46,8 @@ TEST(HeadlessHost, ScriptedRunMatchesGoldenScreenAndTranscript) {
   EXPECT_EQ(run.transcript,
             "platform demo\n"
             "typed <hello>\n"
+            "typed <CHILD>\n"
+            "child 3\n"
             "press 200 150 buttons 1 shift 2\n"
             "press 210 160 buttons 2 shift 0\n"
             "key 3B00\n"

@@ -156,12 +156,19 @@ TEST_F(WindowHost, KeysAndMouseInTheWindowReachThePlatformDemo) {
   ASSERT_NO_FATAL_FAILURE(start_windowed(PLATFORM_DEMO_EXE, "window_host_demo", display, demo));
   EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "hello"}, display), 0);
   EXPECT_EQ(run({"xdotool", "key", "Return", "F1", "ctrl+c", "alt+x"}, display), 0);
+  // Graphics closed around a child program: a new window comes.
+  EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "CHILD"}, display), 0);
+  EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
+  ASSERT_TRUE(transcript_shows(demo.transcript, "child 3\n")) << read_text_file(demo.transcript);
+  demo.window = find_window(display, demo.dir);
+  ASSERT_FALSE(demo.window.empty()) << "no window after the child program";
+  EXPECT_EQ(run({"xdotool", "windowfocus", "--sync", demo.window}, display), 0);
   EXPECT_EQ(run({"xdotool", "mousemove", "--window", demo.window, "100", "120", "click", "3"}, display), 0);
   EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "EXIT"}, display), 0);
   EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
   EXPECT_EQ(finish(demo.child, 20), 0) << read_text_file(demo.dir + "/stdout.txt.err");
   EXPECT_EQ(read_text_file(demo.transcript),
-            "platform demo\ntyped <hello>\nkey 3B00\nkey 2E03\nkey 2D00\npress 100 120 buttons 2 shift 0\ntyped <EXIT>\n");
+            "platform demo\ntyped <hello>\nkey 3B00\nkey 2E03\nkey 2D00\ntyped <CHILD>\nchild 3\npress 100 120 buttons 2 shift 0\ntyped <EXIT>\n");
 }
 
 TEST_F(WindowHost, KvxTakesTypedCommandsInItsWindow) {

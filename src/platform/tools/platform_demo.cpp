@@ -32,19 +32,8 @@ void show_line(const std::string& text, int y) {
   outtextxy(0, y + 2, ("Command: " + text).c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  console_printf("platform demo\n");
-  if (argc == 2 && std::strcmp(argv[1], "--wait") == 0) {
-    console_printf("Press any key...\n");
-    console_printf("key %04X\n", static_cast<unsigned>(console_wait_key()));
-    console_printf("waiting %d\n", bios_key_waiting());
-    console_printf("bios key %04X\n", bios_read_key());
-    return 0;
-  }
-  int driver = argc > 2 ? std::atoi(argv[1]) : 9;
-  int mode = argc > 2 ? std::atoi(argv[2]) : 2;
+// Opens graphics and draws the screen; 0 when done, else the exit code.
+int open_screen(int driver, int mode) {
   detectgraph(&driver, &mode);
   initgraph(&driver, &mode, dos_getcwd().c_str());
   if (int r = graphresult(); r != grOk) {
@@ -59,8 +48,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   settextstyle(font, 0, 1);
-  host_set_close_handler(on_close);
-
   const int maxx = getmaxx(), maxy = getmaxy();
   setfillstyle(1, 1);
   bar(0, 0, maxx, 16);
@@ -80,12 +67,29 @@ int main(int argc, char** argv) {
   }
   setcolor(10);
   outtextxy(20, 100, "abcdefghijklmnopqrstuvwxyz 0123456789");
-  std::string typed;
-  show_line(typed, maxy - 16);
-
-  mouse_driver_reset();
   mouse_driver_set_range_x(0, maxx);
   mouse_driver_set_range_y(0, maxy - 18);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  console_printf("platform demo\n");
+  if (argc == 2 && std::strcmp(argv[1], "--wait") == 0) {
+    console_printf("Press any key...\n");
+    console_printf("key %04X\n", static_cast<unsigned>(console_wait_key()));
+    console_printf("waiting %d\n", bios_key_waiting());
+    console_printf("bios key %04X\n", bios_read_key());
+    return 0;
+  }
+  int driver = argc > 2 ? std::atoi(argv[1]) : 9;
+  int mode = argc > 2 ? std::atoi(argv[2]) : 2;
+  mouse_driver_reset();
+  if (int code = open_screen(driver, mode)) return code;
+  host_set_close_handler(on_close);
+  std::string typed;
+  show_line(typed, getmaxy() - 16);
   int mx = -1, my = -1, old_buttons = 0;
   while (!close_requested) {
     int x, y, buttons;
@@ -111,6 +115,13 @@ int main(int argc, char** argv) {
         console_printf("Press any key...\n");
         console_printf("key %04X\n", static_cast<unsigned>(console_wait_key()));
       }
+      if (typed == "CHILD") {
+        // Around a child program graphics are closed and opened again.
+        closegraph();
+        console_printf("child %d\n", dos_spawn("/bin/sh", {"-c", "exit 3"}));
+        if (int code = open_screen(driver, mode)) return code;
+        mx = my = -1;
+      }
       typed.clear();
     } else if (c == 8) {
       if (!typed.empty()) typed.pop_back();
@@ -119,7 +130,7 @@ int main(int argc, char** argv) {
     } else {
       console_printf("key %04X\n", key);
     }
-    show_line(typed, maxy - 16);
+    show_line(typed, getmaxy() - 16);
   }
   if (close_requested) console_printf("window closed\n");
   closegraph();
