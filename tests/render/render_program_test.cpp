@@ -274,3 +274,30 @@ TEST(RenderProgram, DirectoriesDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// FOG.DLG: clamps and toggles, seen in the scene and option files.
+TEST(RenderProgram, FogDialog) {
+  std::string dir = make_program_dir("fog_dialog");
+  const int W = 58, H = 20;
+  std::string script = "type FOG\nkey Enter\nsleep 100\n";
+  script += "click " + cell(W, H, 2, 3) + "\nsleep 30\n";   // fog on
+  script += typed_into(W, H, 41, 3, "-25");                 // distance: |real|
+  script += typed_into(W, H, 5, 5, "1.7");                  // fog red: <= 1
+  script += "click " + cell(W, H, 2, 11) + "\nsleep 30\n";  // bounding off
+  script += typed_into(W, H, 12, 13, "-3");                 // quality: as typed
+  script += typed_into(W, H, 42, 15, "50");                 // max symbols: >= 300
+  script += "click " + cell(W, H, 27, 17) + "\nsleep 50\n"; // OK
+  script += "type EXPORTPOV\nkey Enter\nwait Making\n";
+  script += "type CML\nkey Enter\nwait Making\n";
+  script += "type EXIT\nkey Enter\nkey Enter\n";
+  KvxRun run = run_kvx(dir, script);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  std::string scene = read_file(dir + "/SCENE/UNTITLED.POV");
+  EXPECT_NE(scene.find("\nfog {\n    color rgb<1, 0.5, 0.5>\n    distance 25\n}"), std::string::npos) << scene;
+  std::string cml = read_file(dir + "/SCENE/UNTITLED.CML");
+  EXPECT_NE(cml.find("-C\n+Q-3\n-A\n+B20 -MB +MS300 \n"), std::string::npos) << cml;
+}
+
+}  // namespace
