@@ -278,7 +278,7 @@ int read_config_from(const char* path) {
   FILE* f = dos_fopen(path, "r");
   if (f == nullptr) return 0;
   char line[256];
-  while (std::fgets(line, 254, f) != nullptr) apply_config_line(line);
+  while (read_data_line(line, 254, f)) apply_config_line(line);
   std::fclose(f);
   return 1;
 }

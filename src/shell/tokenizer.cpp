@@ -102,12 +102,23 @@ int atol_int(const char* text) {
   return static_cast<int>(v);
 }
 
+bool read_data_line(char* buf, int size, FILE* f) {
+  if (std::fgets(buf, size, f) == nullptr) return false;
+  const std::size_t len = std::strlen(buf);
+  if (len > 0 && buf[len - 1] != '\n') {
+    int c;
+    while ((c = std::fgetc(f)) != EOF && c != '\n') {
+    }
+  }
+  return true;
+}
+
 int read_command_table(const char* path) {
   FILE* f = dos_fopen(path, "r");
   if (f == nullptr) return 0;
   char line[256], name[COMMAND_NAME_LENGTH + 1], number[64];
   int count = 0;
-  while (count < COMMAND_TABLE_SIZE && std::fgets(line, 255, f) != nullptr) {
+  while (count < COMMAND_TABLE_SIZE && read_data_line(line, 255, f)) {
     // Only a line end is dropped: a last line without one keeps its ")".
     std::size_t len = std::strlen(line);
     while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';

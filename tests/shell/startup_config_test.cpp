@@ -2,6 +2,9 @@
 // shading ramps.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "platform/graphics.h"
@@ -155,6 +158,27 @@ TEST_F(Config, NumbersFontAndIgnoredLines) {
   EXPECT_EQ(mouse_speed_y, 8);
   apply_config_line("FONT(VERYLONGFONTNAME.OTB, 2)");
   EXPECT_STREQ(font_file, "VERYLONGFONT");
+}
+
+TEST_F(Config, FileLinesAndTheRestOfAnOverlongLine) {
+  const std::string host = ::testing::TempDir() + "kvx_config_" + std::to_string(getpid()) + ".ini";
+  std::string dos = "C:" + host;
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  FILE* f = std::fopen(host.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  const std::string text = "DECIMALS(3)\r\n// " + std::string(250, '-') + "DECIMALS(9)\n" +
+                           "  CROSSHAIR_TYPE(1, 4)\nFONT(A.OTB, 2)";  // last line without a newline
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  ASSERT_EQ(read_config_from(dos.c_str()), 1);
+  std::remove(host.c_str());
+  EXPECT_EQ(decimals, 3);
+  EXPECT_EQ(crosshair_type, 1);
+  EXPECT_EQ(crosshair_size, 4);
+  EXPECT_STREQ(font_file, "A.OTB");
+  EXPECT_EQ(font_size, 2);
+  EXPECT_EQ(read_config_from(dos.c_str()), 0);
 }
 
 TEST_F(Config, DefaultsLeaveGridAndAxisOffInEveryViewport) {

@@ -174,6 +174,13 @@ TEST_F(CommandTable, UnclosedLinesLoseTheirLastArgument) {
   EXPECT_EQ(command_table[0].hotkey, -1);
 }
 
+TEST_F(CommandTable, RestOfAnOverlongLineIsNotALineOfItsOwn) {
+  write("// " + std::string(251, '-') + "COMMAND(GHOST, 9)\nCOMMAND(SPHERE, 220)\n");
+  EXPECT_EQ(lookup_command_code("SPHERE"), 220);
+  EXPECT_EQ(lookup_command_code("GHOST"), 0);
+  EXPECT_EQ(command_count, 1);
+}
+
 TEST_F(CommandTable, MissingFileIsTriedAgainAtTheNextLookup) {
   EXPECT_EQ(lookup_command_code("SPHERE"), 0);
   EXPECT_EQ(command_table_unloaded, 1);
