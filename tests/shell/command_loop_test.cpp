@@ -190,6 +190,19 @@ TEST(CommandLoop, FunctionKeysAndHotKeys) {
                                       "\nZOOMIN>> Upper/Left Corner: *cancel* \nSelect an Object> "}));
 }
 
+TEST(CommandLoop, SideMenuRowsAnswerOrGiveCommands) {
+  // SPHERE shows the point-entry page: END POINT is row 4, the NUMBER row
+  // "0,0,0" row 16 and ZOOM WIN row 18 (16 pixels a row).
+  const KvxRun r = run("side_menu",
+                       "type SPHERE\nkey Enter\nwait Center point: \n"
+                       "click 580 72\nwait (End point of) \nclick 580 264\nwait ENDpoint Not Found\n"
+                       "click 580 264\nwait Radius: \nclick 580 296\nwait Upper/Left Corner: \n"
+                       "key Ctrl-C\nwait Radius: \ntype 1\nkey Enter\nwait \\nCommand: \n");
+  EXPECT_TRUE(in_order(r.transcript, {"\nSPHERE> Center point: (End point of) \nSPHERE> Center point: "
+                                      "ENDpoint Not Found\nSPHERE> Center point: \nSPHERE> Radius: "
+                                      "\nZOOMIN>> Upper/Left Corner: *cancel* \nSPHERE> Radius: \nCommand: "}));
+}
+
 TEST(CommandLoop, EndAndMidSnapsOnADrawnEdge) {
   const std::string dir = make_program_dir("object_snaps");
   // A flat box whose front edge runs from (0, 0, 0) to (4, 0, 0); the snaps
