@@ -278,6 +278,15 @@ TEST(StartUp, VideoModeChoosesTheScreen) {
   }
 }
 
+// The shipped command table's hot keys work at the prompt: Ctrl-N is NEW.
+TEST(StartUp, ShippedHotKeyRunsItsCommand) {
+  const std::string dir = make_program_dir(test_name());
+  const KvxRun run = run_kvx(dir, std::string("wait Command: \nkey Ctrl-N\nwait NEW> Save changes\nkey Enter\n") + kExit);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  EXPECT_NE(run.transcript.find("NEW> Save changes to <UNTITLED>? <Yes,No> <N>: "), std::string::npos)
+      << run.transcript;
+}
+
 // A named work file whose settings ask for a batch render or a render that
 // comes back; overwrites without asking.
 std::string render_work_dir(const std::string& name, int batch) {
