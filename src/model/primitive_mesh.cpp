@@ -38,32 +38,63 @@ static int end_grid(int result) {
   return result;
 }
 
-// The common loop over a grid of corners Q(i, j): p0 = Q(i, j) at every
-// (i, j) with 0 <= i <= rings and 0 <= j <= segs; p1 = Q(i + 1, j), p2 =
-// Q(i + 1, j + 1) and p3 = Q(i, j + 1) for the quads proper (i < rings and
-// j < segs), the only ones whose other corners a visit mode reads. `corner`
-// gets i and the j-th value of the second parameter, which the kinds advance
-// by repeated addition.
+// Cosines and sines of the two grid parameters of the visit in progress:
+// around (index i) and along (index j).
+static double around_cos[PRIMITIVE_MAX_SEGMENTS + 1], around_sin[PRIMITIVE_MAX_SEGMENTS + 1];
+static double along_cos[PRIMITIVE_MAX_SEGMENTS + 1], along_sin[PRIMITIVE_MAX_SEGMENTS + 1];
+
+// Angle i * step for i = 0 .. count.
+static void fill_angle_table(double* c, double* s, int count, double step) {
+  for (int i = 0; i <= count; ++i) {
+    c[i] = std::cos(i * step);
+    s[i] = std::sin(i * step);
+  }
+}
+
+// Angle start + j * step for j = 0 .. count, advanced by adding step once per j.
+static void fill_advanced_angle_table(double* c, double* s, int count, double start, double step) {
+  double b = start;
+  for (int j = 0; j <= count; ++j) {
+    c[j] = std::cos(b);
+    s[j] = std::sin(b);
+    b += step;
+  }
+}
+
+// Two rows of transformed grid corners: ring i and ring i + 1.
+static VEC3 grid_rows[2][PRIMITIVE_MAX_SEGMENTS + 1];
+
+// The common loop over a grid of corners Q(i, j) = corner(i, j), each
+// computed and transformed once: p0 = Q(i, j) at every (i, j) with
+// 0 <= i <= rings and 0 <= j <= segs; p1 = Q(i + 1, j), p2 = Q(i + 1, j + 1)
+// and p3 = Q(i, j + 1) for the quads proper (i < rings and j < segs), the
+// only ones whose other corners a visit mode reads.
 template <typename Corner>
-static int walk_grid(Corner corner, double second_start, double second_step) {
+static int walk_grid(Corner corner) {
   const int rings = primitive_rings, segs = primitive_segs;
-  for (int i = 0; i <= rings; ++i) {
-    double b = second_start;
+  auto fill_row = [&](VEC3* row, int i) {
     for (int j = 0; j <= segs; ++j) {
-      const double b_next = b + second_step;
-      primitive_quad[0] = corner(i, b);
-      transform_primitive_point(primitive_quad[0]);
+      row[j] = corner(i, j);
+      transform_primitive_point(row[j]);
+    }
+  };
+  VEC3* here = grid_rows[0];
+  VEC3* next = grid_rows[1];
+  fill_row(here, 0);
+  for (int i = 0; i <= rings; ++i) {
+    if (i < rings) fill_row(next, i + 1);
+    for (int j = 0; j <= segs; ++j) {
+      primitive_quad[0] = here[j];
       if (i < rings && j < segs) {
-        primitive_quad[1] = corner(i + 1, b);
-        transform_primitive_point(primitive_quad[1]);
-        primitive_quad[2] = corner(i + 1, b_next);
-        transform_primitive_point(primitive_quad[2]);
-        primitive_quad[3] = corner(i, b_next);
-        transform_primitive_point(primitive_quad[3]);
+        primitive_quad[1] = next[j];
+        primitive_quad[2] = next[j + 1];
+        primitive_quad[3] = here[j + 1];
       }
       if (emit_primitive_quad(primitive_quad, i, j)) return 1;
-      b = b_next;
     }
+    VEC3* done = here;
+    here = next;
+    next = done;
   }
   return 0;
 }
@@ -72,39 +103,36 @@ int visit_sphere(const PRIMITIVE_RECORD& record) {
   const int n = primitive_grid_segments(record.segments);
   if (!begin_grid(record, n, n, false)) return 0;
   const double R = primitive_scratch.radius1;
-  const double a_step = 2.0 * GRID_PI / n;
-  auto corner = [&](int i, double b) {
-    const double a = i * a_step;
-    return VEC3{R * std::cos(b) * std::cos(a), R * std::sin(b), R * std::cos(b) * std::sin(a)};
+  fill_angle_table(around_cos, around_sin, n, 2.0 * GRID_PI / n);
+  fill_advanced_angle_table(along_cos, along_sin, n, -GRID_PI / 2.0, GRID_PI / n);
+  auto corner = [R](int i, int j) {
+    return VEC3{R * along_cos[j] * around_cos[i], R * along_sin[j], R * along_cos[j] * around_sin[i]};
   };
-  return end_grid(walk_grid(corner, -GRID_PI / 2.0, GRID_PI / n));
+  return end_grid(walk_grid(corner));
 }
 
 int visit_torus(const PRIMITIVE_RECORD& record) {
   const int n = primitive_grid_segments(record.segments);
   if (!begin_grid(record, n, n, false)) return 0;
   const double R = primitive_scratch.radius1, r = primitive_scratch.radius2;
-  const double a_step = 2.0 * GRID_PI / n;
-  auto corner = [&](int i, double b) {
-    const double a = i * a_step;
-    const double ring = R + r * std::cos(b);
-    return VEC3{ring * std::cos(a), r * std::sin(b), ring * std::sin(a)};
+  fill_angle_table(around_cos, around_sin, n, 2.0 * GRID_PI / n);
+  fill_advanced_angle_table(along_cos, along_sin, n, -GRID_PI / 2.0, 2.0 * GRID_PI / n);
+  auto corner = [R, r](int i, int j) {
+    const double ring = R + r * along_cos[j];
+    return VEC3{ring * around_cos[i], r * along_sin[j], ring * around_sin[i]};
   };
-  return end_grid(walk_grid(corner, -GRID_PI / 2.0, 2.0 * GRID_PI / n));
+  return end_grid(walk_grid(corner));
 }
 
 // Kinds made of rings about the local x axis (cone) or in the y = 0 plane
-// (disc): ring i has an axial position and a radius; the second parameter
-// counts the segments j.
+// (disc): ring i has an axial position and a radius; j counts the segments.
 static int walk_rings(const double* ring_x, const double* ring_r, bool about_x) {
-  const int n = primitive_segs;
-  const double step = 2.0 * GRID_PI / n;
-  auto corner = [&](int i, double j) {
-    const double t = j * step;
-    if (about_x) return VEC3{ring_x[i], ring_r[i] * std::cos(t), ring_r[i] * std::sin(t)};
-    return VEC3{ring_r[i] * std::cos(t), 0.0, ring_r[i] * std::sin(t)};
+  fill_angle_table(along_cos, along_sin, primitive_segs, 2.0 * GRID_PI / primitive_segs);
+  auto corner = [&](int i, int j) {
+    if (about_x) return VEC3{ring_x[i], ring_r[i] * along_cos[j], ring_r[i] * along_sin[j]};
+    return VEC3{ring_r[i] * along_cos[j], 0.0, ring_r[i] * along_sin[j]};
   };
-  return walk_grid(corner, 0.0, 1.0);
+  return walk_grid(corner);
 }
 
 int visit_cone(const PRIMITIVE_RECORD& record) {
