@@ -190,6 +190,20 @@ TEST(CommandLoop, FunctionKeysAndHotKeys) {
                                       "\nZOOMIN>> Upper/Left Corner: *cancel* \nSelect an Object> "}));
 }
 
+TEST(CommandLoop, AHotKeyLetterCannotBeTyped) {
+  const std::string dir = make_program_dir("letter_hot_key");
+  // "q" runs ZOOM wherever it is pressed, also inside a word.
+  const std::string table = read_text_file(dir + "/SUPPORT/COMMAND.DAT");
+  write_text_file(dir + "/SUPPORT/COMMAND.DAT", "COMMAND(ZOOM, 402, 113)\n" + table);
+  const KvxRun r = run_kvx(dir, script("type SPHERE\nkey Enter\nwait Center point: \n"
+                                       "type 1q\nwait Upper/Left Corner: \nkey Ctrl-C\nwait Center point: \n"
+                                       "key Ctrl-C\nwait \\nCommand: \n"));
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  // The "1" typed before the hot key is gone with the redisplay of the prompt.
+  EXPECT_TRUE(in_order(r.transcript, {"\nSPHERE> Center point: \nZOOMIN>> Upper/Left Corner: *cancel* "
+                                      "\nSPHERE> Center point: *cancel* \nCommand: "}));
+}
+
 TEST(CommandLoop, SideMenuRowsAnswerOrGiveCommands) {
   // SPHERE shows the point-entry page: END POINT is row 4, the NUMBER row
   // "0,0,0" row 16 and ZOOM WIN row 18 (16 pixels a row).
