@@ -1,0 +1,205 @@
+// The file commands and the browser, and selection, as a user meets them:
+// the real kvx run headless with typed commands and clicks in BROWSER.DLG and
+// LAYERS.DLG; checked on the work files it leaves and its transcript.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kvx_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// BROWSER.DLG on the 640x480 screen (8x16 cells, frame at cell 9, 4).
+std::string browser_row(int row) { return "click 150 " + std::to_string(184 + 16 * row) + "\n"; }
+const char* const BROWSER_OK = "click 210 376\n";
+const char* const BROWSER_PAGE_UP = "click 404 184\n";
+const char* const BROWSER_ROW_UP = "click 404 216\n";
+const char* const BROWSER_ROW_DOWN = "click 404 296\n";
+const char* const BROWSER_PAGE_DOWN = "click 404 328\n";
+const char* const BROWSER_KVX_FILTER = "click 445 312\n";
+// LAYERS.DLG (frame at cell 1, 5): the new-layer input and OK.
+const char* const LAYERS_NEW = "click 200 312\n";
+const char* const LAYERS_OK = "click 24 360\n";
+
+std::string command(const std::string& name) { return "wait Command: \ntype " + name + "\nkey Enter\n"; }
+std::string answer(const std::string& prompt, const std::string& text) {
+  std::string s = "wait " + prompt + "\n";
+  if (!text.empty()) s += "type " + text + "\n";
+  return s + "key Enter\n";
+}
+const std::string EXIT_NO = command("EXIT") + answer("Save changes to <", "N");
+
+// Writes a work file with the test writer (an independent script).
+void write_scenario(const std::string& scenario, const std::string& host) {
+  const std::string cmd = "python3 '" + std::string(KVX_SOURCE_DIR) + "/tests/model/workfile_writer.py' " +
+                          scenario + " '" + host + "' > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+int32_t stored_layer_count(const std::string& host) {
+  const std::string b = read_text_file(host);
+  if (b.size() < 3067) return -1;
+  uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[3063 + static_cast<size_t>(k)]);
+  return static_cast<int32_t>(v);
+}
+
+bool is_work_file(const std::string& host) {
+  return read_text_file(host).rfind("Quorvantessilarium 2.0A work file!", 0) == 0;
+}
+
+// Each text of `want` appears in the transcript after the one before it.
+void expect_in_order(const std::string& transcript, const std::vector<std::string>& want) {
+  size_t at = 0;
+  for (const std::string& w : want) {
+    size_t found = transcript.find(w, at);
+    ASSERT_NE(found, std::string::npos) << "missing, in order: \"" << w << "\"\n" << transcript;
+    at = found + w.size();
+  }
+}
+
+TEST(FileCommands, SaveOfAnUntitledModelGoesThroughSaveAs) {
+  const std::string dir = make_program_dir("FileCommands.SaveUntitled");
+  const std::string script = command("SAVE") + "sleep 200\n" + BROWSER_OK + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  // The browser's mask was "UNTITLED" + ".KVX": OK saved under that name.
+  EXPECT_TRUE(is_work_file(dir + "/WORK/UNTITLED.KVX"));
+  EXPECT_EQ(stored_layer_count(dir + "/WORK/UNTITLED.KVX"), 1);
+  EXPECT_EQ(run.transcript.find("Saving <"), std::string::npos);  // SAVE AS shows nothing
+  EXPECT_NE(run.transcript.find("EXIT> Save changes to <UNTITLED>? <Yes,No> <N>: "), std::string::npos);
+}
+
+struct OpenCase {
+  const char* answer;  // to "Save changes to <A>?"
+  int32_t a_layers;    // layers in A.KVX afterwards
+  bool saved;
+};
+
+class OpenQuestion : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenQuestion, YesSavesTheModelBeforeLoadingTheChosenFile) {
+  const OpenCase& c = GetParam();
+  const std::string dir = make_program_dir(std::string("FileCommands.Open") + (c.saved ? "Yes" : "Empty"));
+  write_scenario("cubes", dir + "/WORK/A.KVX");
+  write_scenario("model", dir + "/WORK/B.KVX");
+  // A fourth layer in the dialog, so that the model differs from A.KVX.
+  std::string script = command("LAYERS") + "sleep 200\n" + LAYERS_NEW + "type EXTRA\nkey Enter\n" + LAYERS_OK;
+  // Listing of *.KVX in WORK: [.], [..], A.KVX, B.KVX.
+  script += command("OPEN") + "sleep 200\n" + browser_row(3) + BROWSER_OK;
+  script += answer("OPEN> Save changes to <A>? <Yes,No> <N>: ", c.answer);
+  // B is the model now: SAVE writes it under its own name.
+  script += command("SAVE") + "wait Saving <B>...\n" + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {"A.KVX"}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  EXPECT_EQ(stored_layer_count(dir + "/WORK/A.KVX"), c.a_layers);
+  EXPECT_EQ(run.transcript.find("Saving <A>...") != std::string::npos, c.saved) << run.transcript;
+  EXPECT_EQ(stored_layer_count(dir + "/WORK/B.KVX"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OpenQuestion,
+                         ::testing::Values(OpenCase{"Y", 4, true}, OpenCase{"", 3, false}));
+
+TEST(FileCommands, ClearKeepsTheNamesSoSaveWritesTheEmptyModelOverTheFile) {
+  const std::string dir = make_program_dir("FileCommands.Clear");
+  write_scenario("cubes", dir + "/WORK/A.KVX");
+  const std::string script =
+      command("CLEAR") + answer("CLEAR> Are you Sure you want to start from scratch? <Y/N> <N>: ", "Y") +
+      command("SAVE") + "wait Saving <A>...\n" + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {"A.KVX"}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  const std::string a = read_text_file(dir + "/WORK/A.KVX");
+  EXPECT_EQ(a.size(), 3071u + 72u + 4u);  // layer 0 alone and the end mark
+  EXPECT_EQ(stored_layer_count(dir + "/WORK/A.KVX"), 1);
+  EXPECT_NE(run.transcript.find("EXIT> Save changes to <A>?"), std::string::npos);
+}
+
+TEST(FileCommands, BrowserListsAndScrollsTheDirectory) {
+  const std::string dir = make_program_dir("FileCommands.Browser");
+  fs::create_directories(dir + "/WORK/SUB1");
+  // 22 files: with [.], [..] and [SUB1] the *.KVX listing has 25 entries.
+  for (int i = 0; i < 22; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/WORK/F%02d.KVX", i);
+    write_text_file(dir + name, "");
+  }
+  std::string script = command("SAVEAS") + "sleep 200\n" + BROWSER_KVX_FILTER;
+  // Page down: top 10, then 15 (count - 10), then no change; one row up: 14.
+  script += std::string(BROWSER_PAGE_DOWN) + BROWSER_PAGE_DOWN + BROWSER_PAGE_DOWN + BROWSER_ROW_UP;
+  // Row 0 is entry 14: [.], [..], [SUB1], F00 ... so F11.KVX; OK saves there.
+  script += browser_row(0) + BROWSER_OK;
+  // The next opening starts in the same directory with the new work name;
+  // [SUB1] (row 2 at the top) enters the sub-directory.
+  script += command("SAVEAS") + "sleep 200\n" + BROWSER_PAGE_UP + browser_row(2) + BROWSER_OK;
+  // A listing of fewer than 10 entries does not scroll: row down then row 0
+  // is still [.], which changes nothing, and OK saves F11.KVX in SUB1 again.
+  script += command("SAVEAS") + "sleep 200\n" + BROWSER_ROW_DOWN + browser_row(0) + BROWSER_OK;
+  script += EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  for (int i = 0; i < 22; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/WORK/F%02d.KVX", i);
+    EXPECT_EQ(is_work_file(dir + name), i == 11) << name;
+  }
+  EXPECT_TRUE(is_work_file(dir + "/WORK/SUB1/F11.KVX"));
+  EXPECT_NE(run.transcript.find("EXIT> Save changes to <F11>?"), std::string::npos);
+}
+
+TEST(FileCommands, FailedSaveSaysSoAndExitKeepsTheModel) {
+  const std::string dir = make_program_dir("FileCommands.FailedSave");
+  write_scenario("cubes", dir + "/WORK/A.KVX");
+  const std::string before = read_text_file(dir + "/WORK/A.KVX");
+  // A directory where the temporary file must go: the save cannot be made.
+  fs::create_directories(dir + "/WORK/A.$$$");
+  const std::string script = command("EXIT") + answer("EXIT> Save changes to <A>? <Yes,No> <N>: ", "Y") +
+                             "wait Unable to Save File!\n" + "wait *cancel* \n" + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {"A.KVX"}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  expect_in_order(run.transcript, {"Saving <A>...", "\nUnable to Save File!", "*cancel* ", "\nCommand: ",
+                                   "EXIT> Save changes to <A>?"});
+  EXPECT_EQ(read_text_file(dir + "/WORK/A.KVX"), before);
+}
+
+// The cubes file (one FRONT viewport): layer 0 holds A (size 2, the newest)
+// and B (size 4) at the origin, layer 1 C at (5,0,0) and D at (5,3,0), and
+// the layer that is off a cube of size 3 at the origin.
+TEST(Selection, PicksWindowsLayersAndRemoveMode) {
+  const std::string dir = make_program_dir("Selection.EdgeCases");
+  write_scenario("cubes", dir + "/WORK/CUBES.KVX");
+  std::string script;
+  // Overlapping objects: only the first found (A).
+  script += command("SELECT") + answer("Select an Object> ", "0,0,0") +
+            "wait Status <Found: 1, Total: 1> \n";
+  // Remove mode tests only selected objects: B selected, then a pick where
+  // the unselected A lies in front of it still removes B.
+  script += command("DESELECT") + command("SELECT") + answer("Select an Object> ", "4,0,0") +
+            "wait Status <Found: 1, Total: 1> \n";
+  script += command("UNSELECT") + answer("Select an Object> ", "0,0,0") +
+            "wait Status <Found: 1, Total: 0> \n";
+  // A window over everything takes the four objects of the visible layers.
+  script += command("SELWINDOW") + answer("Upper/Left corner of Window <Cancel>: ", "-1,-1,0") +
+            answer("Lower/Right corner <Cancle>: ", "7,5,0") + "wait Status <Found: 4, Total: 4> \n";
+  // Deselect by window: only what the window hits.
+  script += command("UNSELWINDOW") + answer("Upper/Left corner of Window <Cancel>: ", "4.5,-0.5,0") +
+            answer("Lower/Right corner <Cancle>: ", "6.5,4.5,0") + "wait Status <Found: 2, Total: 2> \n";
+  // By layer: one pick takes the whole layer; one layer found.
+  script += command("DESELECT") + command("SELLAYER") + answer("Select an Object> ", "5,0,0") +
+            "wait Status <Found: 1, Total: 2> \n";
+  // The corner of the cube on the layer that is off is never hit.
+  script += command("SELECT") + answer("Select an Object> ", "3,3,0") + "wait No Objects found\n" +
+            "key Ctrl-C\n" + "wait Status <Found: 0, Total: 2> \n";
+  script += EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {"CUBES.KVX"}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  expect_in_order(run.transcript,
+                  {"Status <Found: 1, Total: 1> ", "Status <Found: 1, Total: 1> ", "Status <Found: 1, Total: 0> ",
+                   "Status <Found: 4, Total: 4> ", "Status <Found: 2, Total: 2> ", "Status <Found: 1, Total: 2> ",
+                   "\nNo Objects found", "Status <Found: 0, Total: 2> "});
+}
+
+}  // namespace
