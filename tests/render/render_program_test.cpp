@@ -301,3 +301,30 @@ TEST(RenderProgram, FogDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// Batch mode set in DIRS.DLG: RENDER writes the files and ends the program;
+// the RENDER.BAT it leaves, run by sh, renders the scene.
+TEST(RenderProgram, BatchRenderThenShRunsRenderBat) {
+  std::string dir = make_program_dir("batch_program");
+  write_sphere_work_file(dir);
+  std::string script = "wait File Loaded!\nwait Command: \n";
+  script += "type DIRS\nkey Enter\nsleep 100\n";
+  script += "click " + cell(72, 22, 3, 19) + "\nsleep 30\n";   // batch render on
+  script += "click " + cell(72, 22, 53, 19) + "\nsleep 50\n";  // OK
+  script += "type RENDER\nkey Enter\n";
+  KvxRun run = run_kvx(dir, script, {"SCENE1.KVX"});
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_NE(run.console.find("To Ray-Trace type: RENDER"), std::string::npos) << run.console;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/SCENE/SCENE1.RAW")) << "nothing rendered yet";
+  unsetenv("DISPLAY");
+  ASSERT_EQ(dos_spawn("sh", {dir + "/RENDER.BAT"}), 0) << read_file(dir + "/RENDER.BAT");
+  IMAGE_INFO image = read_ppm(dir + "/SCENE/SCENE1.RAW");
+  ASSERT_TRUE(image.ok);
+  EXPECT_EQ(image.width, 80);
+  EXPECT_EQ(image.height, 60);
+  EXPECT_GT(image.distinct, 10);
+}
+
+}  // namespace
