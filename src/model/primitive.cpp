@@ -139,13 +139,10 @@ static void collect_explode_vertex(const VEC3& p) {
 }
 
 void end_primitive_explode_mesh() {
-  if (!explode_mesh_failed && explode_mesh.vertices) {
-    visit_mode = VISIT_DRAW;
-    // TODO(poly): hand the grid to create_poly_node(explode_mesh) and draw the
-    // new mesh with visit_poly; show "\nOut of Memory!" when it cannot be
-    // stored. The polyline-family creator is not built yet.
-    visit_mode = VISIT_EXPLODE;
-  }
+  // TODO(poly): unless collecting failed, hand the grid on in the screen
+  // mode (visit_mode 0, then 4 again): create_poly_node(explode_mesh), drawn
+  // with visit_poly when stored, else "\nOut of Memory!". The
+  // polyline-family creator is not built yet.
   std::free(explode_mesh.vertices);
   explode_mesh.vertices = nullptr;
 }
@@ -187,14 +184,11 @@ int emit_primitive_quad(VEC3 quad[4], int i, int j) {
       write_raw_triangle(quad[2], quad[3], quad[0]);
       return 0;
     case VISIT_EXPLODE:
-      if (explode_faces) {
-        visit_mode = VISIT_DRAW;
-        // TODO(face): create_face_node(p0, p1, p2, p3) and, when stored, draw
-        // it with visit_face; the FACE creator is not built yet.
-        visit_mode = VISIT_EXPLODE;
-      } else {
-        collect_explode_vertex(quad[0]);
-      }
+      // TODO(face): for a box (explode_faces), in the screen mode (visit_mode
+      // 0, then 4 again): create_face_node(p0, p1, p2, p3) and, when stored,
+      // visit_face; a face that cannot be stored is skipped. The FACE creator
+      // is not built yet.
+      if (!explode_faces) collect_explode_vertex(quad[0]);
       return 0;
     case VISIT_SHADE:
       if (!inside) return 0;
