@@ -20,6 +20,7 @@
 #include "shell/side_menu.h"
 #include "shell/startup.h"
 #include "shell/tokenizer.h"
+#include "shell/view_settings.h"
 #include "shell/viewport.h"
 
 char input_text[INPUT_TEXT_MAX + 1] = "";
@@ -235,8 +236,7 @@ int handle_mouse_event(int x, int y, int buttons) {
       case AREA_VIEW:
         close_open_popup();
         if (bios_shift_flags() & 0x0F) {
-          // TODO(viewports): drag_view_with_modifiers() for Shift, Ctrl and Alt.
-          answer = 0;
+          answer = drag_view_with_modifiers();
         } else {
           // The point under the click, as the cursor would show it.
           update_cursor_point(x, y);

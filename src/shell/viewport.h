@@ -20,7 +20,7 @@ enum {
 constexpr double MIN_AREA = 1e-14;
 constexpr double MIN_SPACING = 1e-06;
 // The perspective projection needs 0 < FOV < 180; set_fov keeps it inside.
-constexpr double MIN_FOV = 0.01;
+constexpr double MIN_FOV = 1e-05;
 constexpr double MAX_FOV = 179.99;
 
 // The 3D camera: rows F (forward), S (screen vertical), R (screen
