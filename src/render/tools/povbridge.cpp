@@ -282,8 +282,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "povbridge: can't change into %s\n", run_dir.c_str());
   }
 
-  const char* povray = std::getenv("POVBRIDGE_POVRAY");
-  if (povray == nullptr || *povray == '\0') povray = "povray";
+  const char* povray = "povray";
   std::vector<char*> argv2;
   for (std::string& a : args) argv2.push_back(a.data());
   argv2.push_back(nullptr);
