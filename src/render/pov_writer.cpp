@@ -148,7 +148,7 @@ void sum_triangle_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, 
   divide_vec3(acc, acc, 1.0 + added);
 }
 
-void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int layer, int) {
+void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int layer) {
   int added = 0;
   for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
     if (n == node || n->type != OBJ_FACE || !(n->flags & OBJ_SMOOTH_TRIANGLE)) continue;
@@ -164,14 +164,14 @@ void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int 
 }
 
 // One triangle of a TRIANGLE or FACE node inside a layer union.
-static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face, int half) {
+static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face) {
   if (is_degenerate_triangle(p)) return;
   if (node->flags & OBJ_SMOOTH_TRIANGLE) {
     VEC3 normals[3];
     for (int k = 0; k < 3; ++k) {
       normals[k] = triangle_face_normal(p);
       if (face)
-        sum_face_vertex_normals(node, normals[k], p[k], layer, half);
+        sum_face_vertex_normals(node, normals[k], p[k], layer);
       else
         sum_triangle_vertex_normals(node, normals[k], p[k], layer);
     }
@@ -191,7 +191,7 @@ void write_pov_layer_triangles(int layer, uint32_t number) {
     if (n->type != OBJ_TRIANGLE) continue;
     VEC3 p[3];
     triangle_corners(n, p);
-    write_layer_triangle(n, p, layer, 0, 0);
+    write_layer_triangle(n, p, layer, 0);
   }
   std::fputs("\n}", export_file);
   show_message("_");
@@ -205,7 +205,7 @@ void write_pov_layer_faces(int layer, uint32_t number) {
     for (int half = 0; half < 2; ++half) {
       VEC3 p[3];
       face_half(n, half, p);
-      write_layer_triangle(n, p, layer, 1, half);
+      write_layer_triangle(n, p, layer, 1);
     }
   }
   std::fputs("\n}", export_file);

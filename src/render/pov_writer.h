@@ -29,7 +29,7 @@ VEC3 triangle_face_normal(const VEC3 q[3]);
 void write_pov_layer_triangles(int layer, uint32_t number);
 void write_pov_layer_faces(int layer, uint32_t number);
 void sum_triangle_vertex_normals(OBJ_NODE* node, VEC3& accumulator, const VEC3& vertex, int layer);
-void sum_face_vertex_normals(OBJ_NODE* node, VEC3& accumulator, const VEC3& vertex, int layer, int half);
+void sum_face_vertex_normals(OBJ_NODE* node, VEC3& accumulator, const VEC3& vertex, int layer);
 
 // The scene file's path: SCENE_DIR (or POV_DIR) \ scene_name .POV
 void build_scene_file_path(char* out, size_t size);
