@@ -50,7 +50,8 @@ void write_option_lines(FILE* f) {
     if (o.display_type <= 9)
       std::fprintf(f, "+D%d", static_cast<int>(o.display_type));
     else
-      std::fprintf(f, "+D%c", static_cast<char>('A' + (o.display_type - 10)));
+      // Wide arithmetic: a foreign work file may hold any number here.
+      std::fprintf(f, "+D%c", static_cast<char>(('A' + (static_cast<long long>(o.display_type) - 10)) & 0xFF));
     static const char* const pal[5] = {"3\n", "h\n", "0\n", "G\n", "T\n"};
     if (o.palette >= 0 && o.palette <= 4) std::fputs(pal[o.palette], f);
   } else {
