@@ -57,6 +57,8 @@ TEST_F(OptionFile, SwitchesByOption) {
       {[](RENDER_OPTIONS& o) { o.display_type = 9; o.palette = 0; }, "+D93\n", nullptr},
       {[](RENDER_OPTIONS& o) { o.display_type = 18; o.palette = 7; }, "+DI+W320", nullptr},
       {[](RENDER_OPTIONS& o) { o.display_on = 0; }, "-V -D\n+W320", "+D"},
+      // From a foreign work file: no overflow, no palette letter.
+      {[](RENDER_OPTIONS& o) { o.display_type = 2147483647; o.palette = -1; }, "-V +D", nullptr},
       {[](RENDER_OPTIONS& o) { o.output_type = 0; }, "+IKVX.POV\n-V ", "+O"},
       {[](RENDER_OPTIONS& o) { o.output_type = 1; }, "\\KVX.DEF +F\n", nullptr},
       {[](RENDER_OPTIONS& o) { o.output_type = 3; }, "\\KVX.DMP +FD\n", nullptr},
