@@ -116,8 +116,9 @@ TEST(ViewCommandsRun, ViewCommandsRunInsideAPrompt) {
 }
 
 // Writes a work file of the given layout: four views with the grid, the
-// axes and the camera symbol on (FRONT, TOP, RIGHT and 3D).
-void write_layout_file(const std::string& path, int layout) {
+// axes and (unless camera is false) the camera symbol on (FRONT, TOP, RIGHT
+// and 3D).
+void write_layout_file(const std::string& path, int layout, bool camera = true) {
   // The settings as a program start gives them (other tests change them).
   int* const settings[22] = {
       &overwrite_without_asking, &write_scene_before_render, &ortho_mode, &blips_mode,
@@ -134,7 +135,8 @@ void write_layout_file(const std::string& path, int layout) {
   v.UP = VEC3{0, 1, 0};
   set_camera(v, VEC3{6, 5, -9}, VEC3{0, 0, 0});
   set_fov(v, 45);
-  v.GRID = v.AXIS = v.CAMERA = v.CENTER = v.TEXT = 1;
+  v.GRID = v.AXIS = v.CENTER = v.TEXT = 1;
+  v.CAMERA = camera ? 1 : 0;
   set_area(v, 12);
   const int types[4] = {VIEW_FRONT, VIEW_TOP, VIEW_RIGHT, VIEW_3D};
   for (int i = 0; i < 4; ++i) {
@@ -169,6 +171,33 @@ TEST(ViewCommandsRun, PanMovesTheElevation) {
   EXPECT_EQ(e[0], -1.0);
   EXPECT_EQ(e[1], -2.0);
   EXPECT_EQ(e[2], 0.0);
+}
+
+// ZOOM ALL of a sphere of radius 2 at (3, 1, 0) in the FRONT view centres
+// it and fits its height with the margin (AREA about 2 / 0.95).
+TEST(ViewCommandsRun, ZoomAllFitsTheModel) {
+  const std::string dir = make_program_dir("view_zoomall_model");
+  const std::string path = dir + "/WORK/SPHERE.KVX";
+  write_layout_file(path, 1, false);
+  const std::string script =
+      typed({"SPHERE", "3,1,0", "2"}) + typed({"ZOOMALL"}) + typed({"SAVE"}) + quit;
+  const KvxRun run = run_kvx(dir, script, {"SPHERE.KVX"});
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char image[668];
+  std::fseek(f, 43, SEEK_SET);
+  ASSERT_EQ(std::fread(image, 1, sizeof image, f), sizeof image);
+  std::fclose(f);
+  double e[3], area;
+  std::memcpy(e, image + 336, sizeof e);
+  std::memcpy(&area, image + 484, sizeof area);
+  // One pixel of the view before the zoom (AREA 12, half height 195) is
+  // about 0.06 world units: the extents are whole pixels of that view.
+  const double old_pixel = 12.0 / 195;
+  EXPECT_NEAR(e[0], 3.0, old_pixel);
+  EXPECT_NEAR(e[1], 1.0, old_pixel);
+  EXPECT_NEAR(area, 2.0 / 0.95, old_pixel);
 }
 
 TEST(ViewLayoutsRun, SevenLayoutsWithGridAxesAndCamera) {
