@@ -18,7 +18,7 @@ namespace {
 // A work file SCENE1.KVX with one sphere, written by the program's own saver
 // with the views set up as at start.
 void write_sphere_work_file(const std::string& program) {
-  start_render_environment(KVX_BINARY_DIR "/test_tmp/render/work_writer");
+  start_render_environment(test_dir("work_writer_"));
   current_view.UP = VEC3{0.0, 1.0, 0.0};
   set_camera(current_view, VEC3{0.0, 4.0, -10.0}, VEC3{0.0, 0.0, 0.0});
   set_fov(current_view, 45.0);
