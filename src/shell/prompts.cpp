@@ -34,7 +34,7 @@ void copy_bounded(char* dest, std::size_t size, const char* src) {
   if (!src) src = "";
   std::size_t n = std::strlen(src);
   if (n >= size) n = size - 1;
-  std::memcpy(dest, src, n);
+  std::memmove(dest, src, n);  // src may be dest itself (a question asked again)
   dest[n] = '\0';
 }
 
