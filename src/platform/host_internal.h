@@ -25,7 +25,7 @@ bool host_start_headless(const std::string& script_text, std::string* error = nu
 // --- the window host (host_window.cpp) ---
 bool window_open(int width, int height);
 void window_close();
-void window_shutdown();       // closes the window and SDL (back to the terminal)
+void window_shutdown();       // closes the window (back to the terminal)
 bool window_is_open();
 void window_pump();           // takes the pending events (a button change ends a pump)
 void window_present(bool force);

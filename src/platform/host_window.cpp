@@ -32,6 +32,8 @@ bool sdl_start() {
   // Ctrl-C in the terminal stays the program's own.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A click that focuses the window is a click too.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     SDL_Log("kvx: cannot start the display: %s", SDL_GetError());
     return false;
@@ -107,8 +109,10 @@ bool window_open(int width, int height) {
     SDL_Log("kvx: cannot open the window: %s", SDL_GetError());
     return false;
   }
-  w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-  if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  // The software renderer: a whole-factor scale of a small indexed screen
+  // needs no GPU, and a GL context would be made and torn down around every
+  // child program.
+  w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
   if (!w.renderer) {
     SDL_Log("kvx: cannot draw in the window: %s", SDL_GetError());
     window_close();
@@ -143,9 +147,9 @@ void window_close() {
 }
 
 void window_shutdown() {
+  // SDL stays initialised: graphics open again after a child program.
   window_close();
-  if (w.sdl_ready) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  w.sdl_ready = false;
+  if (w.sdl_ready) SDL_PumpEvents();
 }
 
 void window_present(bool force) {

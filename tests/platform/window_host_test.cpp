@@ -112,7 +112,7 @@ class WindowHost : public ::testing::Test {
 std::string find_window(const std::string& display, const std::string& dir) {
   std::string found = dir + "/window.txt";
   for (int i = 0; i < 300; ++i) {
-    if (run({"xdotool", "search", "--name", "^KVX$"}, display, found) == 0) {
+    if (run({"xdotool", "search", "--onlyvisible", "--name", "^KVX$"}, display, found) == 0) {
       std::string window = read_text_file(found);
       window = window.substr(0, window.find('\n'));
       if (!window.empty()) return window;
@@ -140,10 +140,9 @@ struct Windowed {
 void start_windowed(const std::string& exe, const std::string& name, const std::string& display, Windowed& w) {
   w.dir = make_program_dir(name);
   w.transcript = w.dir + "/transcript.txt";
-  // The display libraries leak a little at exit; the same program code is
-  // leak-checked headless.
+  // D-Bus under SDL keeps a buffer to the end; nothing else may leak.
   w.child = start({exe}, {"DISPLAY=" + display, "KVX_TRANSCRIPT=" + w.transcript, "KVX_WATCHDOG=40",
-                          "ASAN_OPTIONS=detect_leaks=0"},
+                          "LSAN_OPTIONS=suppressions=" KVX_SOURCE_DIR "/tests/platform/window_lsan.supp"},
                   w.dir, -1, w.dir + "/stdout.txt");
   ASSERT_GT(w.child.pid, 0);
   w.window = find_window(display, w.dir);
