@@ -1,6 +1,9 @@
 #pragma once
-// The FACE and TRIANGLE records.
+// The FACE and TRIANGLE objects: records, creators, visitors, edit
+// handlers and the point-editing loops.
 #include "shell/vector.h"
+
+struct OBJ_NODE;
 
 struct TRIANGLE_RECORD {
   VEC3 corner1, corner2, corner3;
@@ -9,3 +12,20 @@ struct TRIANGLE_RECORD {
 struct FACE_RECORD {
   VEC3 corner1, corner2, corner3, corner4;
 };
+
+// Copy the record to the heap and link it at the head of the current layer;
+// null when out of memory.
+OBJ_NODE* create_face_node(const FACE_RECORD& record);
+OBJ_NODE* create_triangle_node(const TRIANGLE_RECORD& record);
+
+// Visitors in every visit mode; 1 on a pick hit or a drawing stop, else 0.
+int visit_face(const FACE_RECORD& record);
+int visit_triangle(const TRIANGLE_RECORD& record);
+
+// Edit handlers of the selection walk; 1, or 0 after "\nOut of Memory".
+int apply_edit_to_face(OBJ_NODE* node, int layer);
+int apply_edit_to_triangle(OBJ_NODE* node, int layer);
+
+// Point-editing loops run by EDIT; 1 after Exit, 0 when cancelled.
+int edit_face(FACE_RECORD& record);
+int edit_triangle(TRIANGLE_RECORD& record);

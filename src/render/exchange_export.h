@@ -1,0 +1,23 @@
+#pragma once
+// DXF and RAW export, and the entity writers the object visitors use in
+// visit modes 2 (DXF) and 3 (RAW).
+#include <cstdint>
+#include "shell/vector.h"
+
+// Index of the layer whose objects are being exported.
+extern int32_t export_layer;
+
+int cmd_exportdxf();
+int cmd_exportraw();
+
+// "  8\n" and the exported layer's name.
+void write_dxf_layer_group();
+// Groups 1s/2s/3s with x, y, z rounded to DECIMALS places.
+void write_dxf_point_groups(const char* suffix, const VEC3& point);
+
+// One 3DFACE entity on the exported layer; a triangle repeats its third corner.
+void write_dxf_3dface(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3);
+// One RAW line of three corners.
+void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c);
+// Two RAW lines: (p0, p1, p2) and (p2, p3, p0).
+void write_raw_quad(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3);
