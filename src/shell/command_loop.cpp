@@ -158,6 +158,9 @@ int get_command(const char* prompt) {
   if (!was_pending) {
     int r;
     do {
+      // Options a handler declared but never asked must not turn typed
+      // command names into keywords or texts here.
+      reset_input_options();
       set_input_mode(INPUT_NO_POINT | INPUT_EMPTY_AS_COMMAND);
       r = read_input();
     } while (r != INPUT_COMMAND);
