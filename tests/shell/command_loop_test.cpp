@@ -2,6 +2,7 @@
 // headless with a script, checked on its transcript and the files it writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,32 @@ TEST(CommandLoop, SideMenuRowsAnswerOrGiveCommands) {
   EXPECT_TRUE(in_order(r.transcript, {"\nSPHERE> Center point: (End point of) \nSPHERE> Center point: "
                                       "ENDpoint Not Found\nSPHERE> Center point: \nSPHERE> Radius: "
                                       "\nZOOMIN>> Upper/Left Corner: *cancel* \nSPHERE> Radius: \nCommand: "}));
+}
+
+TEST(CommandLoop, ACancelledCommandDeselectsWhenTheSettingSaysSo) {
+  // The work file of the cubes scenario: four visible cubes; its stored
+  // setting deselect_after_edit (the 21st, at byte 3043) is patched.
+  for (int setting : {1, 0}) {
+    SCOPED_TRACE(setting);
+    const std::string dir = make_program_dir("deselect_after_cancel_" + std::to_string(setting));
+    const std::string path = dir + "/WORK/CUBES.KVX";
+    const std::string writer = "python3 '" + std::string(KVX_SOURCE_DIR) + "/tests/model/workfile_writer.py' cubes '" +
+                               path + "' > /dev/null";
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    std::string file = read_text_file(path);
+    ASSERT_GT(file.size(), 3047u);
+    file.replace(3043, 4, std::string{static_cast<char>(setting), 0, 0, 0});
+    write_text_file(path, file);
+    const KvxRun r = run_kvx(dir, script("type SELWINDOW\nkey Enter\nwait <Cancel>: \ntype -1,-1,0\nkey Enter\n"
+                                         "wait <Cancle>: \ntype 7,5,0\nkey Enter\nwait Total: 4> \n"
+                                         "type SPHERE\nkey Enter\nwait Center point: \nkey Ctrl-C\n"
+                                         "wait \\nCommand: \ntype SELECT\nkey Enter\nwait Select an Object> \n"
+                                         "key Ctrl-C\nwait \\nCommand: \n"),
+                             {"CUBES.KVX"});
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    EXPECT_TRUE(in_order(r.transcript, {"\nSPHERE> Center point: *cancel* \nCommand: \nSelect an Object> ",
+                                        setting ? "Status <Found: 0, Total: 0> " : "Status <Found: 0, Total: 4> "}));
+  }
 }
 
 TEST(CommandLoop, EndAndMidSnapsOnADrawnEdge) {
