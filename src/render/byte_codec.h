@@ -43,3 +43,26 @@ inline VEC3 get_le_vec3(const unsigned char* p) {
   v.z = get_le_f64(p + 16);
   return v;
 }
+
+inline void put_le_u32(unsigned char* p, uint32_t u) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
+}
+
+inline uint32_t get_le_u32(const unsigned char* p) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return u;
+}
+
+inline void put_le_f32(unsigned char* p, float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, 4);
+  put_le_u32(p, u);
+}
+
+inline float get_le_f32(const unsigned char* p) {
+  uint32_t u = get_le_u32(p);
+  float v;
+  std::memcpy(&v, &u, 4);
+  return v;
+}

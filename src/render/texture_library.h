@@ -1,0 +1,20 @@
+#pragma once
+// The texture library TEXTURES.WRK (960-byte records), the predefined names
+// of TEXTURES.DAT, the chooser's name list TEXTURE.TMP, deletion through
+// WORK.TMP, and the declarations of the textures a scene uses.
+#include "render/texture_maker.h"
+
+enum { TEXTURE_LIST_RECORD_SIZE = 21 };
+
+int load_texture_record(TEXTURE_RECORD& buffer, const char* name);
+void save_texture_record(const TEXTURE_RECORD& record);
+void delete_texture_record(const char* name);
+int build_texture_list();
+void write_used_textures();
+void write_texture_declare(const TEXTURE_RECORD& record);
+
+// One record from the stream's position: 1 when a whole record was read.
+int read_texture_record(FILE* f, TEXTURE_RECORD& record);
+int write_texture_record(FILE* f, const TEXTURE_RECORD& record);
+// One 21-byte name of TEXTURE.TMP: 1 when read (NUL-terminated in name).
+int read_texture_list_name(FILE* f, char name[TEXTURE_LIST_RECORD_SIZE]);
