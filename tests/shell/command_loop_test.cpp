@@ -205,6 +205,15 @@ TEST(CommandLoop, AHotKeyLetterCannotBeTyped) {
                                       "\nSPHERE> Center point: *cancel* \nCommand: "}));
 }
 
+TEST(CommandLoop, AMainMenuItemReplacesTheRunningCommand) {
+  // The bar shows while the mouse is on the top line; "File" opens at its
+  // title and "Export POV" is its ninth item (16 pixels a row).
+  const KvxRun r = run("main_menu",
+                       "type SPHERE\nkey Enter\nwait Center point: \nmove 10 5\nclick 10 5\n"
+                       "move 40 146\nclick 40 146\nwait Making\nwait \\nCommand: \n");
+  EXPECT_TRUE(in_order(r.transcript, {"\nSPHERE> Center point: *cancel* \nMaking <UNTITLED.POV>\nCommand: "}));
+}
+
 TEST(CommandLoop, SideMenuRowsAnswerOrGiveCommands) {
   // SPHERE shows the point-entry page: END POINT is row 4, the NUMBER row
   // "0,0,0" row 16 and ZOOM WIN row 18 (16 pixels a row).
