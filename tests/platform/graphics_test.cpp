@@ -238,9 +238,21 @@ TEST_F(Graphics, EveryOperationClipsAtAllFourEdges) {
   putpixel(maxx + 1, 0, 4);
   putpixel(0, maxy + 1, 4);
   EXPECT_EQ(count_colour(4), 0);
-  outtextxy(-5, -5, "clip");
-  outtextxy(maxx - 3, maxy - 3, "clip");
+  // Text cut by the edges keeps its visible part.
+  setfillstyle(1, 0);
+  bar(0, 0, 20, 20);
+  bar(maxx - 20, maxy - 20, maxx, maxy);
+  outtextxy(-4, -6, "HH");
+  outtextxy(maxx - 4, maxy - 7, "HH");
   outtextxy(-3000, 4000, "clip");
+  auto drawn_in = [&](int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += getpixel(x, y) == 10;
+    return n;
+  };
+  EXPECT_GT(drawn_in(0, 0, 12, 8), 3);
+  EXPECT_GT(drawn_in(maxx - 4, maxy - 7, maxx, maxy), 3);
   // Reading off the screen gives 0.
   EXPECT_EQ(getpixel(-1, 0), 0);
   EXPECT_EQ(getpixel(maxx + 1, 0), 0);
