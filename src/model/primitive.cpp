@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/face.h"
 #include "model/layers.h"
 #include "model/visitors.h"
+#include "render/exchange_export.h"
+#include "shell/shade.h"
 #include "shell/message.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
@@ -139,18 +142,17 @@ static void collect_explode_vertex(const VEC3& p) {
 }
 
 void end_primitive_explode_mesh() {
-  // TODO(poly): unless collecting failed, hand the grid on in the screen
-  // mode (visit_mode 0, then 4 again): create_poly_node(explode_mesh), drawn
-  // with visit_poly when stored, else "\nOut of Memory!". The
-  // polyline-family creator is not built yet.
+  if (!explode_mesh_failed && explode_mesh.vertices) {
+    visit_mode = VISIT_DRAW;
+    OBJ_NODE* node = create_poly_node(explode_mesh);
+    if (node)
+      visit_poly(*static_cast<POLY_RECORD*>(node->record));
+    else
+      show_message("\nOut of Memory!");
+    visit_mode = VISIT_EXPLODE;
+  }
   std::free(explode_mesh.vertices);
   explode_mesh.vertices = nullptr;
-}
-
-static void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
-  if (!export_file) return;
-  std::fprintf(export_file, "%3.4f %3.4f %3.4f %3.4f %3.4f %3.4f %3.4f %3.4f %3.4f\n", a.x, a.y, a.z, b.x,
-               b.y, b.z, c.x, c.y, c.z);
 }
 
 int emit_primitive_quad(VEC3 quad[4], int i, int j) {
@@ -173,27 +175,28 @@ int emit_primitive_quad(VEC3 quad[4], int i, int j) {
       return 0;  // the scene writer declares primitives itself
     case VISIT_DXF:
       if (!inside) return 0;
-      // TODO(dxf export): "  0\n", "3DFACE\n", write_dxf_layer_group(), then
-      // write_dxf_point_groups("0".."3", quad[0..3]); the DXF group writers
-      // are not built yet.
+      write_dxf_3dface(quad[0], quad[1], quad[2], quad[3]);
       return 0;
     case VISIT_RAW:
       if (!inside) return 0;
       // Both halves keep the quad's winding: (p0, p1, p2) and (p2, p3, p0).
-      write_raw_triangle(quad[0], quad[1], quad[2]);
-      write_raw_triangle(quad[2], quad[3], quad[0]);
+      write_raw_quad(quad[0], quad[1], quad[2], quad[3]);
       return 0;
     case VISIT_EXPLODE:
-      // TODO(face): for a box (explode_faces), in the screen mode (visit_mode
-      // 0, then 4 again): create_face_node(p0, p1, p2, p3) and, when stored,
-      // visit_face; a face that cannot be stored is skipped. The FACE creator
-      // is not built yet.
-      if (!explode_faces) collect_explode_vertex(quad[0]);
+      if (!explode_faces) {
+        collect_explode_vertex(quad[0]);
+        return 0;
+      }
+      // A box becomes faces, made and drawn in the screen mode; a face that
+      // cannot be stored is skipped.
+      visit_mode = VISIT_DRAW;
+      if (OBJ_NODE* node = create_face_node(FACE_RECORD{quad[0], quad[1], quad[2], quad[3]}))
+        visit_face(*static_cast<FACE_RECORD*>(node->record));
+      visit_mode = VISIT_EXPLODE;
       return 0;
     case VISIT_SHADE:
       if (!inside) return 0;
-      // TODO(shade): shade_quad(p0, p1, p2, p3); the shade renderer is not
-      // built yet.
+      shade_quad(quad[0], quad[1], quad[2], quad[3]);
       return 0;
     default:
       return 0;

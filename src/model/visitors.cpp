@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "model/face.h"
 #include "model/layers.h"
 #include "model/poly.h"
 #include "model/primitive.h"
@@ -50,14 +51,11 @@ int visit_object(OBJ_NODE* node) {
   if (!node || !node->record) return 0;
   switch (node->type) {
     case OBJ_POLY:
-      // TODO(poly): visit_poly comes with the polyline-family record.
-      return 0;
+      return visit_poly(*static_cast<POLY_RECORD*>(node->record));
     case OBJ_TRIANGLE:
-      // TODO(face): visit_triangle comes with the FACE and TRIANGLE objects.
-      return 0;
+      return visit_triangle(*static_cast<TRIANGLE_RECORD*>(node->record));
     case OBJ_FACE:
-      // TODO(face): visit_face comes with the FACE and TRIANGLE objects.
-      return 0;
+      return visit_face(*static_cast<FACE_RECORD*>(node->record));
     case OBJ_PRIMITIVE:
       return visit_primitive(*static_cast<PRIMITIVE_RECORD*>(node->record));
     case OBJ_LIGHT:
@@ -158,14 +156,11 @@ void apply_edit_to_primitive_record(PRIMITIVE_RECORD& r) {
 static int apply_edit_to_object(OBJ_NODE* node, int layer) {
   switch (node->type) {
     case OBJ_POLY:
-      // TODO(poly): apply_edit_to_poly comes with the polyline-family record.
-      return 1;
+      return apply_edit_to_poly(node, layer);
     case OBJ_TRIANGLE:
-      // TODO(face): apply_edit_to_triangle comes with the TRIANGLE object.
-      return 1;
+      return apply_edit_to_triangle(node, layer);
     case OBJ_FACE:
-      // TODO(face): apply_edit_to_face comes with the FACE object.
-      return 1;
+      return apply_edit_to_face(node, layer);
     case OBJ_PRIMITIVE:
       // TODO(primitives): apply_edit_to_primitive_object (primitive edit commands).
       return 1;

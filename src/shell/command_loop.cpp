@@ -6,11 +6,14 @@
 #include "model/selection.h"
 #include "model/visitors.h"
 #include "model/workfile.h"
+#include "modelling/face_commands.h"
 #include "modelling/primitive_commands.h"
+#include "render/exchange_export.h"
 #include "render/lights.h"
 #include "render/pov_writer.h"
 #include "render/render_launch.h"
 #include "render/render_options.h"
+#include "render/texture_maker.h"
 #include "shell/choosers.h"
 #include "shell/coordinates.h"
 #include "shell/cursor.h"
@@ -19,6 +22,7 @@
 #include "shell/layouts.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
+#include "shell/shade.h"
 #include "shell/startup.h"
 #include "shell/view_settings.h"
 #include "shell/viewport.h"
@@ -42,16 +46,16 @@ int run_command(int code) {
     // case 107: result = cmd_impdxf(); break;
     case 108: result = cmd_exportpov(); break;
     // case 120: result = cmd_importraw(); break;
-    // case 121: result = cmd_exportraw(); break;
-    // case 122: result = cmd_exportdxf(); break;
+    case 121: result = cmd_exportraw(); break;
+    case 122: result = cmd_exportdxf(); break;
     case 130: result = cmd_shell(); break;
     case 150: result = cmd_clear(); break;
     // case 201: result = cmd_polyline(); break;
     // case 202: result = cmd_pcube(); break;
     // case 203: result = cmd_pyramid(); break;
     // case 204: result = cmd_wedge(); break;
-    // case 205: result = cmd_triangle(); break;
-    // case 206: result = cmd_face(); break;
+    case 205: result = cmd_triangle(); break;
+    case 206: result = cmd_face(); break;
     // case 207: result = cmd_mesh(); break;
     // case 208: result = cmd_bezier(); break;
     // case 209: result = cmd_staircase(); break;
@@ -97,13 +101,13 @@ int run_command(int code) {
     case 420: result = cmd_viewport(); break;
     case 501: pending_command = 0; cmd_layers(); break;
     // case 502: result = cmd_variable(); break;
-    // case 503: result = cmd_texture(); break;
+    case 503: result = cmd_texture(); break;
     // case 510: result = cmd_camera_dialog(); break;
     case 801: result = cmd_render(); break;
     case 802: result = cmd_options(); break;
     case 803: result = cmd_dirs(); break;
     case 804: result = cmd_fog(); break;
-    // case 810: result = cmd_shade(); break;
+    case 810: result = cmd_shade(); break;
     case 820: result = cmd_cml(); break;
     case 951: deselect_all(); pending_command = 0; break;
     case 952: cmd_select_object(1, 0); break;

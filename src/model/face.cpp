@@ -1,0 +1,318 @@
+// FACE (type 3) and TRIANGLE (type 2) objects: creators, visitors in every
+// visit mode, edit handlers of the selection walk and the point-editing loops.
+#include "model/face.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "model/layers.h"
+#include "model/selection.h"
+#include "model/visitors.h"
+#include "model/workfile.h"
+#include "platform/graphics.h"
+#include "render/exchange_export.h"
+#include "shell/command_loop.h"
+#include "shell/input_reader.h"
+#include "shell/message.h"
+#include "shell/prompts.h"
+#include "shell/shade.h"
+#include "shell/side_menu.h"
+#include "shell/startup.h"
+#include "shell/vector.h"
+#include "shell/viewport.h"
+#include "shell/viewport_draw.h"
+
+namespace {
+
+constexpr int EDIT_COMMAND_CODE = 302;
+constexpr int SIDE_PAGE_FACE_EDIT = 1046;
+constexpr int SIDE_PAGE_TRIANGLE_EDIT = 1045;
+
+template <typename R>
+OBJ_NODE* store_record(const R& record, int type) {
+  R* copy = static_cast<R*>(std::malloc(sizeof(R)));
+  if (!copy) return nullptr;
+  std::memcpy(copy, &record, sizeof(R));
+  OBJ_NODE* node = add_object_node(copy, type);
+  if (!node) std::free(copy);
+  return node;
+}
+
+// The corners of either record, in order, as an array of pointers.
+int corners_of(FACE_RECORD& r, VEC3* c[4]) {
+  c[0] = &r.corner1;
+  c[1] = &r.corner2;
+  c[2] = &r.corner3;
+  c[3] = &r.corner4;
+  return 4;
+}
+
+int corners_of(TRIANGLE_RECORD& r, VEC3* c[4]) {
+  c[0] = &r.corner1;
+  c[1] = &r.corner2;
+  c[2] = &r.corner3;
+  c[3] = nullptr;
+  return 3;
+}
+
+OBJ_NODE* create_node(const FACE_RECORD& r) { return create_face_node(r); }
+OBJ_NODE* create_node(const TRIANGLE_RECORD& r) { return create_triangle_node(r); }
+int visit_record(const FACE_RECORD& r) { return visit_face(r); }
+int visit_record(const TRIANGLE_RECORD& r) { return visit_triangle(r); }
+
+// Screen mode: the outline closed back to the first corner, each corner copy
+// through the pending edit first.
+int draw_outline(const VEC3* corners, int n) {
+  VEC3 p[4];
+  for (int i = 0; i < n; ++i) {
+    p[i] = corners[i];
+    apply_edit_to_point(p[i]);
+  }
+  move_to(current_view, p[0]);
+  for (int i = 1; i < n; ++i)
+    if (line_to(current_view, p[i])) return 1;
+  return line_to(current_view, p[0]);
+}
+
+// Every corner of the record through the pending edit, in place.
+template <typename R>
+void transform_corners(R& r) {
+  VEC3* c[4];
+  const int n = corners_of(r, c);
+  const int saved = current_view.visit_action;
+  current_view.visit_action = VISIT_ACTION_TRANSFORM;
+  for (int i = 0; i < n; ++i) apply_edit_to_point(*c[i]);
+  current_view.visit_action = saved;
+}
+
+// Stores a copy on the current layer with the edited node's texture name and
+// flags and draws it; the stored node, null when out of memory.
+template <typename R>
+OBJ_NODE* store_copy(const R& copy, const OBJ_NODE* original) {
+  OBJ_NODE* node = create_node(copy);
+  if (!node) return nullptr;
+  std::memcpy(node->texture, original->texture, sizeof node->texture);
+  node->flags = original->flags;
+  visit_record(*static_cast<R*>(node->record));
+  return node;
+}
+
+template <typename R>
+int array_corners(OBJ_NODE* node) {
+  R& r = *static_cast<R*>(node->record);
+  visit_record(r);
+  const double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1);
+  const OBJ_NODE* prev = node;
+  for (int k = 1; k <= array_count; ++k) {
+    R copy = *static_cast<const R*>(prev->record);
+    switch (array_type) {
+      case 0:
+        edit_op = EDIT_MOVE;
+        transform_corners(copy);
+        break;
+      case 1: {
+        VEC3* c[4];
+        const int n = corners_of(copy, c);
+        for (int i = 0; i < n; ++i) rotate_in_view_plane(base_point, *c[i], polar_angle);
+        break;
+      }
+      case 2:
+        edit_op = EDIT_SCALE;
+        transform_corners(copy);
+        break;
+      default:
+        // TODO(polyfamily): along a path, with measure_poly_length and
+        // get_point_at_distance of path_polyline (displacement from point to
+        // point, then as rectangular).
+        return 1;
+    }
+    const OBJ_NODE* stored = store_copy(copy, node);
+    if (!stored) return 0;
+    prev = stored;
+  }
+  return 1;
+}
+
+void set_flag_bit(OBJ_NODE* node, int bit, int on) {
+  if (on)
+    node->flags = static_cast<char>(node->flags | bit);
+  else
+    node->flags = static_cast<char>(node->flags & ~bit);
+}
+
+template <typename R>
+int apply_edit_to_corners(OBJ_NODE* node, int layer) {
+  R& r = *static_cast<R*>(node->record);
+  const int saved_op = edit_op;
+  if (edit_op == EDIT_MIRROR) edit_op = mirror_erase_originals ? EDIT_MIRROR_MOVE : EDIT_MIRROR_COPY;
+  int result = 1;
+  switch (edit_op) {
+    case EDIT_ASSIGN_TEXTURE:
+      // TODO(render): node->texture := current_texture_name once the texture
+      // chooser exists.
+      visit_record(r);
+      break;
+    case EDIT_ASSIGN_NO_SHADOW:
+      set_flag_bit(node, OBJ_NO_SHADOW, default_no_shadow);
+      visit_record(r);
+      break;
+    case EDIT_ASSIGN_SMOOTH:
+      set_flag_bit(node, OBJ_SMOOTH_TRIANGLE, default_smooth_triangle);
+      visit_record(r);
+      break;
+    case EDIT_COPY:
+    case EDIT_MIRROR_COPY: {
+      visit_record(r);
+      R copy = r;
+      if (edit_op == EDIT_MIRROR_COPY) edit_op = EDIT_MIRROR;
+      transform_corners(copy);
+      if (!store_copy(copy, node)) result = 0;
+      break;
+    }
+    case EDIT_MOVE:
+    case EDIT_SCALE:
+    case EDIT_GRAVITY:
+    case EDIT_XROT:
+    case EDIT_YROT:
+    case EDIT_ZROT:
+    case EDIT_MIRROR_MOVE:
+      setcolor(screen_settings.VIEWPORT_BKCOLOR);
+      visit_record(r);
+      setcolor(get_visible_color(layer_table[layer].color));
+      if (edit_op == EDIT_MIRROR_MOVE) edit_op = EDIT_MIRROR;
+      transform_corners(r);
+      visit_record(r);
+      break;
+    case EDIT_ARRAY:
+      result = array_corners<R>(node);
+      break;
+    default:
+      break;
+  }
+  edit_op = saved_op;
+  if (!result) show_message("\nOut of Memory");
+  return result;
+}
+
+// The point-editing loop of either record.
+template <typename R>
+int edit_corners(R& r, int side_page, const char* prompt) {
+  VEC3* c[4];
+  const int n = corners_of(r, c);
+  show_side_menu_page(side_page);
+  int position = 1;
+  for (;;) {
+    VEC3& corner = *c[position - 1];
+    toggle_cross_marker(corner);
+    show_message("\nPosition: %d", position);
+    set_input_choices("M,N,P,E", 0, 0);
+    set_input_mode(17);
+    const int answered = prompt_input(prompt);
+    toggle_cross_marker(corner);
+    cross_marker_shown = 0;
+    if (!answered) return 0;
+    switch (input_result) {
+      case 1: {
+        set_rubber_band(corner, "LINE", nullptr);
+        VEC3 p{};
+        const int got = prompt_input(format_prompt("\nPoint <%3.4f,%3.4f,%3.4f>: ", corner.x, corner.y, corner.z), p);
+        if (!got) {
+          if (pending_command != EDIT_COMMAND_CODE) return 0;
+          pending_command = 0;  // EDIT again only brings the menu back
+          break;
+        }
+        if (input_result != 0) break;  // an empty answer keeps the corner
+        setcolor(screen_settings.VIEWPORT_BKCOLOR);
+        visit_record(r);
+        corner = p;
+        setcolor(selected_layer_color);
+        if (!deselect_after_edit) set_selected_line_style();
+        visit_record(r);
+        set_normal_line_style();
+        break;
+      }
+      case 2:
+        position = position == n ? 1 : position + 1;
+        break;
+      case 3:
+        position = position == 1 ? n : position - 1;
+        break;
+      case 4:
+        return 1;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+OBJ_NODE* create_face_node(const FACE_RECORD& record) { return store_record(record, OBJ_FACE); }
+
+OBJ_NODE* create_triangle_node(const TRIANGLE_RECORD& record) { return store_record(record, OBJ_TRIANGLE); }
+
+int visit_face(const FACE_RECORD& r) {
+  switch (visit_mode) {
+    case VISIT_DRAW: {
+      const VEC3 c[4] = {r.corner1, r.corner2, r.corner3, r.corner4};
+      return draw_outline(c, 4);
+    }
+    case VISIT_DXF:
+      write_dxf_3dface(r.corner1, r.corner2, r.corner3, r.corner4);
+      return 0;
+    case VISIT_RAW:
+      write_raw_quad(r.corner1, r.corner2, r.corner3, r.corner4);
+      return 0;
+    case VISIT_EXPLODE: {
+      // The pieces are made and drawn in the screen mode.
+      visit_mode = VISIT_DRAW;
+      const TRIANGLE_RECORD halves[2] = {{r.corner1, r.corner2, r.corner3}, {r.corner3, r.corner4, r.corner1}};
+      for (const TRIANGLE_RECORD& t : halves) {
+        OBJ_NODE* node = create_triangle_node(t);
+        if (node) visit_triangle(*static_cast<TRIANGLE_RECORD*>(node->record));
+      }
+      visit_mode = VISIT_EXPLODE;
+      return 0;
+    }
+    case VISIT_SHADE:
+      shade_quad(r.corner1, r.corner2, r.corner3, r.corner4);
+      return 0;
+    default:
+      return 0;  // the scene writer writes faces itself
+  }
+}
+
+int visit_triangle(const TRIANGLE_RECORD& r) {
+  switch (visit_mode) {
+    case VISIT_DRAW: {
+      const VEC3 c[3] = {r.corner1, r.corner2, r.corner3};
+      return draw_outline(c, 3);
+    }
+    case VISIT_DXF:
+      write_dxf_3dface(r.corner1, r.corner2, r.corner3, r.corner3);
+      return 0;
+    case VISIT_RAW:
+      write_raw_triangle(r.corner1, r.corner2, r.corner3);
+      return 0;
+    case VISIT_SHADE:
+      shade_triangle(r.corner1, r.corner2, r.corner3);
+      return 0;
+    default:
+      return 0;  // a triangle does not explode; the scene writer writes it itself
+  }
+}
+
+int apply_edit_to_face(OBJ_NODE* node, int layer) { return apply_edit_to_corners<FACE_RECORD>(node, layer); }
+
+int apply_edit_to_triangle(OBJ_NODE* node, int layer) {
+  return apply_edit_to_corners<TRIANGLE_RECORD>(node, layer);
+}
+
+int edit_face(FACE_RECORD& record) {
+  return edit_corners(record, SIDE_PAGE_FACE_EDIT, "\nFACE Edit <Move,Next,Prev,Exit>: ");
+}
+
+int edit_triangle(TRIANGLE_RECORD& record) {
+  return edit_corners(record, SIDE_PAGE_TRIANGLE_EDIT, "\nTRIANGLE Edit <Move,Next,Prev,Exit>: ");
+}

@@ -1,0 +1,110 @@
+// FACE and TRIANGLE: corners asked one by one with Undo, each finished
+// object stored on the current layer and drawn, then the next one begun.
+#include "modelling/face_commands.h"
+
+#include "model/face.h"
+#include "model/layers.h"
+#include "model/workfile.h"
+#include "shell/input_reader.h"
+#include "shell/layouts.h"
+#include "shell/message.h"
+#include "shell/prompts.h"
+#include "shell/side_menu.h"
+#include "shell/startup.h"
+#include "shell/viewport.h"
+#include "shell/viewport_draw.h"
+
+namespace {
+
+constexpr int MODE_CORNER = 16;  // a point; an empty answer acts as at "Command: "
+constexpr int SIDE_PAGE_POINT_ENTRY = 1027;
+
+enum { CORNER_CANCEL = 0, CORNER_POINT = 1, CORNER_UNDO = 2 };
+
+// Corner #1 has no Undo and no rubber band; the others rubber-band from the
+// previous corner and take the keyword U.
+int ask_corner(const char* prompt, const VEC3* anchor, VEC3& out) {
+  for (;;) {
+    if (anchor) {
+      set_input_choices("U", 0, 0);
+      set_input_mode(MODE_CORNER);
+      set_rubber_band(*anchor, "LINE", nullptr);
+    } else {
+      set_input_mode(MODE_CORNER);
+    }
+    VEC3 p{};
+    if (!prompt_input(prompt, p)) return CORNER_CANCEL;
+    if (input_result == 0) {
+      out = p;
+      return CORNER_POINT;
+    }
+    if (anchor && input_result == 1) return CORNER_UNDO;
+  }
+}
+
+void draw_construction_line(const VEC3& a, const VEC3& b) {
+  draw_world_line(current_view, a, b, screen_settings.GENERAL_COLOR);
+}
+
+// The corner questions of one object; `count` corners into c. The undo of
+// the last corner of a face draws the first edge again (the Undo of corner
+// #3 left it to the next redraw). 0 when cancelled.
+int ask_corners(const char* const prompts[], int count, VEC3 c[4]) {
+  int k = 0;
+  while (k < count) {
+    const int got = ask_corner(prompts[k], k == 0 ? nullptr : &c[k - 1], c[k]);
+    if (got == CORNER_CANCEL) return 0;
+    if (got == CORNER_UNDO) {
+      if (k == 3) draw_construction_line(c[0], c[1]);
+      k -= 1;
+      continue;
+    }
+    if (k >= 1 && k < count - 1) draw_construction_line(c[k - 1], c[k]);
+    k += 1;
+  }
+  return 1;
+}
+
+void show_new_object(OBJ_NODE* node, int (*draw)(OBJ_NODE*)) {
+  if (regen_after_create)
+    redraw_all_viewports();
+  else
+    draw(node);
+}
+
+int draw_face_node(OBJ_NODE* node) { return visit_face(*static_cast<FACE_RECORD*>(node->record)); }
+int draw_triangle_node(OBJ_NODE* node) { return visit_triangle(*static_cast<TRIANGLE_RECORD*>(node->record)); }
+
+}  // namespace
+
+int cmd_face() {
+  static const char* const prompts[4] = {"\nFACE> Corner #1: ", "\nFACE> Corner #2 <Undo>: ",
+                                         "\nFACE> Corner #3 <Undo>: ", "\nFACE> Corner #4 <Undo>: "};
+  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
+  for (;;) {
+    VEC3 c[4];
+    if (!ask_corners(prompts, 4, c)) return 0;
+    OBJ_NODE* node = create_face_node(FACE_RECORD{c[0], c[1], c[2], c[3]});
+    if (!node) {
+      show_message("Out Of Memory!");
+      return 1;
+    }
+    show_new_object(node, draw_face_node);
+  }
+}
+
+int cmd_triangle() {
+  static const char* const prompts[3] = {"\nTRIANGLE> Corner #1: ", "\nTRIANGLE> Corner #2 <Undo>: ",
+                                         "\nTRIANGLE> Corner #3 <Undo>: "};
+  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
+  for (;;) {
+    VEC3 c[4];
+    if (!ask_corners(prompts, 3, c)) return 0;
+    OBJ_NODE* node = create_triangle_node(TRIANGLE_RECORD{c[0], c[1], c[2]});
+    if (!node) {
+      show_message("Out Of Memory!");
+      return 1;
+    }
+    show_new_object(node, draw_triangle_node);
+  }
+}

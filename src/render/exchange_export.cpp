@@ -1,0 +1,115 @@
+// EXPORTDXF and EXPORTRAW: the model for other programs, written by the
+// object visitors in visit modes 2 and 3 through the entity writers here.
+#include "render/exchange_export.h"
+
+#include <cstdio>
+
+#include "model/layers.h"
+#include "model/visitors.h"
+#include "platform/dos.h"
+#include "render/pov_writer.h"
+#include "shell/command_loop.h"
+#include "shell/message.h"
+#include "shell/startup.h"
+
+int32_t export_layer = 0;
+
+void write_dxf_layer_group() {
+  if (!export_file) return;
+  const char* name = "";
+  if (layer_table && export_layer >= 0 && export_layer < layer_count) name = layer_table[export_layer].name;
+  std::fprintf(export_file, "  8\n%.*s\n", static_cast<int>(sizeof layer_table[0].name), name);
+}
+
+void write_dxf_point_groups(const char* suffix, const VEC3& point) {
+  if (!export_file) return;
+  std::fprintf(export_file, "  1%s\n%g\n", suffix, round_for_output(point.x));
+  std::fprintf(export_file, "  2%s\n%g\n", suffix, round_for_output(point.y));
+  std::fprintf(export_file, "  3%s\n%g\n", suffix, round_for_output(point.z));
+}
+
+void write_dxf_3dface(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
+  if (!export_file) return;
+  std::fputs("  0\n3DFACE\n", export_file);
+  write_dxf_layer_group();
+  write_dxf_point_groups("0", p0);
+  write_dxf_point_groups("1", p1);
+  write_dxf_point_groups("2", p2);
+  write_dxf_point_groups("3", p3);
+}
+
+void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
+  if (!export_file) return;
+  std::fprintf(export_file, "%3.4f %3.4f %3.4f %3.4f %3.4f %3.4f %3.4f %3.4f %3.4f\n", a.x, a.y, a.z, b.x,
+               b.y, b.z, c.x, c.y, c.z);
+}
+
+void write_raw_quad(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
+  write_raw_triangle(p0, p1, p2);
+  write_raw_triangle(p2, p3, p0);
+}
+
+// WORK_DIR \ work_name . ext, created for writing; null after the message.
+static FILE* create_export_file(const char* ext, char* path, size_t size) {
+  std::snprintf(path, size, "%s\\%s.%s", work_dir, work_name, ext);
+  FILE* f = dos_fopen(path, "w");
+  if (!f) show_message("\nError: Creating <%s>!", path);
+  return f;
+}
+
+static void visit_layer_objects(int layer) {
+  export_layer = layer;
+  for (OBJ_NODE* node = layer_table[layer].head; node; node = node->next) visit_object(node);
+}
+
+static const char DXF_TABLES_HEAD[] =
+    "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nTABLES\n"
+    "  0\nTABLE\n  2\nVPORT\n  70\n0\n  0\nENDTAB\n"
+    "  0\nTABLE\n  2\nLTYPE\n 70\n     1\n"
+    "  0\nLTYPE\n  2\nCONTINUOUS\n 70\n    64\n  3\nSolid Line\n 72\n    65\n 73\n     0\n 40\n0.0\n"
+    "  0\nENDTAB\n"
+    "  0\nTABLE\n  2\nLAYER\n  70\n";
+
+int cmd_exportdxf() {
+  pending_command = 0;
+  char path[PATH_LENGTH + 1];
+  export_file = create_export_file("DXF", path, sizeof path);
+  if (!export_file) return 1;
+  compute_output_round_step();
+  std::fputs(DXF_TABLES_HEAD, export_file);
+  std::fprintf(export_file, "      %d\n", layer_count);
+  for (int i = 0; i < layer_count; ++i) {
+    const LAYER_RECORD& l = layer_table[i];
+    std::fprintf(export_file, "  0\nLAYER\n  2\n%.*s\n  70\n0\n  62\n", static_cast<int>(sizeof l.name), l.name);
+    std::fprintf(export_file, (l.flags & LAYER_ON) ? "%d\n" : "-%d\n", static_cast<int>(l.color));
+    std::fputs("  6\nCONTINUOUS\n", export_file);
+  }
+  std::fputs("  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n", export_file);
+  visit_mode = VISIT_DXF;
+  for (int i = 0; i < layer_count; ++i) visit_layer_objects(i);
+  visit_mode = VISIT_DRAW;
+  std::fputs("  0\nENDSEC\n  0\nEOF", export_file);
+  std::fclose(export_file);
+  export_file = nullptr;
+  show_message("\nDXF file created <%s.DXF>!", work_name);
+  return 1;
+}
+
+int cmd_exportraw() {
+  pending_command = 0;
+  char path[PATH_LENGTH + 1];
+  export_file = create_export_file("RAW", path, sizeof path);
+  if (!export_file) return 1;
+  visit_mode = VISIT_RAW;
+  for (int i = 0; i < layer_count; ++i) {
+    if (!(layer_table[i].flags & LAYER_ON)) continue;
+    std::fprintf(export_file, "%.*s\n", static_cast<int>(sizeof layer_table[i].name), layer_table[i].name);
+    visit_layer_objects(i);
+  }
+  visit_mode = VISIT_DRAW;
+  std::fclose(export_file);
+  export_file = nullptr;
+  show_message("\nRAW file created <%s.RAW>!", work_name);
+  return 1;
+}
