@@ -12,6 +12,7 @@
 #include "shell/message.h"
 #include "shell/startup.h"
 #include "model/workfile.h"
+#include "render/texture_maker.h"
 #include "shell/tokenizer.h"
 
 LAYER_RECORD* layer_table = nullptr;
@@ -318,8 +319,7 @@ int cmd_layers() {
         set_dialog_input(dialog, value, text);
         break;
       case 40:
-        // TODO(render): the texture chooser (choose_texture, current_texture_name)
-        // is not built yet; the layer's texture is shown unchanged.
+        if (choose_texture() == 1) copy_text(layer.texture, sizeof layer.texture, current_texture_name);
         set_dialog_input(dialog, value, layer.texture);
         break;
     }

@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "render/lights.h"
 #include "render/pov_objects.h"
+#include "render/texture_library.h"
 #include "render/render_options.h"
 #include "model/workfile.h"
 #include "shell/command_loop.h"
@@ -466,7 +467,7 @@ void write_pov_scene_body() {
   std::fputs("\n\n\n//****************** LIGHTS **********************", f);
   write_lights_pass();
   std::fputs("\n\n\n//****************** TEXTURES *********************", f);
-  // TODO(textures): write_used_textures() once the texture library exists.
+  write_used_textures();
   std::fputs("\n\n\n//****************** DEFINES *********************", f);
   write_defines_pass();
   std::fputs("\n\n\n//****************** ACTION **********************", f);

@@ -11,6 +11,7 @@
 
 #include "platform/dos.h"
 #include "render/byte_codec.h"
+#include "render/colour_chooser.h"
 #include "model/workfile.h"
 #include "shell/command_loop.h"
 #include "shell/dialog.h"
@@ -270,9 +271,22 @@ int edit_fog_options() {
     if (v == -1) return 0;
     switch (v) {
       case 2:
-      case 8:
-        // TODO(colour chooser): pick the fog / background colour (filter dropped).
+      case 8: {
+        // The chooser works on a colour with a filter: it starts at 0 and is
+        // dropped afterwards.
+        double* target = v == 2 ? o.fog_color : o.background_color;
+        RGBF_COLOR start{static_cast<float>(target[0]), static_cast<float>(target[1]),
+                         static_cast<float>(target[2]), 0.0f};
+        RGBF_COLOR chosen = start;
+        choose_color(chosen);
+        if (chosen.red != start.red || chosen.green != start.green || chosen.blue != start.blue) {
+          target[0] = chosen.red;
+          target[1] = chosen.green;
+          target[2] = chosen.blue;
+        }
+        for (int i = 0; i < 3; ++i) show_dialog_real(d, (v == 2 ? 5 : 10) + i, target[i]);
         break;
+      }
       case 3: toggle(d, v, o.fog_on); break;
       case 9: toggle(d, v, o.background_on); break;
       case 13: toggle(d, v, o.bounding_on); break;

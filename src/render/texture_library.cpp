@@ -1,0 +1,413 @@
+// The texture library TEXTURES.WRK, the name list TEXTURE.TMP built from it
+// and TEXTURES.DAT, deletion through WORK.TMP, and the declarations of the
+// library textures that a scene uses.
+#include "render/texture_library.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "model/layers.h"
+#include "model/visitors.h"
+#include "platform/dos.h"
+#include "render/pov_writer.h"
+#include "shell/message.h"
+#include "shell/startup.h"
+#include "shell/tokenizer.h"
+
+namespace {
+
+void support_path(char* out, size_t size, const char* name) {
+  std::snprintf(out, size, "%s\\%s", support_dir, name);
+}
+
+FILE* open_library(int create) {
+  char path[DIR_LENGTH + 20];
+  support_path(path, sizeof path, "TEXTURES.WRK");
+  FILE* f = dos_fopen(path, "r+b");
+  if (f == nullptr && create) f = dos_fopen(path, "w+b");
+  return f;
+}
+
+// The library is a file of whole records: a cut-off record at its end (from
+// a broken copy or another tool) is reported and never read or kept behind.
+long whole_records_end(FILE* f) {
+  if (std::fseek(f, 0, SEEK_END) != 0) return 0;
+  long size = std::ftell(f);
+  std::rewind(f);
+  if (size < 0) return 0;
+  long tail = size % TEXTURE_RECORD_SIZE;
+  if (tail != 0) show_message("\nTEXTURES.WRK is damaged: %ld bytes of a cut-off record ignored", tail);
+  return size - tail;
+}
+
+}  // namespace
+
+int read_texture_record(FILE* f, TEXTURE_RECORD& record) {
+  unsigned char image[TEXTURE_RECORD_SIZE];
+  if (std::fread(image, 1, sizeof image, f) != sizeof image) return 0;
+  decode_texture_record(record, image);
+  return 1;
+}
+
+int write_texture_record(FILE* f, const TEXTURE_RECORD& record) {
+  unsigned char image[TEXTURE_RECORD_SIZE];
+  encode_texture_record(record, image);
+  return std::fwrite(image, 1, sizeof image, f) == sizeof image ? 1 : 0;
+}
+
+int read_texture_list_name(FILE* f, char name[TEXTURE_LIST_RECORD_SIZE]) {
+  if (std::fread(name, 1, TEXTURE_LIST_RECORD_SIZE, f) != TEXTURE_LIST_RECORD_SIZE) return 0;
+  name[TEXTURE_LIST_RECORD_SIZE - 1] = '\0';
+  return 1;
+}
+
+static void write_texture_list_name(FILE* f, const char* text, size_t limit) {
+  char name[TEXTURE_LIST_RECORD_SIZE] = {};
+  size_t n = strnlen(text, limit);
+  if (n > TEXTURE_LIST_RECORD_SIZE - 1) n = TEXTURE_LIST_RECORD_SIZE - 1;
+  std::memcpy(name, text, n);
+  std::fwrite(name, 1, sizeof name, f);
+}
+
+int load_texture_record(TEXTURE_RECORD& buffer, const char* name) {
+  FILE* f = open_library(1);
+  if (f == nullptr) {
+    show_message("Can't open/create TEXTURES.WRK");
+    return 0;
+  }
+  while (read_texture_record(f, buffer)) {
+    if (is_same_name(buffer.name, name)) {
+      std::fclose(f);
+      return 1;
+    }
+  }
+  std::fclose(f);
+  return 0;
+}
+
+void save_texture_record(const TEXTURE_RECORD& record) {
+  FILE* f = open_library(1);
+  if (f == nullptr) {
+    show_message("Can't open/create TEXTURES.WRK");
+    return;
+  }
+  const long end = whole_records_end(f);
+  long position = 0;
+  bool found = false;
+  while (position < end && read_texture_record(f, texture_buffer)) {
+    if (is_same_name(texture_buffer.name, record.name)) {
+      found = true;
+      break;
+    }
+    position += TEXTURE_RECORD_SIZE;
+  }
+  // Appending goes behind the last whole record, over any cut-off one.
+  if (!found) position = end;
+  std::fseek(f, position, SEEK_SET);
+  if (!write_texture_record(f, record)) show_message("\nCan't write TEXTURES.WRK");
+  std::snprintf(current_texture_name, sizeof current_texture_name, "%.*s", TEX_NAME - 1, record.name);
+  std::fclose(f);
+}
+
+void delete_texture_record(const char* name) {
+  FILE* library = open_library(0);
+  if (library == nullptr) return;
+  char work_path[DIR_LENGTH + 20];
+  support_path(work_path, sizeof work_path, "WORK.TMP");
+  FILE* work = dos_fopen(work_path, "w+b");
+  if (work == nullptr) {
+    show_message("Can't open/create WORK.TMP");
+    std::fclose(library);
+    return;
+  }
+  // The name may be the record now in texture_buffer: compare with a copy.
+  char key[TEX_NAME];
+  std::snprintf(key, sizeof key, "%s", name);
+  bool written = true;
+  while (read_texture_record(library, texture_buffer))
+    if (!is_same_name(texture_buffer.name, key) && !write_texture_record(work, texture_buffer)) written = false;
+  std::fclose(library);
+  if (std::fclose(work) != 0) written = false;
+  // A short copy must not replace the library.
+  if (!written) {
+    dos_remove(work_path);
+    show_message("Can't open/create WORK.TMP");
+    return;
+  }
+  char path[DIR_LENGTH + 20];
+  support_path(path, sizeof path, "TEXTURES.WRK");
+  dos_remove(path);
+  dos_rename(work_path, path);
+  current_texture_name[0] = '\0';
+}
+
+int build_texture_list() {
+  char path[DIR_LENGTH + 20];
+  support_path(path, sizeof path, "TEXTURES.DAT");
+  FILE* names = dos_fopen(path, "r");
+  if (names == nullptr) {
+    show_message("Can't open TEXTURES.DAT");
+    return 0;
+  }
+  FILE* library = open_library(1);
+  if (library == nullptr) {
+    show_message("Can't open/create TEXTURES.WRK");
+    std::fclose(names);
+    return 0;
+  }
+  if (texture_list_open && texture_list_file != nullptr) std::fclose(texture_list_file);
+  texture_list_file = dos_fopen("TEXTURE.TMP", "w+b");
+  if (texture_list_file == nullptr) {
+    show_message("Can't open/create TEXTURE.TMP");
+    std::fclose(library);
+    std::fclose(names);
+    texture_list_open = 0;
+    return 0;
+  }
+  texture_list_open = 1;
+  const long end = whole_records_end(library);
+  TEXTURE_RECORD record;
+  for (long position = 0; position < end && read_texture_record(library, record); position += TEXTURE_RECORD_SIZE)
+    write_texture_list_name(texture_list_file, record.name, sizeof record.name);
+  char line[256];
+  while (read_data_line(line, 255, names)) {
+    size_t n = std::strlen(line);
+    if (n > 0) line[n - 1] = '\0';
+    write_texture_list_name(texture_list_file, line, 20);
+  }
+  std::fclose(library);
+  std::fclose(names);
+  return 1;
+}
+
+// ---- declarations --------------------------------------------------------------
+
+namespace {
+
+// A name written into the scene as a word of its own: anything else could
+// carry scene statements in from a library file.
+bool is_scene_word(const char* name) {
+  if (name[0] == '\0' || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (const char* p = name; *p; ++p) {
+    char c = *p;
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  }
+  return true;
+}
+
+// A file name written between double quotes.
+bool is_quoted_file_name(const char* name) {
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == '"' || c == '\\' || c == 0x7F) return false;
+  }
+  return true;
+}
+
+bool is_declarable(const TEXTURE_RECORD& r) {
+  if (!is_scene_word(r.name)) return false;
+  if (r.kind == 1 && !is_scene_word(r.texture_name_1)) return false;
+  if (r.kind == 2 && r.texture_name_2[0] != '\0') {
+    if (!is_scene_word(r.texture_name_2)) return false;
+    if (r.texture_name_3[0] != '\0' && !is_scene_word(r.texture_name_3)) return false;
+  }
+  if (r.pigment.kind < 0 || r.pigment.kind > 3)
+    if (!is_quoted_file_name(r.pigment.image_file)) return false;
+  if (r.normal.kind == 6 && !is_quoted_file_name(r.normal.bump_file)) return false;
+  return true;
+}
+
+double g(double v) { return round_for_output(v); }
+
+void write_rgbf(FILE* f, const RGBF_COLOR& c) {
+  std::fprintf(f, " color rgbf<%g, %g, %g, %g>", g(c.red), g(c.green), g(c.blue), g(c.filter));
+}
+
+void write_vector_line(FILE* f, const char* format, const VEC3& v) {
+  VEC3 r;
+  round_point_for_output(r, v);
+  std::fprintf(f, format, r.x, r.y, r.z);
+}
+
+void write_transform(FILE* f, const TEX_TRANSFORM& t, const char* indent) {
+  char format[64];
+  if (t.scale.x != 1.0 || t.scale.y != 1.0 || t.scale.z != 1.0) {
+    std::snprintf(format, sizeof format, "\n%sscale <%%g, %%g, %%g>", indent);
+    write_vector_line(f, format, t.scale);
+  }
+  if (t.rotate.x != 0.0 || t.rotate.y != 0.0 || t.rotate.z != 0.0) {
+    std::snprintf(format, sizeof format, "\n%srotate <%%g, %%g, %%g>", indent);
+    write_vector_line(f, format, t.rotate);
+  }
+  if (t.translate.x != 0.0 || t.translate.y != 0.0 || t.translate.z != 0.0) {
+    std::snprintf(format, sizeof format, "\n%stranslate <%%g, %%g, %%g>", indent);
+    write_vector_line(f, format, t.translate);
+  }
+}
+
+void write_turbulence(FILE* f, float turbulence, int octaves, float omega, float lambda) {
+  std::fprintf(f, "\n        turbulence %g", g(turbulence));
+  std::fprintf(f, "\n        octaves %d", octaves);
+  std::fprintf(f, "\n        omega %g", g(omega));
+  std::fprintf(f, "\n        lambda %g", g(lambda));
+}
+
+void write_image_type(FILE* f, int type) {
+  static const char* const words[3] = {"\n            gif", "\n            tga", "\n            iff"};
+  std::fputs(type >= 0 && type <= 2 ? words[type] : "\n            dump", f);
+}
+
+void write_pigment(FILE* f, const TEX_PIGMENT& p) {
+  std::fputs("\n    pigment {", f);
+  switch (p.kind) {
+    case 0:
+      write_rgbf(f, p.colors[0]);
+      break;
+    case 1:
+      std::fputs(" checker", f);
+      write_rgbf(f, p.colors[0]);
+      write_rgbf(f, p.colors[1]);
+      break;
+    case 2:
+      std::fputs(" checker", f);
+      write_rgbf(f, p.colors[0]);
+      write_rgbf(f, p.colors[1]);
+      write_rgbf(f, p.colors[2]);
+      break;
+    case 3: {
+      static const char* const words[12] = {"",        "",         "",        " agate   agate_turb %g",
+                                            " granite", " leopard", " marble", " spotted",
+                                            " radial", " bozo",    " wood",   " onion"};
+      if (p.pattern == 1)
+        std::fprintf(f, " mandel %d", static_cast<int>(p.mandel_iterations));
+      else if (p.pattern == 2)
+        std::fputs(p.gradient_axis == 0 ? " gradient x" : p.gradient_axis == 1 ? " gradient y" : " gradient z", f);
+      else if (p.pattern == 3)
+        std::fprintf(f, words[3], g(p.agate_turbulence));
+      else if (p.pattern >= 4 && p.pattern <= 11)
+        std::fputs(words[p.pattern], f);
+      std::fputs("\n        color_map {", f);
+      for (int i = 0; i < TEX_MAP_ENTRIES; ++i) {
+        if (!p.map_used[i]) continue;
+        const RGBF_COLOR& c = p.map_colors[i];
+        std::fprintf(f, "\n            [%g  color rgbf<%g, %g, %g, %g>]", g(p.map_positions[i]), g(c.red), g(c.green),
+                     g(c.blue), g(c.filter));
+      }
+      std::fputs("\n        }", f);
+      break;
+    }
+    default:
+      std::fputs("\n        image_map {", f);
+      write_image_type(f, p.image_type);
+      std::fprintf(f, " \"%s\"", p.image_file);
+      if (p.once) std::fputs(" once", f);
+      std::fprintf(f, "\n            map_type %d", static_cast<int>(p.map_type));
+      if (p.interpolate_on) std::fprintf(f, "\n            interpolate %d", static_cast<int>(p.interpolate));
+      std::fputs("\n        }", f);
+      break;
+  }
+  if (p.flags & TEX_FLAG_TURBULENCE) write_turbulence(f, p.turbulence, p.octaves, p.omega, p.lambda);
+  if ((p.flags & TEX_FLAG_FREQUENCY) && p.kind == 3)
+    std::fprintf(f, "\n        frequency %d", static_cast<int>(p.frequency));
+  if ((p.flags & TEX_FLAG_PHASE) && p.kind == 3) std::fprintf(f, "\n        phase %g", g(p.phase));
+  write_transform(f, p.transform, "        ");
+  std::fputs("\n    }", f);
+}
+
+void write_normal(FILE* f, const TEX_NORMAL& n) {
+  if (n.kind == 0) return;
+  std::fputs("\n    normal {", f);
+  switch (n.kind) {
+    case 1: std::fprintf(f, "\n        ripples %g", g(n.ripples)); break;
+    case 2: std::fprintf(f, "\n        waves %g", g(n.waves)); break;
+    case 3: std::fprintf(f, "\n        bumps %g", g(n.bumps)); break;
+    case 4: std::fprintf(f, "\n        dents %g", g(n.dents)); break;
+    case 5: std::fprintf(f, "\n        wrinkles %g", g(n.wrinkles)); break;
+    case 6:
+      std::fputs("\n        bump_map {", f);
+      write_image_type(f, n.image_type);
+      std::fprintf(f, " \"%s\"", n.bump_file);
+      if (n.once) std::fputs(" once", f);
+      std::fputs(n.use_index ? "\n            use_index" : "\n            use_color", f);
+      std::fprintf(f, "\n            bump_size %g", g(n.bump_size));
+      std::fprintf(f, "\n            map_type %d", static_cast<int>(n.map_type));
+      if (n.interpolate_on) std::fprintf(f, "\n            interpolate %d", static_cast<int>(n.interpolate));
+      std::fputs("\n        }", f);
+      break;
+    default:
+      break;
+  }
+  if (n.flags & TEX_FLAG_TURBULENCE) write_turbulence(f, n.turbulence, n.octaves, n.omega, n.lambda);
+  const bool wave_kind = n.kind == 1 || n.kind == 2;
+  if ((n.flags & TEX_FLAG_FREQUENCY) && wave_kind)
+    std::fprintf(f, "\n        frequency %d", static_cast<int>(n.frequency));
+  if ((n.flags & TEX_FLAG_PHASE) && wave_kind) std::fprintf(f, "\n        phase %g", g(n.phase));
+  write_transform(f, n.transform, "        ");
+  std::fputs("\n    }", f);
+}
+
+void write_finish(FILE* f, const TEX_FINISH& x) {
+  if (x.switches == 0) return;
+  std::fputs("\n    finish {", f);
+  if (x.switches & FINISH_DIFFUSE) std::fprintf(f, "\n        diffuse %g", g(x.diffuse));
+  if (x.switches & FINISH_BRILLIANCE) std::fprintf(f, "\n        brilliance %g", g(x.brilliance));
+  if (x.switches & FINISH_CRAND) std::fprintf(f, "\n        crand %g", g(x.crand));
+  if (x.switches & FINISH_AMBIENT) std::fprintf(f, "\n        ambient %g", g(x.ambient));
+  if (x.switches & FINISH_REFLECTION) std::fprintf(f, "\n        reflection %g", g(x.reflection));
+  if (x.switches & FINISH_PHONG) std::fprintf(f, "\n        phong %g  phong_size %g", g(x.phong), g(x.phong_size));
+  if (x.switches & FINISH_SPECULAR)
+    std::fprintf(f, "\n        specular %g  roughness %g", g(x.specular), g(x.roughness));
+  if (x.switches & FINISH_REFRACTION) std::fprintf(f, "\n        refraction %g", g(x.refraction));
+  if (x.switches & FINISH_METALLIC) std::fputs("\n        metallic", f);
+  std::fputs("\n    }", f);
+}
+
+}  // namespace
+
+void write_texture_declare(const TEXTURE_RECORD& r) {
+  FILE* f = export_file;
+  if (f == nullptr) return;
+  const bool layered = r.kind == 2 && r.texture_name_2[0] != '\0';
+  std::fprintf(f, "\n\n#declare %s = texture {", r.name);
+  if (r.kind == 1) std::fputs("\n    tiles {", f);
+  if (layered) std::fputs("\n    texture {", f);
+  write_pigment(f, r.pigment);
+  write_normal(f, r.normal);
+  write_finish(f, r.finish);
+  write_transform(f, r.transform, "    ");
+  if (r.kind == 1) {
+    std::fputs("\n    }", f);
+    std::fprintf(f, "\n    tile2 { %s }", r.texture_name_1);
+  }
+  if (layered) {
+    std::fputs("\n    }", f);
+    std::fprintf(f, "\n    texture { %s }", r.texture_name_2);
+    if (r.texture_name_3[0] != '\0') std::fprintf(f, "\n    texture { %s }", r.texture_name_3);
+  }
+  std::fputs("\n}", f);
+}
+
+static bool visible_model_uses(const char* name) {
+  for (int l = 0; l < layer_count; ++l) {
+    const LAYER_RECORD& layer = layer_table[l];
+    if (!(layer.flags & LAYER_ON)) continue;
+    if (layer.texture[0] != '\0' && is_same_name(layer.texture, name)) return true;
+    for (const OBJ_NODE* node = layer.head; node; node = node->next)
+      if (is_same_name(node->texture, name)) return true;
+  }
+  return false;
+}
+
+void write_used_textures() {
+  FILE* library = open_library(0);
+  if (library == nullptr) return;
+  while (read_texture_record(library, texture_buffer)) {
+    if (texture_buffer.name[0] == '\0' || !visible_model_uses(texture_buffer.name)) continue;
+    if (!is_declarable(texture_buffer)) {
+      show_message("\nTexture <%s> of TEXTURES.WRK not declared: a name the scene can't take", texture_buffer.name);
+      continue;
+    }
+    write_texture_declare(texture_buffer);
+  }
+  std::fclose(library);
+}
