@@ -123,10 +123,7 @@ int parse_coordinates() {
   }
   input_point = p;
   project_point(current_view, input_point);
-  cursor_readout.screen_x = current_view.last_screen_x;
-  cursor_readout.screen_y = current_view.last_screen_y;
-  cursor_readout.screen_ix = screen_coordinate(current_view.last_screen_x);
-  cursor_readout.screen_iy = screen_coordinate(current_view.last_screen_y);
+  set_cursor_readout_screen(current_view.last_screen_x, current_view.last_screen_y);
   return INPUT_POINT;
 }
 

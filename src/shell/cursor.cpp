@@ -65,6 +65,14 @@ int screen_coordinate(double v) {
   return static_cast<int>(v);
 }
 
+void set_cursor_readout_screen(double x, double y) {
+  const double limit = SCREEN_COORD_LIMIT;
+  cursor_readout.screen_x = std::isnan(x) ? 0.0 : x > limit ? limit : x < -limit ? -limit : x;
+  cursor_readout.screen_y = std::isnan(y) ? 0.0 : y > limit ? limit : y < -limit ? -limit : y;
+  cursor_readout.screen_ix = screen_coordinate(x);
+  cursor_readout.screen_iy = screen_coordinate(y);
+}
+
 VEC3 apply_ortho(const VEC3& base, const VEC3& p) {
   VEC3 d;
   subtract_vec3(d, p, base);
@@ -93,10 +101,7 @@ void update_cursor_point(int x, int y) {
     subtract_vec3(displacement, input_point, base_point);
   }
   project_point(current_view, input_point);
-  cursor_readout.screen_x = current_view.last_screen_x;
-  cursor_readout.screen_y = current_view.last_screen_y;
-  cursor_readout.screen_ix = screen_coordinate(current_view.last_screen_x);
-  cursor_readout.screen_iy = screen_coordinate(current_view.last_screen_y);
+  set_cursor_readout_screen(current_view.last_screen_x, current_view.last_screen_y);
 }
 
 void draw_cursor(int x, int y, int drawing) {
@@ -132,10 +137,7 @@ void draw_crosshair(int x, int y) {
   }
 
   project_point(v, input_point);
-  cursor_readout.screen_x = v.last_screen_x;
-  cursor_readout.screen_y = v.last_screen_y;
-  cursor_readout.screen_ix = screen_coordinate(v.last_screen_x);
-  cursor_readout.screen_iy = screen_coordinate(v.last_screen_y);
+  set_cursor_readout_screen(v.last_screen_x, v.last_screen_y);
   const int cx = cursor_readout.screen_ix;
   const int cy = cursor_readout.screen_iy;
 
@@ -164,10 +166,7 @@ void draw_crosshair(int x, int y) {
     cursor_readout.depth = dot(displacement, v.depth_axis);
 
     project_point(v, input_point);
-    cursor_readout.screen_x = v.last_screen_x;
-    cursor_readout.screen_y = v.last_screen_y;
-    cursor_readout.screen_ix = screen_coordinate(v.last_screen_x);
-    cursor_readout.screen_iy = screen_coordinate(v.last_screen_y);
+    set_cursor_readout_screen(v.last_screen_x, v.last_screen_y);
     project_point(v, base_point);
     const int bx = screen_coordinate(v.last_screen_x);
     const int by = screen_coordinate(v.last_screen_y);

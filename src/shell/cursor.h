@@ -33,6 +33,9 @@ void update_cursor_point(int x, int y);
 // offsets never overflow (far points are clipped away all the same).
 constexpr int SCREEN_COORD_LIMIT = 1000000;
 int screen_coordinate(double v);
+// Keeps a projected point as the cursor's screen position in the read-out,
+// held within +-SCREEN_COORD_LIMIT like every figure pixel.
+void set_cursor_readout_screen(double x, double y);
 // Ortho on d = p - base: keeps only the dominant component (x on ties of x,
 // z on a tie of y and z).
 VEC3 apply_ortho(const VEC3& base, const VEC3& p);

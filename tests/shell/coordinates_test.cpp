@@ -291,6 +291,18 @@ TEST_F(ObjectSnap, NoEdgeUnderTheCursorLeavesThePointOpen) {
   }
 }
 
+TEST_F(ObjectSnap, FarTypedPointsFindNothing) {
+  // The search box is built around the typed point's screen position.
+  for (const char* text : {"1e300,0", "-1e300,1e300,0", "1e15,0"}) {
+    SCOPED_TRACE(text);
+    osnap_mode = CODE_OSNAP_END;
+    set_input_text(text);
+    ASSERT_EQ(parse_coordinates(), -5);
+    EXPECT_LE(std::fabs(cursor_readout.screen_x), SCREEN_COORD_LIMIT);
+    EXPECT_EQ(pick_point(), 0);
+  }
+}
+
 TEST_F(Coordinates, BasePointSnapIgnoresTheClick) {
   set_up_view(VIEW_FRONT, VEC3{});
   set_rubber_band(VEC3{4, 5, 6}, "LINE", nullptr);
