@@ -141,10 +141,11 @@ const char16_t cp437_high[128] = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-// The strike a font size picks: about 8-pixel cells up to 800x600, larger
-// ones on larger screens; the size multiplies.
+// The strike a font size picks: 8-pixel cells up to 1024x768, 10-pixel ones
+// at 1280x1024; the size multiplies. Both strikes fit their glyphs, descent
+// included, in the program's line of textheight + 2 * (textheight / 5).
 int wanted_strike_height() {
-  int base = g.height <= 600 ? 14 : g.height <= 768 ? 16 : 20;
+  int base = g.height <= 768 ? 14 : 18;
   return base * std::max(1, g.text_size);
 }
 

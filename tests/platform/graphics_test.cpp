@@ -360,12 +360,23 @@ TEST_F(Graphics, TextMetricsAndTransparentDrawing) {
   EXPECT_GE(stem_rows, 8);
   EXPECT_EQ(getpixel(3, 3), 0);
 
-  // Larger screens choose a larger strike.
-  open_mode(19, 4);
-  font = installuserfont("terminus-normal.otb");
-  ASSERT_GT(font, 0);
-  settextstyle(font, 0, 1);
-  EXPECT_GT(textwidth("h"), 8);
+  // The strike per screen: whole glyphs fit the program's line height.
+  struct Mode {
+    int driver, mode, cell_width;
+  };
+  for (Mode m : {Mode{9, 1, 8}, Mode{15, 2, 8}, Mode{15, 3, 8}, Mode{19, 4, 10}}) {
+    open_mode(m.driver, m.mode);
+    font = installuserfont("terminus-normal.otb");
+    ASSERT_GT(font, 0);
+    settextstyle(font, 0, 1);
+    EXPECT_EQ(textwidth("h"), m.cell_width) << getmaxy();
+    const int th = textheight("H"), offset = th / 5, line_height = th + 2 * offset;
+    setfillstyle(1, 0);
+    bar(0, 0, 100, 100);
+    setcolor(15);
+    outtextxy(0, offset, "gjpqy_|");
+    for (int x = 0; x < 100; ++x) EXPECT_EQ(getpixel(x, line_height), 0) << "ink below the line at x " << x;
+  }
 }
 
 TEST(GraphicsFont, NotOpenIsAnError) {
