@@ -1,0 +1,24 @@
+#pragma once
+// Changing an existing primitive: the pending edit of the selection walk on
+// one primitive node, and the parameter-editing loop of each kind (EDIT).
+struct OBJ_NODE;
+struct PRIMITIVE_RECORD;
+
+// Applies the pending edit_op to one type-4 node; 1, or 0 after
+// "\nOut of Memory" when a copy could not be stored.
+int apply_edit_to_primitive_object(OBJ_NODE* node, int layer);
+
+// The loop of the record's kind; a PLANE has none and gives 1.
+// 1 after Exit, 0 when a prompt was cancelled.
+int edit_primitive(PRIMITIVE_RECORD& record);
+int edit_sphere(PRIMITIVE_RECORD& record);
+int edit_cone(PRIMITIVE_RECORD& record);
+int edit_torus(PRIMITIVE_RECORD& record);
+int edit_disc(PRIMITIVE_RECORD& record);
+int edit_cube(PRIMITIVE_RECORD& record);
+int edit_heightfield(PRIMITIVE_RECORD& record);
+
+// Draws the primitive over in VIEWPORT_BKCOLOR.
+void erase_primitive(const PRIMITIVE_RECORD& record);
+// Draws it in selected_layer_color, dotted unless deselect_after_edit is set.
+void redraw_primitive(const PRIMITIVE_RECORD& record);
