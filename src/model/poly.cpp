@@ -1,0 +1,241 @@
+// The polyline family (object type 1): the vertex array operations, the
+// creator, the edit handler of the selection walk and the dispatch of a record
+// to the visitor of its subtype.
+#include "model/poly.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "model/layers.h"
+#include "model/visitors.h"
+#include "model/workfile.h"
+#include "platform/graphics.h"
+#include "render/texture_maker.h"
+#include "shell/message.h"
+#include "shell/startup.h"
+#include "shell/vector.h"
+#include "shell/viewport.h"
+
+int insert_vertex(POLY_RECORD& record, const VEC3& point, int index) {
+  if (index < 0 || index > record.count || record.count < 0 || record.count == INT32_MAX) return 0;
+  VEC3* old = record.count == 0 ? nullptr : record.vertices;
+  const size_t grown = static_cast<size_t>(record.count) + 1;
+  auto* v = static_cast<VEC3*>(std::realloc(old, grown * sizeof(VEC3)));
+  if (!v) return 0;
+  for (int i = record.count - 1; i >= index; --i) v[i + 1] = v[i];
+  v[index] = point;
+  record.vertices = v;
+  record.count += 1;
+  return 1;
+}
+
+int remove_vertex(POLY_RECORD& record, int index) {
+  if (index < 0 || index >= record.count || !record.vertices) return 0;
+  if (record.count == 1) {
+    std::free(record.vertices);
+    record.vertices = nullptr;
+    record.count = 0;
+    return 1;
+  }
+  auto* v = static_cast<VEC3*>(std::malloc(static_cast<size_t>(record.count - 1) * sizeof(VEC3)));
+  if (!v) return 0;
+  int k = 0;
+  for (int i = 0; i < record.count; ++i)
+    if (i != index) v[k++] = record.vertices[i];
+  std::free(record.vertices);
+  record.vertices = v;
+  record.count -= 1;
+  return 1;
+}
+
+OBJ_NODE* create_poly_node(const POLY_RECORD& record) {
+  auto* copy = static_cast<POLY_RECORD*>(std::malloc(sizeof(POLY_RECORD)));
+  if (!copy) return nullptr;
+  *copy = record;
+  copy->vertices = nullptr;
+  copy->count = 0;
+  if (record.vertices && record.count > 0) {
+    const size_t bytes = static_cast<size_t>(record.count) * sizeof(VEC3);
+    copy->vertices = static_cast<VEC3*>(std::malloc(bytes));
+    if (!copy->vertices) {
+      std::free(copy);
+      return nullptr;
+    }
+    std::memcpy(copy->vertices, record.vertices, bytes);
+    copy->count = record.count;
+  }
+  OBJ_NODE* node = add_object_node(copy, OBJ_POLY);
+  if (!node) {
+    std::free(copy->vertices);
+    std::free(copy);
+  }
+  return node;
+}
+
+int visit_poly(const POLY_RECORD& record) {
+  if (!record.vertices || record.count < 2) return 0;
+  switch (record.subtype) {
+    case POLY_POLYLINE: return visit_polyline(record);
+    case POLY_EXTRUDE: return visit_extrude(record);
+    case POLY_REVOLUTION: return visit_revolution(record);
+    case POLY_CONE_SWEEP: return visit_cone_sweep(record);
+    case POLY_MESH: return visit_mesh(record);
+    case POLY_PCUBE: return visit_pcube(record);
+    case POLY_WEDGE: return visit_wedge(record);
+    case POLY_PYRAMID: return visit_pyramid(record);
+    default: return 0;
+  }
+}
+
+namespace {
+
+// A Bezier patch mesh keeps its flatness in point_a: not a point.
+bool construction_points_move(const POLY_RECORD& r) {
+  return !(r.subtype == POLY_MESH && (r.flags & POLY_SPLINE));
+}
+
+// Every vertex, then the construction points, through the pending edit.
+void transform_poly(POLY_RECORD& r) {
+  const int saved = current_view.visit_action;
+  current_view.visit_action = VISIT_ACTION_TRANSFORM;
+  for (int i = 0; i < r.count; ++i) apply_edit_to_point(r.vertices[i]);
+  if (construction_points_move(r)) {
+    apply_edit_to_point(r.point_a);
+    apply_edit_to_point(r.point_b);
+  }
+  current_view.visit_action = saved;
+}
+
+void turn_poly(POLY_RECORD& r, double angle) {
+  for (int i = 0; i < r.count; ++i) rotate_in_view_plane(base_point, r.vertices[i], angle);
+  if (construction_points_move(r)) {
+    rotate_in_view_plane(base_point, r.point_a, angle);
+    rotate_in_view_plane(base_point, r.point_b, angle);
+  }
+}
+
+// Stores a copy of the record on the current layer with the edited node's
+// texture name and flags; the new node (its record still to be transformed
+// and drawn), null when out of memory.
+OBJ_NODE* store_poly_copy(const POLY_RECORD& from, const OBJ_NODE* original) {
+  OBJ_NODE* node = create_poly_node(from);
+  if (!node) return nullptr;
+  std::memcpy(node->texture, original->texture, sizeof node->texture);
+  node->flags = original->flags;
+  return node;
+}
+
+POLY_RECORD& record_of(OBJ_NODE* node) { return *static_cast<POLY_RECORD*>(node->record); }
+
+int array_poly(OBJ_NODE* node) {
+  visit_poly(record_of(node));
+  if (array_count < 1) return 1;
+  const double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1);
+  double path_length = 0.0;
+  if (array_type == 3) {
+    if (!path_polyline || !path_polyline->vertices || path_polyline->count < 1) return 1;
+    path_length = measure_poly_length(*path_polyline);
+  }
+  const VEC3 saved_displacement = displacement;
+  OBJ_NODE* prev = node;
+  int result = 1;
+  for (int k = 1; k <= array_count; ++k) {
+    OBJ_NODE* copy = store_poly_copy(record_of(prev), node);
+    if (!copy) {
+      result = 0;
+      break;
+    }
+    POLY_RECORD& r = record_of(copy);
+    switch (array_type) {
+      case 0:
+        edit_op = EDIT_MOVE;
+        transform_poly(r);
+        break;
+      case 1:
+        turn_poly(r, polar_angle);
+        break;
+      case 2:
+        edit_op = EDIT_SCALE;
+        transform_poly(r);
+        break;
+      default: {
+        VEC3 from, to;
+        get_point_at_distance(*path_polyline, from, (k - 1) * path_length / array_count);
+        get_point_at_distance(*path_polyline, to, k * path_length / array_count);
+        subtract_vec3(displacement, to, from);
+        edit_op = EDIT_MOVE;
+        transform_poly(r);
+        displacement = saved_displacement;
+        break;
+      }
+    }
+    visit_poly(r);
+    prev = copy;
+  }
+  displacement = saved_displacement;
+  return result;
+}
+
+void set_node_flag(OBJ_NODE* node, int bit, int on) {
+  node->flags = static_cast<char>(on ? (node->flags | bit) : (node->flags & ~bit));
+}
+
+}  // namespace
+
+int apply_edit_to_poly(OBJ_NODE* node, int layer) {
+  POLY_RECORD& r = record_of(node);
+  const int saved_op = edit_op;
+  if (edit_op == EDIT_MIRROR) edit_op = mirror_erase_originals ? EDIT_MIRROR_MOVE : EDIT_MIRROR_COPY;
+  int result = 1;
+  switch (edit_op) {
+    case EDIT_ASSIGN_TEXTURE:
+      std::memcpy(node->texture, current_texture_name, sizeof node->texture);
+      node->texture[sizeof node->texture - 1] = '\0';
+      visit_poly(r);
+      break;
+    case EDIT_ASSIGN_NO_SHADOW:
+      set_node_flag(node, OBJ_NO_SHADOW, default_no_shadow);
+      visit_poly(r);
+      break;
+    case EDIT_ASSIGN_SMOOTH:
+      set_node_flag(node, OBJ_SMOOTH_TRIANGLE, default_smooth_triangle);
+      visit_poly(r);
+      break;
+    case EDIT_COPY:
+    case EDIT_MIRROR_COPY: {
+      visit_poly(r);
+      OBJ_NODE* copy = store_poly_copy(r, node);
+      if (!copy) {
+        result = 0;
+        break;
+      }
+      if (edit_op == EDIT_MIRROR_COPY) edit_op = EDIT_MIRROR;
+      transform_poly(record_of(copy));
+      visit_poly(record_of(copy));
+      break;
+    }
+    case EDIT_MOVE:
+    case EDIT_SCALE:
+    case EDIT_GRAVITY:
+    case EDIT_XROT:
+    case EDIT_YROT:
+    case EDIT_ZROT:
+    case EDIT_MIRROR_MOVE:
+      setcolor(screen_settings.VIEWPORT_BKCOLOR);
+      visit_poly(r);
+      setcolor(get_visible_color(layer_table[layer].color));
+      if (edit_op == EDIT_MIRROR_MOVE) edit_op = EDIT_MIRROR;
+      transform_poly(r);
+      visit_poly(r);
+      break;
+    case EDIT_ARRAY:
+      result = array_poly(node);
+      break;
+    default:
+      break;
+  }
+  edit_op = saved_op;
+  if (!result) show_message("\nOut of Memory");
+  return result;
+}
