@@ -306,3 +306,15 @@ int dos_run_shell() {
   std::string program = shell && *shell ? shell : "/bin/sh";
   return dos_spawn(program, {});
 }
+
+int dos_set_executable(const char* path) {
+  std::string host;
+  if (!dos_path_to_host(path, host)) return -1;
+  return ::chmod(host.c_str(), 0755) == 0 ? 0 : -1;
+}
+
+std::string dos_own_program_path() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
+}

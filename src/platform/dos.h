@@ -40,3 +40,9 @@ std::vector<DOS_FIND_ENTRY> dos_find_files(const char* pattern, int attrib);
 int dos_spawn(const std::string& program, const std::vector<std::string>& args);
 // The user's command interpreter ($SHELL, else /bin/sh) in the terminal.
 int dos_run_shell();
+
+// Makes a file executable by its owner, group and others (mode 755);
+// 0 when done.
+int dos_set_executable(const char* path);
+// The host path of the running program itself; empty when it is unknown.
+std::string dos_own_program_path();

@@ -133,8 +133,9 @@ std::string render_batch_text(const char* option_path) {
   s += sh_quote(ray_tracer_host_path()) + " " + sh_quote(host_form(option_path)) + "\n";
   s += "cd " + sh_quote(host_form(program_dir)) + " || exit 1\n";
   if (restart_after_render) {
-    std::string kvx = std::string(program_dir) + "\\kvx";
-    std::string program = dos_file_exists(kvx.c_str()) ? host_form(kvx.c_str()) : "kvx";
+    // The program that is running now starts again, wherever it lives.
+    std::string program = dos_own_program_path();
+    if (program.empty()) program = "kvx";
     s += sh_quote(program) + " " + sh_quote(std::string(work_name) + ".KVX") + "\n";
   }
   return s;
@@ -149,9 +150,7 @@ int write_render_batch() {
   std::string text = render_batch_text(path_buffer);
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
-  // TODO(platform): a call that sets the executable bit; chmod runs without a shell.
-  std::string host = host_form((dos_getcwd() + "\\RENDER.BAT").c_str());
-  dos_spawn("chmod", {"755", host});
+  dos_set_executable("RENDER.BAT");
   return 0;
 }
 
@@ -164,16 +163,7 @@ void restart_graphics() {
     console_printf("\nGraphics Error: %s", grapherrormsg(err));
     leave_graphics_and_exit(0);
   }
-  int font = installuserfont(font_file);
-  if (font < 0) {
-    outtextxy(10, 16, "can't install font!");
-    closegraph();
-    console_printf("can't install font!\n");
-    // TODO(startup): exit code 2 as at start; no call for it is offered yet.
-    clean_up_and_exit();
-  }
-  settextstyle(font, 0, font_size < 1 ? 1 : font_size);
-  if (graphresult() == -8) outtextxy(10, 150, "could not find font file!");
+  install_user_font();
   compute_screen_metrics();
 }
 

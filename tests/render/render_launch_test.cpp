@@ -151,7 +151,11 @@ TEST_F(BatchRender, ShRunsTheBatchFileAndRenders) {
   restart_after_render = 1;
   set_text(work_name, sizeof work_name, "MY WORK");
   std::string restart = render_batch_text(path_buffer);
-  EXPECT_NE(restart.find("\n'kvx' 'MY WORK.KVX'\n"), std::string::npos) << restart;
+  // The restart line starts the program that wrote the file (here the test).
+  std::string self = dos_own_program_path();
+  ASSERT_FALSE(self.empty());
+  EXPECT_NE(self.find("test_render"), std::string::npos) << self;
+  EXPECT_NE(restart.find("\n" + sh_quote(self) + " 'MY WORK.KVX'\n"), std::string::npos) << restart;
 }
 
 // Every name the batch file holds comes from the user; none may run a
@@ -170,8 +174,14 @@ TEST_F(BatchRender, HostileDirectoryNameRendersAndRunsNothing) {
   std::string bat = root + "/RENDER.BAT";
   std::string cwd = host_path_to_dos(base.c_str());
   ASSERT_EQ(dos_chdir(cwd.c_str()), 0);
-  // The restart line finds no kvx in this program directory: it fails, and
-  // the script's status is that of the failed restart.
+  // The restart line would start this test program again: it is pointed at
+  // echo, which shows what the work-file name expands to.
+  std::string text = read_file(bat);
+  const std::string self = sh_quote(dos_own_program_path()) + " ";
+  size_t at = text.find(self);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, self.size(), "echo ");
+  write_text_file(bat, text);
   dos_spawn("sh", {bat});
   IMAGE_INFO image = read_ppm(root + "/SCENE/KVX.RAW");
   ASSERT_TRUE(image.ok) << read_file(bat);
