@@ -184,6 +184,27 @@ TEST_F(WindowHost, KvxTakesTypedCommandsInItsWindow) {
   EXPECT_EQ(finish(kvx.child, 20), 0) << read_text_file(kvx.dir + "/stdout.txt.err");
 }
 
+TEST_F(WindowHost, ClosingTheWindowReachesTheProgram) {
+  Windowed demo;
+  ASSERT_NO_FATAL_FAILURE(start_windowed(PLATFORM_DEMO_EXE, "window_host_close", display, demo));
+  // What a window manager's close button sends.
+  EXPECT_EQ(run({"python3", KVX_SOURCE_DIR "/tests/platform/close_window.py", demo.window}, display), 0);
+  EXPECT_EQ(finish(demo.child, 20), 0) << read_text_file(demo.dir + "/stdout.txt.err");
+  EXPECT_EQ(read_text_file(demo.transcript), "platform demo\nwindow closed\n");
+}
+
+// TODO(cmdloop): enable once the command loop runs EXIT on a close request
+// (host_take_close_request or host_set_close_handler).
+TEST_F(WindowHost, DISABLED_ClosingTheKvxWindowRunsExit) {
+  Windowed kvx;
+  ASSERT_NO_FATAL_FAILURE(start_windowed(KVX_EXE, "window_host_kvx_close", display, kvx));
+  ASSERT_TRUE(transcript_shows(kvx.transcript, "Command: ")) << read_text_file(kvx.transcript);
+  EXPECT_EQ(run({"python3", KVX_SOURCE_DIR "/tests/platform/close_window.py", kvx.window}, display), 0);
+  EXPECT_TRUE(transcript_shows(kvx.transcript, "EXIT> ")) << read_text_file(kvx.transcript);
+  EXPECT_EQ(run({"xdotool", "key", "n", "Return"}, display), 0);
+  EXPECT_EQ(finish(kvx.child, 20), 0) << read_text_file(kvx.dir + "/stdout.txt.err");
+}
+
 TEST(WindowClose, CloseRequestsReachTheHandlerAndThePoll) {
   static int calls;
   calls = 0;
