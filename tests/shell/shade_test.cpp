@@ -1,0 +1,253 @@
+// The shade renderer on a 640x480 256-colour screen: the colour ramps, the
+// fill and edges of a known quad on pixels, the depth test, clipping at the
+// viewport and the camera plane; and SHADE typed in the real program.
+#include "shell/shade.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../modelling/face_program.h"
+#include "kvx_harness.h"
+#include "model/face.h"
+#include "model/layers.h"
+#include "model/visitors.h"
+#include "model/workfile.h"
+#include "platform/graphics.h"
+#include "shell/viewport.h"
+
+namespace {
+
+constexpr int BACKGROUND = 3;
+
+class Shade : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const std::string script = KVX_BINARY_DIR "/test_tmp/shade_empty.script";
+    std::filesystem::create_directories(KVX_BINARY_DIR "/test_tmp");
+    if (FILE* f = std::fopen(script.c_str(), "w")) std::fclose(f);
+    setenv("KVX_SCRIPT", script.c_str(), 0);
+    setenv("KVX_WATCHDOG", "0", 0);
+    int driver = 6, mode = 0;  // 640x480, 256 colours
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    ASSERT_EQ(getmaxcolor(), 255);
+    setfillstyle(1, BACKGROUND);
+    bar(0, 0, getmaxx(), getmaxy());
+    current_view = Graph_Win();
+    set_screen_rect(current_view, 100, 50, 499, 349);
+    current_view.UP = VEC3{0, 1, 0};
+    set_view_type(current_view, VIEW_FRONT);
+    set_area(current_view, 10.0);
+    shade_type = 3;
+    edge_color = 9;
+    layer_draw_color = 4;
+    ASSERT_EQ(init_shade_buffers(), 1);
+  }
+  void TearDown() override {
+    free_shade_buffers();
+    EXPECT_EQ(shading_active, 0);
+    EXPECT_EQ(depth_buffer, nullptr);
+    closegraph();
+    shade_type = 2;
+  }
+  static int pixel_of(const VEC3& p, int dx = 0, int dy = 0) {
+    project_point(current_view, p);
+    return getpixel(static_cast<int>(current_view.last_screen_x) + dx,
+                    static_cast<int>(current_view.last_screen_y) + dy);
+  }
+  static int count_colour(int colour) {
+    int n = 0;
+    const unsigned char* px = graphics_pixels();
+    for (int i = 0; i < graphics_width() * graphics_height(); ++i) n += px[i] == colour;
+    return n;
+  }
+};
+
+TEST_F(Shade, ColourRampIndexes) {
+  struct Case {
+    VEC3 normal;
+    int layer_colour, want;
+  } cases[] = {
+      {{0, 1, 0}, 4, 79},    // facing up: the brightest of ramp 4
+      {{0, -1, 0}, 4, 64},   // facing down: the darkest
+      {{1, 0, 0}, 4, 71},    // vertical: the middle
+      {{0, 0, -1}, 4, 71},
+      {{0, 1, 0}, 0, 255},   // colour 0 shades with ramp 15
+      {{0, -1, 0}, 0, 240},
+      {{0, 1, 0}, 37, 47},   // a colour above 15: ramp 37 / 16 = 2
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shade_color_index(c.normal, c.layer_colour), c.want)
+        << c.normal.x << "," << c.normal.y << "," << c.normal.z << " on " << c.layer_colour;
+}
+
+TEST_F(Shade, KnownQuadIsFilledWithItsEdgesDrawn) {
+  // Type 3: faces in the layer colour (4), edges in edge_color (9).
+  EXPECT_EQ(shade_quad(VEC3{0, 0, 0}, VEC3{4, 0, 0}, VEC3{4, 2, 0}, VEC3{0, 2, 0}), 1);
+  project_point(current_view, VEC3{0, 2, 0});
+  const int x1 = static_cast<int>(current_view.last_screen_x), y1 = static_cast<int>(current_view.last_screen_y);
+  project_point(current_view, VEC3{4, 0, 0});
+  const int x2 = static_cast<int>(current_view.last_screen_x), y2 = static_cast<int>(current_view.last_screen_y);
+  ASSERT_LT(x1 + 2, x2);
+  ASSERT_LT(y1 + 2, y2);
+  int wrong = 0;
+  for (int y = y1 - 2; y <= y2 + 2; ++y)
+    for (int x = x1 - 2; x <= x2 + 2; ++x) {
+      const bool outside = x < x1 || x > x2 || y < y1 || y > y2;
+      const bool edge = !outside && (x == x1 || x == x2 || y == y1 || y == y2);
+      const int want = outside ? BACKGROUND : edge ? 9 : 4;
+      if (getpixel(x, y) != want && ++wrong < 10)
+        ADD_FAILURE() << "(" << x << "," << y << ") is " << getpixel(x, y) << ", not " << want;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(count_colour(4), (x2 - x1 - 1) * (y2 - y1 - 1));
+}
+
+TEST_F(Shade, TheNearerFacetWinsAndAnEqualDepthKeepsTheFirst) {
+  // In the FRONT view the depth is z: a larger z is farther away.
+  layer_draw_color = 4;
+  shade_quad(VEC3{0, 0, 0}, VEC3{4, 0, 0}, VEC3{4, 4, 0}, VEC3{0, 4, 0});
+  layer_draw_color = 5;  // same plane, same depth: loses
+  shade_quad(VEC3{0, 0, 0}, VEC3{4, 0, 0}, VEC3{4, 4, 0}, VEC3{0, 4, 0});
+  EXPECT_EQ(pixel_of(VEC3{2, 2, 0}), 4);
+  layer_draw_color = 6;  // behind: loses
+  shade_triangle(VEC3{1, 1, 3}, VEC3{3, 1, 3}, VEC3{2, 3, 3});
+  EXPECT_EQ(pixel_of(VEC3{2, 2, 0}), 4);
+  layer_draw_color = 7;  // in front: wins
+  shade_triangle(VEC3{1, 1, -3}, VEC3{3, 1, -3}, VEC3{2, 3, -3});
+  EXPECT_EQ(pixel_of(VEC3{2, 2, 0}), 7);
+  EXPECT_EQ(pixel_of(VEC3{0.5, 3.5, 0}), 4) << "outside the triangle the first quad stays";
+  EXPECT_EQ(count_colour(5) + count_colour(6), 0);
+}
+
+TEST_F(Shade, FacetBeyondTheFarDepthIsNeverDrawn) {
+  shade_quad(VEC3{0, 0, 100000}, VEC3{4, 0, 100000}, VEC3{4, 4, 100000}, VEC3{0, 4, 100000});
+  EXPECT_EQ(count_colour(4) + count_colour(9), 0);
+  shade_quad(VEC3{0, 0, 99998}, VEC3{4, 0, 99998}, VEC3{4, 4, 99998}, VEC3{0, 4, 99998});
+  EXPECT_GT(count_colour(4), 0);
+}
+
+TEST_F(Shade, ClippedToTheViewport) {
+  // Far larger than the viewport (100..499 x 50..349): every pixel of the
+  // viewport is the face or its clipped edge, nothing outside is touched.
+  shade_quad(VEC3{-1000, -1000, 0}, VEC3{1000, -1000, 0}, VEC3{1000, 1000, 0}, VEC3{-1000, 1000, 0});
+  EXPECT_EQ(getpixel(99, 200), BACKGROUND);
+  EXPECT_EQ(getpixel(500, 200), BACKGROUND);
+  EXPECT_EQ(getpixel(300, 49), BACKGROUND);
+  EXPECT_EQ(getpixel(300, 350), BACKGROUND);
+  EXPECT_EQ(getpixel(300, 200), 4);
+  EXPECT_EQ(count_colour(4) + count_colour(9), 400 * 300);
+}
+
+TEST_F(Shade, OrientationShadesIn256Colours) {
+  shade_type = 0;
+  shade_edges_edge_color = 0;  // edges in the layer colour
+  // Facing the viewer in the FRONT view: a vertical facet, the middle shade.
+  shade_quad(VEC3{0, 0, 0}, VEC3{4, 0, 0}, VEC3{4, 4, 0}, VEC3{0, 4, 0});
+  EXPECT_EQ(pixel_of(VEC3{2, 2, 0}), 16 * 4 + 7);
+  EXPECT_EQ(pixel_of(VEC3{0, 0, 0}, 1, 0), 4) << "edge in the layer colour";
+  // Tilted toward UP: brighter. Its normal (0, 1, -1)/sqrt 2 gives
+  // trunc(0.7071 * 7.5 + 7.75) = 13.
+  shade_type = 1;  // edges in the face colour too
+  shade_quad(VEC3{-6, -4, -1}, VEC3{-2, -4, -1}, VEC3{-2, -2, 1}, VEC3{-6, -2, 1});
+  EXPECT_EQ(pixel_of(VEC3{-4, -3, 0}), 16 * 4 + 13);
+  EXPECT_EQ(pixel_of(VEC3{-6, -4, -1}), 16 * 4 + 13);
+}
+
+TEST_F(Shade, ThreeDViewClipsAtTheCameraPlane) {
+  set_camera(current_view, VEC3{0, 0, -10}, VEC3{0, 0, 0});
+  set_fov(current_view, 45.0);
+  set_view_type(current_view, VIEW_3D);
+  // Wholly behind the camera: nothing.
+  shade_quad(VEC3{-1, -1, -20}, VEC3{1, -1, -20}, VEC3{1, 1, -20}, VEC3{-1, 1, -20});
+  EXPECT_EQ(count_colour(4) + count_colour(9), 0);
+  // In front of the camera, facing it: around the middle of the view.
+  shade_quad(VEC3{-1, -1, 5}, VEC3{1, -1, 5}, VEC3{1, 1, 5}, VEC3{-1, 1, 5});
+  EXPECT_EQ(getpixel(static_cast<int>(current_view.centre_x), static_cast<int>(current_view.centre_y)), 4);
+  const int front = count_colour(4) + count_colour(9);
+  EXPECT_GT(front, 0);
+  EXPECT_LT(front, 400 * 300 / 4);
+  // Half behind: the part in front of the camera is drawn (reaching the
+  // viewport's edge), inside the viewport only.
+  layer_draw_color = 5;
+  edge_color = 5;
+  shade_quad(VEC3{-1, -1, -20}, VEC3{1, -1, -20}, VEC3{1, 1, 0}, VEC3{-1, 1, 0});
+  const int near = count_colour(5);
+  EXPECT_GT(near, 0);
+  EXPECT_LE(near + count_colour(4) + count_colour(9), 400 * 300);
+  EXPECT_EQ(getpixel(99, 200) + getpixel(500, 200) + getpixel(300, 49) + getpixel(300, 350), 4 * BACKGROUND);
+}
+
+TEST(ShadeInactive, FacetsOutsideShadeDoNothing) {
+  EXPECT_EQ(shading_active, 0);
+  EXPECT_EQ(shade_quad(VEC3{}, VEC3{1, 0, 0}, VEC3{1, 1, 0}, VEC3{0, 1, 0}), 0);
+  EXPECT_EQ(shade_triangle(VEC3{}, VEC3{1, 0, 0}, VEC3{1, 1, 0}), 0);
+}
+
+// ---- SHADE typed in the program
+
+void one_face_model() {
+  layer_table[0].color = 10;
+  create_face_node(FACE_RECORD{{-4, -3, 0}, {4, -3, 0}, {4, 3, 0}, {-4, 3, 0}});
+}
+
+TEST(ShadeProgram, SixteenColourScreen) {
+  const std::string dir = make_program_dir("shade_program_16");
+  face_program::write_start_file(dir, "SHADE", one_face_model, VIEW_FRONT);
+  const std::string script =
+      // Type 0 is refused in 16 colours ...
+      "wait Command: \ntype SHADE\nkey Enter\n"
+      "wait Use Default Shade options <Yes,No>? <Y>:\ntype N\nkey Enter\n"
+      "wait Select a Shade Type <0,1,2,3>? <2>: \ntype 0\nkey Enter\n"
+      "wait Use Layer or Edge Color <L>: \ntype L\nkey Enter\n"
+      "wait \\nCurrent Shade type NOT supported for 16 color modes!\n"
+      // ... type 2 with face colour 1 (blue) is drawn.
+      "wait Command: \ntype SHADE\nkey Enter\n"
+      "wait <Y>:\ntype N\nkey Enter\n"
+      "wait Select a Shade Type <0,1,2,3>? <0>: \ntype 2\nkey Enter\n"
+      "wait Faces in Face_Color, and edges in Layer color!\n"
+      "wait Set Face_Color <0>: \ntype 1\nkey Enter\n"
+      "wait Initializing Shade-> Success\\nProccessing Triangles\n"
+      "wait Command: \nshot shade.png\n"
+      "type EXIT\nkey Enter\nwait Save changes to <SHADE>?\ntype N\nkey Enter\n";
+  KvxRun run = run_kvx(dir, script, {"SHADE.KVX"}, 60);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(run.transcript.find("Not enouph Memory"), std::string::npos);
+  std::string message;
+  EXPECT_TRUE(compare_golden_png(dir + "/shade.png", KVX_SOURCE_DIR "/tests/shell/golden/shade_16.png", &message))
+      << message;
+}
+
+TEST(ShadeProgram, OrientationShadingIn256Colours) {
+  const std::string dir = make_program_dir("shade_program_256");
+  face_program::write_start_file(dir, "SHADE", [] {
+    layer_table[0].color = 10;
+    // A floor facing up and a wall facing the viewer, in the 3D view.
+    create_face_node(FACE_RECORD{{-4, 0, -4}, {4, 0, -4}, {4, 0, 4}, {-4, 0, 4}});
+    create_face_node(FACE_RECORD{{-4, 0, 4}, {4, 0, 4}, {4, 5, 4}, {-4, 5, 4}});
+  }, VIEW_3D);
+  std::string ini = read_text_file(dir + "/KVX.INI");
+  const size_t at = ini.find("VIDEO_MODE(VGA, 640x480)");
+  ASSERT_NE(at, std::string::npos);
+  ini.replace(at, 24, "VIDEO_MODE(VGA256, 640x480)");
+  write_text_file(dir + "/KVX.INI", ini);
+  const std::string script =
+      "wait Command: \ntype SHADE\nkey Enter\n"
+      "wait <Y>:\ntype N\nkey Enter\n"
+      "wait Select a Shade Type <0,1,2,3>? <2>: \ntype 1\nkey Enter\n"
+      "wait Layer color shading!\n"
+      "wait Proccessing Triangles\n"
+      "wait Command: \nshot shade.png\n"
+      "type EXIT\nkey Enter\nwait Save changes to <SHADE>?\ntype N\nkey Enter\n";
+  KvxRun run = run_kvx(dir, script, {"SHADE.KVX"}, 60);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  std::string message;
+  EXPECT_TRUE(compare_golden_png(dir + "/shade.png", KVX_SOURCE_DIR "/tests/shell/golden/shade_256.png", &message))
+      << message;
+}
+
+}  // namespace
