@@ -304,7 +304,7 @@ int load_dialog(DIALOG& dialog, const char* path) {
   if (f == nullptr) return DIALOG_CANT_OPEN;
   char line[256];
   int result = 0;
-  while (result == 0 && std::fgets(line, 255, f) != nullptr) {
+  while (result == 0 && read_data_line(line, 255, f)) {
     std::size_t n = std::strlen(line);
     while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
     result = handle_dialog_line(dialog, line);

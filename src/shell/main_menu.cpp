@@ -154,7 +154,7 @@ int load_main_menu(MAINMENU& menu, const char* path) {
   menu.loaded = 1;
   const int h = lh();
   char line[256], key[40], a1[256], a2[256];
-  while (std::fgets(line, 255, f) != nullptr) {
+  while (read_data_line(line, 255, f)) {
     std::size_t n = std::strlen(line);
     while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
     if (!get_token(key, sizeof key, line, 0)) continue;

@@ -149,7 +149,7 @@ int show_side_menu_page(int page) {
   char line[256], key[40], number[40];
   bool found = false;
   int row = 1;
-  while (std::fgets(line, 255, side_menu_file) != nullptr) {
+  while (read_data_line(line, 255, side_menu_file)) {
     strip_newline(line);
     if (!get_token(key, sizeof key, line, 0)) continue;
     if (is_same_name(key, "SIDEMENU")) {

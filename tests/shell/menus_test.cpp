@@ -5,6 +5,7 @@
 #include <string>
 
 #include "headless_screen.h"
+#include "shell/dialog.h"
 #include "shell/input_reader.h"
 #include "shell/main_menu.h"
 #include "shell/side_menu.h"
@@ -166,6 +167,38 @@ TEST_F(Menus, MainMenuLayout) {
     EXPECT_EQ(m.popup_count, 2);
     free_main_menu(m);
     EXPECT_EQ(m.loaded, 0);
+  };
+  EXPECT_CHILD_PASSES(kNoInput, body);
+}
+
+// Lines are read up to 254 characters; the rest of a longer line is dropped,
+// never read as a line of its own (here it would be an item of each file).
+TEST_F(Menus, RestOfAnOverlongLineIsNoLineOfItsOwn) {
+  auto body = [&] {
+    const std::string pad(260, ' ');
+    MAINMENU m;
+    ASSERT_EQ(load_main_menu(m, write("M.MNU", "POPUP(\" File \")\nITEM(Sphere, SPHERE)" + pad +
+                                                   "ITEM(Zoom, ZOOM)\nITEM(Exit, EXIT)\n")
+                                    .c_str()),
+              1);
+    ASSERT_EQ(m.popup_count, 1);
+    ASSERT_EQ(m.popups[0].item_count, 2);
+    EXPECT_EQ(m.popups[0].items[0].code, 220);
+    EXPECT_EQ(m.popups[0].items[1].code, 101);
+    ASSERT_EQ(load_side_menu(write("S.MNU", "SIDEMENU(1000)\nTEXT(\" MAIN\")" + pad +
+                                                "COMMAND(\"ZOOM\", ZOOM)\nCOMMAND(\"EXIT\", EXIT)\n")
+                                  .c_str()),
+              1);
+    EXPECT_EQ(side_menu_items[1].kind, SIDE_TEXT);
+    EXPECT_EQ(side_menu_items[2].kind, SIDE_COMMAND);
+    EXPECT_EQ(side_menu_items[2].code, 101);
+    DIALOG d;
+    EXPECT_EQ(load_dialog(d, write("T.DLG", "CAPTION(20, 6)\nTEXT(x, 1, 1)" + pad + "BUTTON(X, 1, 2, 9)\n" +
+                                                "BUTTON(OK, 1, 3, 1)\n")
+                                 .c_str()),
+              0);
+    ASSERT_EQ(d.button_count, 1);
+    EXPECT_EQ(d.buttons[0].value, 1);
   };
   EXPECT_CHILD_PASSES(kNoInput, body);
 }
