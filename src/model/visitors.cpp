@@ -11,6 +11,7 @@
 #include "platform/graphics.h"
 #include "render/lights.h"
 #include "modelling/primitive_commands.h"
+#include "modelling/primitive_edit.h"
 #include "shell/cursor.h"
 #include "shell/input_reader.h"
 #include "shell/layouts.h"
@@ -162,8 +163,7 @@ static int apply_edit_to_object(OBJ_NODE* node, int layer) {
     case OBJ_FACE:
       return apply_edit_to_face(node, layer);
     case OBJ_PRIMITIVE:
-      // TODO(primitives): apply_edit_to_primitive_object (primitive edit commands).
-      return 1;
+      return apply_edit_to_primitive_object(node, layer);
     case OBJ_LIGHT:
       return apply_edit_to_light(node, layer);
   }

@@ -2,6 +2,7 @@
 // commands that run inside whatever prompt is waiting.
 #include "shell/command_loop.h"
 
+#include "model/edit_commands.h"
 #include "model/layers.h"
 #include "model/selection.h"
 #include "model/visitors.h"
@@ -22,6 +23,7 @@
 #include "shell/layouts.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
+#include "shell/settings_dialogs.h"
 #include "shell/shade.h"
 #include "shell/startup.h"
 #include "shell/view_settings.h"
@@ -80,9 +82,9 @@ int run_command(int code) {
     case 228: result = cmd_spotlight(); break;
     case 229: result = cmd_pointlight(); break;
     case 230: result = cmd_arealight(); break;
-    // case 231: result = cmd_camera(); break;
+    case 231: result = cmd_camera(); break;
     // case 301: result = cmd_erase(); break;
-    // case 302: result = cmd_edit(); break;
+    case 302: result = cmd_edit(); break;
     // case 303: result = cmd_move(); break;
     // case 304: result = cmd_copy(); break;
     // case 305: result = cmd_rotate(); break;
@@ -93,16 +95,16 @@ int run_command(int code) {
     // case 310: result = cmd_array(); break;
     // case 311: result = cmd_explode(); break;
     // case 312: result = cmd_parray(); break;
-    // case 313: result = cmd_trans(); break;
-    // case 314: result = cmd_general(); break;
+    case 313: result = cmd_trans(); break;
+    case 314: result = cmd_general(); break;
     // case 315: result = cmd_join(); break;
     // case 316: result = cmd_thicken(); break;
     // case 317: result = cmd_mirror(); break;
     case 420: result = cmd_viewport(); break;
     case 501: pending_command = 0; cmd_layers(); break;
-    // case 502: result = cmd_variable(); break;
+    case 502: result = cmd_variable(); break;
     case 503: result = cmd_texture(); break;
-    // case 510: result = cmd_camera_dialog(); break;
+    case 510: result = cmd_camera_dialog(); break;
     case 801: result = cmd_render(); break;
     case 802: result = cmd_options(); break;
     case 803: result = cmd_dirs(); break;
