@@ -1,0 +1,54 @@
+#pragma once
+// Questions and the store step shared by the creation commands of the
+// polyline family (polylines, circles, arcs, polygon solids, meshes,
+// staircases, screw threads, springs and Bezier primitives).
+#include <cstdint>
+
+#include "model/poly.h"
+#include "shell/vector.h"
+
+// The most vertices one creation command puts into one object. A typed count
+// that would need more is handled as an array that cannot grow: the
+// command's out-of-memory message, nothing stored.
+constexpr int32_t POLY_COMMAND_MAX_VERTICES = 262144;
+
+// A typed length or coordinate is taken at most this large (NaN as 0).
+constexpr double POLY_COMMAND_MAX_VALUE = 1.0e9;
+
+// The start values of a working record (all 0, the given subtype).
+POLY_RECORD new_poly_record(int subtype);
+
+// A point (input mode 16): 1 with the point, 0 when cancelled. The first
+// point of a command (no empty answer).
+int ask_poly_point(const char* prompt, VEC3& point);
+
+// A length from `base` (input mode 20, "LINE" rubber band from base): a typed
+// number, or the distance of a point from base. `keywords` (may be null) is
+// the keyword list; a keyword answer keeps `last_point` and measures it from
+// base. `last_point` is the point last given at the command; it gets a
+// picked point. 1 with the length, 0 when cancelled.
+int ask_poly_length(const char* prompt, const VEC3& base, VEC3& last_point, double& length,
+                    const char* keywords = nullptr);
+
+// The typed answer as a number, bounded by POLY_COMMAND_MAX_VALUE, NaN as 0.
+double typed_poly_value();
+
+// 1 when rows * columns vertices are within POLY_COMMAND_MAX_VERTICES (both
+// counts at least 1).
+int poly_vertex_budget(double rows, double columns);
+
+// The local point (u, v, w) along the current view's right, up and depth
+// axes, turned into world coordinates and moved by base.
+VEC3 view_point_to_world(double u, double v, double w, const VEC3& base);
+
+// Appends a vertex; on failure shows `message`, frees the array and returns 0.
+int append_poly_vertex(POLY_RECORD& record, const VEC3& point, const char* message);
+
+// Frees the working vertex array (count 0, no array).
+void free_poly_vertices(POLY_RECORD& record);
+
+// The common end of a creation command: the record stored on the current
+// layer ("\nOut of Memory", or `store_message`, when it cannot be), all
+// viewports redrawn with regen_after_create or else the new object drawn,
+// and the working array freed. Returns the stored node (null on failure).
+OBJ_NODE* store_poly_record(POLY_RECORD& record, const char* store_message = "\nOut of Memory");
