@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "model/layers.h"
+#include "model/poly.h"
 #include "model/selection.h"
 #include "model/visitors.h"
 #include "model/workfile.h"
 #include "platform/graphics.h"
 #include "render/exchange_export.h"
+#include "render/texture_maker.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
 #include "shell/message.h"
@@ -104,13 +106,33 @@ int array_corners(OBJ_NODE* node) {
   visit_record(r);
   const double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1);
   const OBJ_NODE* prev = node;
-  for (int k = 1; k <= array_count; ++k) {
+  // Along a path: each copy moves from the path's point of the previous
+  // copy to its own.
+  double path_length = 0.0;
+  VEC3 path_point{};
+  const VEC3 kept_displacement = displacement;
+  if (array_type == 3) {
+    if (!path_polyline) return 1;
+    path_length = measure_poly_length(*path_polyline);
+    get_point_at_distance(*path_polyline, path_point, 0.0);
+  }
+  int result = 1;
+  for (int k = 1; k <= array_count && result; ++k) {
     R copy = *static_cast<const R*>(prev->record);
     switch (array_type) {
       case 0:
         edit_op = EDIT_MOVE;
         transform_corners(copy);
         break;
+      case 3: {
+        VEC3 p;
+        get_point_at_distance(*path_polyline, p, k * path_length / array_count);
+        subtract_vec3(displacement, p, path_point);
+        path_point = p;
+        edit_op = EDIT_MOVE;
+        transform_corners(copy);
+        break;
+      }
       case 1: {
         VEC3* c[4];
         const int n = corners_of(copy, c);
@@ -122,16 +144,16 @@ int array_corners(OBJ_NODE* node) {
         transform_corners(copy);
         break;
       default:
-        // TODO(polyfamily): along a path, with measure_poly_length and
-        // get_point_at_distance of path_polyline (displacement from point to
-        // point, then as rectangular).
         return 1;
     }
     const OBJ_NODE* stored = store_copy(copy, node);
-    if (!stored) return 0;
-    prev = stored;
+    if (stored)
+      prev = stored;
+    else
+      result = 0;
   }
-  return 1;
+  displacement = kept_displacement;
+  return result;
 }
 
 void set_flag_bit(OBJ_NODE* node, int bit, int on) {
@@ -149,8 +171,8 @@ int apply_edit_to_corners(OBJ_NODE* node, int layer) {
   int result = 1;
   switch (edit_op) {
     case EDIT_ASSIGN_TEXTURE:
-      // TODO(render): node->texture := current_texture_name once the texture
-      // chooser exists.
+      std::memset(node->texture, 0, sizeof node->texture);
+      std::strncpy(node->texture, current_texture_name, sizeof node->texture - 1);
       visit_record(r);
       break;
     case EDIT_ASSIGN_NO_SHADOW:

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "model/layers.h"
+#include "model/poly.h"
 #include "model/primitive.h"
 #include "model/visitors.h"
 #include "model/workfile.h"
 #include "render/exchange_export.h"
 #include "render/pov_writer.h"
+#include "render/texture_maker.h"
 #include "shell/shade.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
@@ -264,6 +266,37 @@ TEST_F(FaceObjects, RectangularArrayCopiesOnTheCurrentLayer) {
     EXPECT_EQ(c->selected, 0);
   }
   expect_vec(face_of(f).corner1, FACE.corner1, "the arrayed face stays");
+}
+
+TEST_F(FaceObjects, ArrayAlongAPathEndsAtThePathsEnd) {
+  VEC3 corners[3] = {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}};  // length 7
+  POLY_RECORD path{};
+  path.subtype = POLY_POLYLINE;
+  path.vertices = corners;
+  path.count = 3;
+  add_selected(1, nullptr, &TRIANGLE);
+  array_type = 3;
+  array_count = 2;
+  path_polyline = &path;
+  run_edit_operation(VEC3{}, VEC3{9, 9, 9}, EDIT_ARRAY);
+  path_polyline = nullptr;
+  const std::vector<OBJ_NODE*> copies = nodes(0);
+  ASSERT_EQ(copies.size(), 2u);
+  // Copy k lies at the triangle's place plus P(k * 7 / 2) - P(0).
+  expect_vec(triangle_of(copies[1]).corner1, VEC3{3, 0.5, 0}, "half way");
+  expect_vec(triangle_of(copies[0]).corner1, VEC3{3, 4, 0}, "the end");
+  expect_vec(triangle_of(copies[0]).corner3, VEC3{3, 5, 0.5}, "the end");
+  expect_vec(displacement, VEC3{9, 9, 9}, "the pending displacement is kept");
+}
+
+TEST_F(FaceObjects, AssignTextureNamesEverySelectedObject) {
+  OBJ_NODE* f = add_selected(1, &FACE, nullptr);
+  OBJ_NODE* t = add_selected(1, nullptr, &TRIANGLE);
+  std::snprintf(current_texture_name, sizeof current_texture_name, "Polished_Chrome");
+  run_edit_operation(VEC3{}, VEC3{}, EDIT_ASSIGN_TEXTURE);
+  EXPECT_STREQ(f->texture, "Polished_Chrome");
+  EXPECT_STREQ(t->texture, "Polished_Chrome");
+  current_texture_name[0] = '\0';
 }
 
 TEST_F(FaceObjects, PolarArrayTurnsEachCopyFurther) {
