@@ -204,12 +204,18 @@ float bernstein_weight(int i, float t) {
   }
 }
 
-// The patch point S(s, t) from the 16 control points.
-static VEC3 patch_point(float s, float t) {
+// The weights of the four control rows (or columns) at a parameter value.
+static void patch_weights(float t, float w[4]) {
+  for (int k = 0; k < 4; ++k) w[k] = bernstein_weight(k, t);
+}
+
+// The patch point S(s, t) from the 16 control points and the weights of s
+// and of t.
+static VEC3 patch_point(const float ws[4], const float wt[4]) {
   VEC3 out{};
   for (int k = 0; k < 4; ++k)
     for (int l = 0; l < 4; ++l) {
-      const double w = static_cast<double>(bernstein_weight(k, s)) * static_cast<double>(bernstein_weight(l, t));
+      const double w = static_cast<double>(ws[k]) * static_cast<double>(wt[l]);
       VEC3 term;
       scale_vec3(term, P(k, l), w);
       add_to_vec3(out, term);
@@ -217,16 +223,28 @@ static VEC3 patch_point(float s, float t) {
   return out;
 }
 
+// Each grid corner is evaluated once: the row at s0 is the previous row at
+// s1, and the weights of every t are computed once per patch.
 int tessellate_bezier_patch(float a, float b) {
   // Step counts are whole numbers; a value out of range is not converted.
   const float sa = patch_steps(a), sb = patch_steps(b);
   const int steps_a = static_cast<int>(sa), steps_b = static_cast<int>(sb);
-  for (int i = 1; i <= steps_a; ++i)
+  if (steps_a < 1 || steps_b < 1) return 0;
+  static float wt[POLY_MAX_STEPS + 1][4];
+  static VEC3 rows[2][POLY_MAX_STEPS + 1];
+  for (int j = 0; j <= steps_b; ++j) patch_weights(static_cast<float>(j) / sb, wt[j]);
+  float ws[4];
+  patch_weights(0.0f / sa, ws);
+  for (int j = 0; j <= steps_b; ++j) rows[0][j] = patch_point(ws, wt[j]);
+  for (int i = 1; i <= steps_a; ++i) {
+    const VEC3* row0 = rows[(i - 1) & 1];  // at s0 = (i - 1) / A
+    VEC3* row1 = rows[i & 1];              // at s1 = i / A
+    patch_weights(static_cast<float>(i) / sa, ws);
+    for (int j = 0; j <= steps_b; ++j) row1[j] = patch_point(ws, wt[j]);
     for (int j = 1; j <= steps_b; ++j) {
-      const float s0 = static_cast<float>(i - 1) / sa, s1 = static_cast<float>(i) / sa;
-      const float t0 = static_cast<float>(j - 1) / sb, t1 = static_cast<float>(j) / sb;
-      VEC3 q[4] = {patch_point(s1, t0), patch_point(s1, t1), patch_point(s0, t1), patch_point(s0, t0)};
+      VEC3 q[4] = {row1[j - 1], row1[j], row0[j], row0[j - 1]};
       if (emit_mesh_quad(q, i, j - 1, 1)) return 1;
     }
+  }
   return 0;
 }

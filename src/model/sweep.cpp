@@ -14,43 +14,46 @@ namespace {
 
 // The pieces (P, Q) the curve is cut into, in order: its straight segments
 // (and the closing one of a closed curve), or n equal lengths of its spline.
+// The ends of the spline's pieces are found once per visit (each costs a walk
+// over the sampled curve) and kept for every ring of a revolution.
 struct PIECES {
   const POLY_RECORD& r;
   bool spline;
   int count;
-  double length = 0.0;
-  VEC3 last_q{};  // Q of the piece before: P of the next one (the same point)
 
-  explicit PIECES(const POLY_RECORD& record)
-      : r(record), spline(poly_is_spline(record)) {
-    if (spline) {
-      count = poly_steps(r.n);
-      length = measure_poly_length(r);
-    } else {
+  explicit PIECES(const POLY_RECORD& record) : r(record), spline(poly_is_spline(record)) {
+    if (!spline) {
       count = r.count - 1 + ((r.flags & POLY_CLOSED) ? 1 : 0);
+      return;
+    }
+    count = poly_steps(r.n);
+    const double length = measure_poly_length(r);
+    for (int j = 0; j <= count; ++j) {
+      get_point_at_distance(r, spline_points[j], static_cast<double>(j) / count * length);
+      apply_edit_to_point(spline_points[j]);
     }
   }
 
   // The closing piece of a closed straight curve.
   bool closing(int j) const { return !spline && j == r.count - 1; }
 
-  // Piece j = 0 ... count - 1, asked in order.
-  void get(int j, VEC3& p, VEC3& q) {
+  // Piece j = 0 ... count - 1.
+  void get(int j, VEC3& p, VEC3& q) const {
     if (spline) {
-      if (j == 0)
-        get_point_at_distance(r, p, static_cast<double>(j) / count * length);
-      else
-        p = last_q;
-      get_point_at_distance(r, q, static_cast<double>(j + 1) / count * length);
-      last_q = q;
-    } else {
-      p = r.vertices[j];
-      q = r.vertices[closing(j) ? 0 : j + 1];
+      p = spline_points[j];
+      q = spline_points[j + 1];
+      return;
     }
+    p = r.vertices[j];
+    q = r.vertices[closing(j) ? 0 : j + 1];
     apply_edit_to_point(p);
     apply_edit_to_point(q);
   }
+
+  static VEC3 spline_points[POLY_MAX_STEPS + 1];
 };
+
+VEC3 PIECES::spline_points[POLY_MAX_STEPS + 1];
 
 bool drawing() { return visit_mode == VISIT_DRAW; }
 
