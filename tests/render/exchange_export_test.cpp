@@ -24,7 +24,11 @@ namespace {
 
 using namespace render_test;
 
-const std::string ROOT = KVX_BINARY_DIR "/test_tmp/exchange_export";
+// A directory per test: CTest runs the cases in parallel processes.
+std::string root_dir() {
+  return std::string(KVX_BINARY_DIR "/test_tmp/exchange_export_") +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
 
 struct DxfFace {
   std::string layer;
@@ -85,9 +89,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 class ExchangeExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    start_render_environment(ROOT);
-    ensure_dir(ROOT + "/WORK");
-    set_text(work_dir, sizeof work_dir, host_path_to_dos((ROOT + "/WORK").c_str()));
+    root_ = root_dir();
+    start_render_environment(root_);
+    ensure_dir(root_ + "/WORK");
+    set_text(work_dir, sizeof work_dir, host_path_to_dos((root_ + "/WORK").c_str()));
     set_text(work_name, sizeof work_name, "MODEL");
     clear_scene();
     ASSERT_EQ(append_layer(), 1);
@@ -99,7 +104,8 @@ class ExchangeExport : public ::testing::Test {
     EXPECT_EQ(export_file, nullptr);
     stop_render_environment();
   }
-  static std::string path(const char* ext) { return ROOT + "/WORK/MODEL." + ext; }
+  std::string path(const char* ext) const { return root_ + "/WORK/MODEL." + ext; }
+  std::string root_;
 };
 
 // Layer 1 holds a triangle and a face; WALLS (off, colour 4) a cube.
@@ -181,10 +187,10 @@ TEST_F(ExchangeExport, RawHasTheTrianglesOfTheLayersThatAreOn) {
 
 TEST_F(ExchangeExport, FileThatCannotBeCreated) {
   build_model();
-  set_text(work_dir, sizeof work_dir, host_path_to_dos((ROOT + "/NO_SUCH_DIR").c_str()));
+  set_text(work_dir, sizeof work_dir, host_path_to_dos((root_ + "/NO_SUCH_DIR").c_str()));
   EXPECT_EQ(cmd_exportdxf(), 1);
   EXPECT_EQ(cmd_exportraw(), 1);
-  EXPECT_FALSE(std::filesystem::exists(ROOT + "/NO_SUCH_DIR"));
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/NO_SUCH_DIR"));
 }
 
 // Both commands typed in the program, on a work file with a face.
