@@ -171,8 +171,10 @@ int build_texture_list() {
     write_texture_list_name(texture_list_file, record.name, sizeof record.name);
   char line[256];
   while (read_data_line(line, 255, names)) {
+    // Only the line end goes: a last line without one keeps its last
+    // character, and a DOS line end loses its CR too.
     size_t n = std::strlen(line);
-    if (n > 0) line[n - 1] = '\0';
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
     write_texture_list_name(texture_list_file, line, 20);
   }
   std::fclose(library);
