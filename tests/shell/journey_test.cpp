@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kvx_harness.h"
@@ -301,6 +304,60 @@ TEST(Journey, LayerOffLeavesTheSceneButNotTheWork) {
   EXPECT_TRUE(in_order(again, {"light_source { // LAYER: Second", "sphere { // LAYER: Layer#1",
                                "box { // LAYER: Second"}))
       << again;
+}
+
+// The translate vectors of the scene's boxes, in the order written.
+std::vector<std::vector<double>> box_positions(const std::string& scene) {
+  std::vector<std::vector<double>> found;
+  for (std::size_t at = scene.find("= box {"); at != std::string::npos; at = scene.find("= box {", at + 1)) {
+    const std::size_t end = scene.find("\n}", at);
+    const std::size_t t = scene.find("translate <", at);
+    if (t == std::string::npos || t > end) {
+      found.push_back({0, 0, 0});
+      continue;
+    }
+    std::vector<double> v(3);
+    if (std::sscanf(scene.c_str() + t, "translate <%lf, %lf, %lf>", &v[0], &v[1], &v[2]) == 3) found.push_back(v);
+  }
+  return found;
+}
+
+// A window zoom chosen while CUBE waits for its corner: the same prompt comes
+// back and a click in the zoomed view gives the point under the cursor there;
+// after UNZOOM the same pixel is a point five times as far out.
+TEST(Journey, CornerPickedInsideATransparentZoom) {
+  const std::string dir = make_program_dir("Journey.ZoomInsideAPrompt");
+  // The FRONT view of the start: the origin at (275, 223), about 20.7
+  // pixels a unit; the window is 40 pixels square around the origin.
+  const std::string cube_from_click = answer("CUBE> Y Length: ", "1") + answer("CUBE> X Length <1.0000>: ", "") +
+                                      answer("CUBE> Z Length <1.0000>: ", "");
+  const std::string script =
+      command("CUBE") + "wait CUBE> Lower left corner: \n" + now("ZOOM") +
+      "wait ZOOMIN>> Upper/Left Corner: \nclick 255 203\nwait ZOOMIN>> Lower/Right Corner: \nclick 295 243\n" +
+      "wait CUBE> Lower left corner: \nclick 375 223\n" + cube_from_click + command("UNZOOM") + command("CUBE") +
+      "wait CUBE> Lower left corner: \nclick 375 223\n" + cube_from_click + command("EXPORTPOV") +
+      "wait Making <UNTITLED.POV>\n" + kExitNo;
+  const KvxRun run = run_kvx(dir, script);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_TRUE(in_order(run.transcript,
+                       {"\nCUBE> Lower left corner: ", "\nZOOMIN>> Upper/Left Corner: ",
+                        "\nZOOMIN>> Lower/Right Corner: ", "\nCUBE> Lower left corner: ", "\nCUBE> Y Length: ",
+                        "\nCommand: ", "\nCommand: ", "\nCUBE> Lower left corner: ", "\nCUBE> Y Length: "}));
+  EXPECT_EQ(run.transcript.find("*cancel*"), std::string::npos) << run.transcript;
+  const std::string scene = read_text_file(dir + "/SCENE/UNTITLED.POV");
+  std::vector<std::vector<double>> boxes = box_positions(scene);
+  ASSERT_EQ(boxes.size(), 2u) << scene;
+  if (boxes[0][0] > boxes[1][0]) std::swap(boxes[0], boxes[1]);
+  // 100 pixels right of the origin: about 0.5 in the zoomed view, about 4.8
+  // in the start view; both on the x axis.
+  EXPECT_GT(boxes[0][0], 0.4) << scene;
+  EXPECT_LT(boxes[0][0], 0.55) << scene;
+  EXPECT_GT(boxes[1][0], 4.6) << scene;
+  EXPECT_LT(boxes[1][0], 5.0) << scene;
+  for (const auto& b : boxes) {
+    EXPECT_LT(std::abs(b[1]), 0.1) << scene;
+    EXPECT_EQ(b[2], 0.0) << scene;
+  }
 }
 
 }  // namespace
