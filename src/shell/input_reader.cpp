@@ -9,6 +9,7 @@
 #include "model/selection.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "platform/host.h"
 #include "platform/input.h"
 #include "shell/command_loop.h"
 #include "shell/coordinates.h"
@@ -188,6 +189,12 @@ int read_input() {
       read_mouse(&x, &y, &buttons);
       answer = handle_mouse_event(x, y, buttons);
       if (answer == 0) answer = handle_key();
+      if (answer == 0 && host_take_close_request()) {
+        // Closing the window is EXIT chosen from the menu.
+        erase_cursor();
+        pending_command = 101;
+        answer = INPUT_COMMAND;
+      }
       if (answer == INPUT_COMMAND && pending_command == CANCEL_CODE && active_command == 0) {
         // Ctrl-C at "Command: " is nothing to cancel.
         pending_command = 0;

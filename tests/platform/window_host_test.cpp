@@ -193,9 +193,7 @@ TEST_F(WindowHost, ClosingTheWindowReachesTheProgram) {
   EXPECT_EQ(read_text_file(demo.transcript), "platform demo\nwindow closed\n");
 }
 
-// TODO(cmdloop): enable once the command loop runs EXIT on a close request
-// (host_take_close_request or host_set_close_handler).
-TEST_F(WindowHost, DISABLED_ClosingTheKvxWindowRunsExit) {
+TEST_F(WindowHost, ClosingTheKvxWindowRunsExit) {
   Windowed kvx;
   ASSERT_NO_FATAL_FAILURE(start_windowed(KVX_EXE, "window_host_kvx_close", display, kvx));
   ASSERT_TRUE(transcript_shows(kvx.transcript, "Command: ")) << read_text_file(kvx.transcript);
