@@ -319,6 +319,30 @@ TEST_F(PolyEdit, AssignTextureCopiesTheCurrentName) {
   current_texture_name[0] = '\0';
 }
 
+// MIRROR as a copy (the original stays) or in place; the pending op is 16
+// again afterwards, and the mirrored points are those of the mirror itself.
+TEST_F(PolyEdit, MirrorAsACopyOrInPlace) {
+  const VEC3 p0{2, 0, 3}, p1{5, 1, 4};
+  VEC3 m0 = p0;
+  mirror_in_view_plane(VEC3{0, 0, 0}, m0, VEC3{1, 0, 0});
+  ASSERT_FALSE(near(m0, p0));
+  for (int in_place = 0; in_place < 2; ++in_place) {
+    clear_scene();
+    append_layer();
+    OwnedRecord o(POLY_POLYLINE, {p0, p1});
+    OBJ_NODE* original = store(o.r, 0);
+    mirror_erase_originals = in_place;
+    run_edit_operation(VEC3{0, 0, 0}, VEC3{1, 0, 0}, EDIT_MIRROR);
+    EXPECT_EQ(edit_op, EDIT_MIRROR);
+    const std::vector<OBJ_NODE*> all = nodes(0);
+    ASSERT_EQ(all.size(), in_place ? 1u : 2u);
+    EXPECT_NEAR_VEC(rec(all[0]).vertices[0], m0, 1e-12) << in_place;
+    if (!in_place) {
+      EXPECT_NEAR_VEC(rec(original).vertices[0], p0, 0);
+    }
+  }
+}
+
 // A polar array of 3 copies over 360 degrees turns each copy a further 90.
 TEST_F(PolyEdit, PolarArrayTurnsEachCopyAQuarterFurther) {
   OwnedRecord o(POLY_POLYLINE, {VEC3{1, 0, 0}, VEC3{2, 0, 0}});
