@@ -57,6 +57,18 @@ static FILE* create_export_file(const char* ext, char* path, size_t size) {
   return f;
 }
 
+// Closes the export; a file that could not be written whole (disk full) is
+// removed and reported as not created rather than as created. 1 when written.
+static int close_export_file(const char* path) {
+  const bool write_failed = std::ferror(export_file) != 0;
+  const bool close_failed = std::fclose(export_file) != 0;
+  export_file = nullptr;
+  if (!write_failed && !close_failed) return 1;
+  dos_remove(path);
+  show_message("\nError: Creating <%s>!", path);
+  return 0;
+}
+
 static void visit_layer_objects(int layer) {
   export_layer = layer;
   for (OBJ_NODE* node = layer_table[layer].head; node; node = node->next) visit_object(node);
@@ -90,9 +102,7 @@ int cmd_exportdxf() {
   for (int i = 0; i < layer_count; ++i) visit_layer_objects(i);
   visit_mode = VISIT_DRAW;
   std::fputs("  0\nENDSEC\n  0\nEOF", export_file);
-  std::fclose(export_file);
-  export_file = nullptr;
-  show_message("\nDXF file created <%s.DXF>!", work_name);
+  if (close_export_file(path)) show_message("\nDXF file created <%s.DXF>!", work_name);
   return 1;
 }
 
@@ -108,8 +118,6 @@ int cmd_exportraw() {
     visit_layer_objects(i);
   }
   visit_mode = VISIT_DRAW;
-  std::fclose(export_file);
-  export_file = nullptr;
-  show_message("\nRAW file created <%s.RAW>!", work_name);
+  if (close_export_file(path)) show_message("\nRAW file created <%s.RAW>!", work_name);
   return 1;
 }

@@ -4,6 +4,8 @@
 #include "render/exchange_export.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <map>
@@ -216,6 +218,42 @@ TEST(ExchangeExportProgram, TypedCommandsWriteBothFiles) {
   EXPECT_EQ(dxf.layer_colors.at(dxf.faces[0].layer), 2);
   EXPECT_EQ(dxf.faces[0].xyz, (std::vector<double>{0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 4, 0}));
   EXPECT_EQ(lines_of(read_text_file(dir + "/WORK/EXPORTS.RAW")).size(), 3u);
+}
+
+// A disk that fills up while the file is written: the export is reported as
+// not created, and no cut-off file is left for another program to read.
+TEST(ExchangeExportProgram, FileThatCannotBeWrittenWholeIsNotReportedCreated) {
+  const std::string dir = make_program_dir("exchange_export_full_disk");
+  face_program::write_start_file(dir, "FULL", [] {
+    PRIMITIVE_RECORD sphere = primitive(PRIM_SPHERE, VEC3{0, 0, 0});
+    sphere.radius1 = 2;
+    sphere.segments = 16;  // 256 facets: far more than the limit below
+    create_primitive_node(sphere);
+  });
+  const std::string script =
+      "wait Command: \ntype EXPORTDXF\nkey Enter\nwait Command: \n"
+      "type EXPORTRAW\nkey Enter\nwait Command: \n"
+      "type EXIT\nkey Enter\nwait Save changes to <FULL>?\ntype N\nkey Enter\n";
+  // Files of the run may grow to 12000 bytes; a write beyond fails (EFBIG)
+  // instead of ending the program.
+  struct sigaction ignore {}, kept {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &kept), 0);
+  rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 12000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  KvxRun run = run_kvx(dir, script, {"FULL.KVX"}, 60);
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &kept, nullptr);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(run.transcript.find("file created"), std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("Error: Creating <"), std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("FULL.DXF>!"), std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("FULL.RAW>!"), std::string::npos) << run.transcript;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/WORK/FULL.DXF"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/WORK/FULL.RAW"));
 }
 
 }  // namespace
