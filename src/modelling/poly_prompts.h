@@ -22,13 +22,30 @@ POLY_RECORD new_poly_record(int subtype);
 // point of a command (no empty answer).
 int ask_poly_point(const char* prompt, VEC3& point);
 
+// The same with a "LINE" rubber band from `band`.
+int ask_poly_point(const char* prompt, const VEC3& band, VEC3& point);
+
 // A length from `base` (input mode 20, "LINE" rubber band from base): a typed
 // number, or the distance of a point from base. `keywords` (may be null) is
 // the keyword list; a keyword answer keeps `last_point` and measures it from
 // base. `last_point` is the point last given at the command; it gets a
-// picked point. 1 with the length, 0 when cancelled.
+// picked point. `mode` is the input mode (20, or 22 for the radius of a
+// circle or an arc). 1 with the length, 0 when cancelled.
 int ask_poly_length(const char* prompt, const VEC3& base, VEC3& last_point, double& length,
-                    const char* keywords = nullptr);
+                    const char* keywords = nullptr, int mode = 20);
+
+// A length from `base` where an empty answer takes the default (input mode
+// 4): `length` holds the default on entry and keeps it then. 1, or 0 when
+// cancelled.
+int ask_poly_length_or_default(const char* prompt, const VEC3& base, double& length);
+
+// What ask_poly_number got.
+enum { POLY_ANSWER_CANCEL = 0, POLY_ANSWER_NUMBER = 1, POLY_ANSWER_KEYWORD = 2, POLY_ANSWER_EMPTY = 3 };
+
+// A typed number under input mode `mode` (keywords may be null); any other
+// answer asks again, an empty one only when the mode lets it through.
+// POLY_ANSWER_KEYWORD leaves the keyword's number in input_result.
+int ask_poly_number(const char* prompt, int mode, const char* keywords = nullptr);
 
 // The typed answer as a number, bounded by POLY_COMMAND_MAX_VALUE, NaN as 0.
 double typed_poly_value();

@@ -7,8 +7,12 @@
 #include "model/selection.h"
 #include "model/visitors.h"
 #include "model/workfile.h"
+#include "modelling/bezier_primitives.h"
 #include "modelling/face_commands.h"
+#include "modelling/polyline_commands.h"
 #include "modelling/primitive_commands.h"
+#include "modelling/solid_commands.h"
+#include "modelling/spring_command.h"
 #include "render/exchange_export.h"
 #include "render/lights.h"
 #include "render/pov_writer.h"
@@ -52,19 +56,19 @@ int run_command(int code) {
     case 122: result = cmd_exportdxf(); break;
     case 130: result = cmd_shell(); break;
     case 150: result = cmd_clear(); break;
-    // case 201: result = cmd_polyline(); break;
-    // case 202: result = cmd_pcube(); break;
-    // case 203: result = cmd_pyramid(); break;
-    // case 204: result = cmd_wedge(); break;
+    case 201: result = cmd_polyline(); break;
+    case 202: result = cmd_pcube(); break;
+    case 203: result = cmd_pyramid(); break;
+    case 204: result = cmd_wedge(); break;
     case 205: result = cmd_triangle(); break;
     case 206: result = cmd_face(); break;
-    // case 207: result = cmd_mesh(); break;
-    // case 208: result = cmd_bezier(); break;
-    // case 209: result = cmd_staircase(); break;
-    // case 210: result = cmd_screwthread(); break;
-    // case 211: result = cmd_spring(); break;
-    // case 212: result = cmd_arc(); break;
-    // case 213: result = cmd_circle(); break;
+    case 207: result = cmd_mesh(); break;
+    case 208: result = cmd_bezier(); break;
+    case 209: result = cmd_staircase(); break;
+    case 210: result = cmd_screwthread(); break;
+    case 211: result = cmd_spring(); break;
+    case 212: result = cmd_arc(); break;
+    case 213: result = cmd_circle(); break;
     // case 214: result = cmd_coons(); break;
     // case 215: result = cmd_rulsurf(); break;
     // case 216: result = cmd_extrude(); break;
