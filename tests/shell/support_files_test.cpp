@@ -241,8 +241,9 @@ TEST_F(MenuFiles, SideMenuHasEveryPageAskedFor) {
   const std::map<int, SidePage> pages = read_side_menu();
   std::set<int> wanted = {1000, 1010, 1021, 1022, 1027, 1028, 1030, 1031, 1032, 1033, 1045,
                           1046, 1081, 1082, 1090, 1091, 1092, 1093, 1094, 1095, 1510, 1511, 1512};
-  // And every page that the code shows.
-  const std::regex call(R"(show_side_menu_page\(\s*(\d+)\s*\))");
+  // And every page that the code shows, by number or through a named page
+  // constant.
+  const std::regex call(R"(show_side_menu_page\(\s*(\d+)\s*\)|SIDE_PAGE_\w+\s*=\s*(\d+))");
   for (const auto& e : fs::recursive_directory_iterator(fs::path(KVX_SOURCE_DIR) / "src")) {
     if (e.path().extension() != ".cpp") continue;
     std::ifstream in(e.path());
@@ -250,7 +251,7 @@ TEST_F(MenuFiles, SideMenuHasEveryPageAskedFor) {
     text << in.rdbuf();
     const std::string s = text.str();
     for (std::sregex_iterator m(s.begin(), s.end(), call), end; m != end; ++m) {
-      const int n = std::stoi((*m)[1]);
+      const int n = std::stoi((*m)[(*m)[1].matched ? 1 : 2]);
       if (n != 0) wanted.insert(n);
     }
   }
