@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "model/workfile.h"
 #include "platform/graphics.h"
 #include "shell/viewport.h"
+#include "shell/viewport_draw.h"
 
 namespace {
 
@@ -180,6 +182,52 @@ TEST_F(Shade, ThreeDViewClipsAtTheCameraPlane) {
   EXPECT_GT(near, 0);
   EXPECT_LE(near + count_colour(4) + count_colour(9), 400 * 300);
   EXPECT_EQ(getpixel(99, 200) + getpixel(500, 200) + getpixel(300, 49) + getpixel(300, 350), 4 * BACKGROUND);
+}
+
+// The pixels' bounding box of one colour: x1, y1, x2, y2 (x1 > x2 when none).
+struct Box {
+  int x1 = 1 << 20, y1 = 1 << 20, x2 = -1, y2 = -1;
+};
+
+Box box_of(int colour) {
+  Box b;
+  const unsigned char* px = graphics_pixels();
+  for (int y = 0; y < graphics_height(); ++y)
+    for (int x = 0; x < graphics_width(); ++x)
+      if (px[y * graphics_width() + x] == colour) {
+        b.x1 = std::min(b.x1, x);
+        b.y1 = std::min(b.y1, y);
+        b.x2 = std::max(b.x2, x);
+        b.y2 = std::max(b.y2, y);
+      }
+  return b;
+}
+
+// A shaded facet lies where the wireframe of the same corners is drawn, in a
+// plane view and in the 3D view.
+TEST_F(Shade, ShadedFacetCoversItsWireframe) {
+  const VEC3 q[4] = {{-3, -2, 1}, {2, -1, 2}, {3, 2, 1}, {-2, 3, 0}};
+  for (int three_d = 0; three_d < 2; ++three_d) {
+    if (three_d) {
+      set_camera(current_view, VEC3{4, 3, -12}, VEC3{0, 0, 0});
+      set_fov(current_view, 50.0);
+      set_view_type(current_view, VIEW_3D);
+    }
+    setfillstyle(1, BACKGROUND);
+    bar(0, 0, getmaxx(), getmaxy());
+    setcolor(12);
+    move_to(current_view, q[0]);
+    for (int i = 1; i <= 4; ++i) line_to(current_view, q[i % 4]);
+    const Box wire = box_of(12);
+    ASSERT_LT(wire.x1, wire.x2) << three_d;
+    ASSERT_EQ(init_shade_buffers(), 1);
+    shade_quad(q[0], q[1], q[2], q[3]);
+    const Box shaded = box_of(9);  // the edges
+    EXPECT_NEAR(shaded.x1, wire.x1, 1) << three_d;
+    EXPECT_NEAR(shaded.x2, wire.x2, 1) << three_d;
+    EXPECT_NEAR(shaded.y1, wire.y1, 1) << three_d;
+    EXPECT_NEAR(shaded.y2, wire.y2, 1) << three_d;
+  }
 }
 
 TEST(ShadeInactive, FacetsOutsideShadeDoNothing) {
