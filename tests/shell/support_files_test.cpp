@@ -96,6 +96,19 @@ TEST_F(SupportFiles, EveryDialogLoadsWithTheValuesItsOpenerUses) {
   for (const char* mine : {"ABOUT.DLG", "COMPLEX.DLG", "VIEWPORT.DLG"})
     EXPECT_NE(std::find(files.begin(), files.end(), mine), files.end()) << mine;
 
+  // Every dialog file the code opens is shipped.
+  const std::regex opened(R"re("([A-Za-z0-9_]+\.DLG)")re");
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(KVX_SOURCE_DIR) / "src")) {
+    if (e.path().extension() != ".cpp") continue;
+    std::ifstream in(e.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    for (std::sregex_iterator m(s.begin(), s.end(), opened), end; m != end; ++m)
+      EXPECT_NE(std::find(files.begin(), files.end(), upper((*m)[1])), files.end())
+          << e.path().filename().string() << " opens " << (*m)[1] << ", which support/ lacks";
+  }
+
   // Every picture a SHAPE item names is there.
   std::set<std::string> present;
   for (const auto& e : fs::directory_iterator(kSupport)) present.insert(upper(e.path().filename().string()));
