@@ -131,7 +131,7 @@ POLY_RECORD& record_of(OBJ_NODE* node) { return *static_cast<POLY_RECORD*>(node-
 int array_poly(OBJ_NODE* node) {
   visit_poly(record_of(node));
   if (array_count < 1) return 1;
-  const double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1);
+  const double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1.0);
   double path_length = 0.0;
   if (array_type == 3) {
     if (!path_polyline || !path_polyline->vertices || path_polyline->count < 1) return 1;
