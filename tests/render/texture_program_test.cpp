@@ -1,0 +1,382 @@
+// The texture chooser, the texture maker with its part editors and the
+// colour chooser in the real program, run headless: what the user clicks and
+// types, and what lands in TEXTURES.WRK and in the scene.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render/byte_codec.h"
+#include "render/pov_writer.h"
+#include "render/texture_maker.h"
+#include "render_fixture.h"
+#include "shell/layouts.h"
+#include "support/kvx_harness.h"
+
+using namespace render_test;
+
+namespace {
+
+// Centre pixel of cell (x, y) of a dialog of the given size on the
+// 640 x 480 headless screen (80 x 30 cells).
+std::string at(int width, int height, int x, int y) {
+  int left = (79 + 1) / 2 - width / 2 - 1;
+  int top = (29 + 1) / 2 - height / 2 - 1;
+  return std::to_string((left + x) * 8 + 4) + " " + std::to_string((top + y) * 16 + 8);
+}
+
+struct DLG {
+  int width, height;
+  std::string click(int x, int y) const { return "click " + at(width, height, x, y) + "\nsleep 40\n"; }
+  std::string type(int x, int y, const std::string& text) const {
+    return click(x, y) + "type " + text + "\nkey Enter\nsleep 40\n";
+  }
+};
+
+const DLG kLayers{77, 19};
+const DLG kChooser{44, 21};
+const DLG kMaker{50, 19};
+const DLG kPigment{72, 22};
+const DLG kColorMap{74, 22};
+const DLG kFinish{60, 19};
+const DLG kTrans{52, 12};
+const DLG kColors{40, 19};
+const DLG kFog{58, 20};
+
+// Chooser items.
+const std::string kChooserPgDn = kChooser.click(29, 9);
+const std::string kChooserPgUp = kChooser.click(29, 3);
+const std::string kChooserDown = kChooser.click(29, 7);
+const std::string kChooserUp = kChooser.click(29, 5);
+std::string chooser_row(int r) { return kChooser.click(3, 3 + r); }
+const std::string kChooserOk = kChooser.click(5, 18);
+const std::string kMakeEdit = kChooser.click(28, 12);
+// The layer dialog's texture input of row r and its OK.
+std::string layer_texture(int r) { return kLayers.click(61, 3 + 2 * r) + "sleep 60\n"; }
+const std::string kLayersOk = kLayers.click(2, 17);
+
+// A work file SCENE1.KVX: `layers` layers, each on with the UNION bit, a
+// sphere (the first at the left, the others at the right) and the texture
+// "Jade"; the sphere of the first layer has the object texture
+// `object_texture`; one light.
+void write_work_file(const std::string& program, int layers, const char* object_texture) {
+  start_render_environment(test_dir("texture_work_"));
+  current_view.UP = VEC3{0.0, 1.0, 0.0};
+  set_camera(current_view, VEC3{0.0, 4.0, -10.0}, VEC3{0.0, 0.0, 0.0});
+  set_fov(current_view, 45.0);
+  set_view_type(current_view, VIEW_FRONT);
+  set_viewport_layout(1);
+  for (int l = 0; l < layers; ++l) {
+    char name[16];
+    std::snprintf(name, sizeof name, "L%d", l);
+    int index = add_layer(name, LAYER_ON | LAYER_CSG_UNION);
+    std::snprintf(layer_table[index].texture, sizeof layer_table[index].texture, "Jade");
+    PRIMITIVE_RECORD s = primitive(PRIM_SPHERE, VEC3{l == 0 ? -1.5 : 1.5, 0.0, 0.0});
+    s.radius1 = 1.2;
+    OBJ_NODE* n = add_primitive(s);
+    if (l == 0 && n) std::snprintf(n->texture, sizeof n->texture, "%s", object_texture);
+  }
+  add_light(0, VEC3{5, 10, -10}, VEC3{});
+  set_default_render_options(render_options);
+  render_options.width = 96;
+  render_options.height = 72;
+  std::string path = host_path_to_dos((program + "/WORK/SCENE1.KVX").c_str());
+  ASSERT_EQ(save_work_file(path.c_str()), 1);
+  stop_render_environment();
+}
+
+std::string record_image(const TEXTURE_RECORD& r) {
+  unsigned char image[TEXTURE_RECORD_SIZE];
+  encode_texture_record(r, image);
+  return std::string(reinterpret_cast<char*>(image), sizeof image);
+}
+
+std::vector<TEXTURE_RECORD> read_library(const std::string& path) {
+  std::string bytes = read_file(path);
+  std::vector<TEXTURE_RECORD> records;
+  for (size_t at = 0; at + TEXTURE_RECORD_SIZE <= bytes.size(); at += TEXTURE_RECORD_SIZE) {
+    TEXTURE_RECORD r;
+    decode_texture_record(r, reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+    records.push_back(r);
+  }
+  return records;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+const std::string kStart = "wait File Loaded!\nwait Command: \n";
+const std::string kExport = "type EXPORTPOV\nkey Enter\nwait Making\n";
+const std::string kExit = "type EXIT\nkey Enter\nkey Enter\n";
+
+// From the layer dialog: the chooser, the maker with every part editor and
+// the colour chooser make a texture that becomes the layer's; the scene
+// declares it with the object's library texture and POV-Ray renders both.
+TEST(TextureProgram, MakerFromTheLayerDialogThenRender) {
+  std::string dir = make_program_dir("tex_maker");
+  TEXTURE_RECORD stripes;
+  set_default_texture(stripes);
+  std::snprintf(stripes.name, sizeof stripes.name, "ObjectStripes");
+  stripes.pigment.kind = 3;
+  stripes.pigment.pattern = 2;
+  stripes.pigment.gradient_axis = 1;
+  stripes.pigment.map_used[0] = stripes.pigment.map_used[1] = 1;
+  stripes.pigment.map_positions[1] = 1.0f;
+  stripes.pigment.map_colors[1] = RGBF_COLOR{0.0f, 0.0f, 1.0f, 0.0f};
+  stripes.pigment.flags = TEX_FLAG_FREQUENCY;
+  stripes.pigment.frequency = 4;
+  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", record_image(stripes));
+  write_work_file(dir, 2, "ObjectStripes");
+
+  std::string s = kStart;
+  s += "type LAYERS\nkey Enter\nsleep 100\n";
+  s += layer_texture(1);
+  s += "shot chooser.png\n";
+  s += kMakeEdit + "sleep 60\n";
+  s += kMaker.type(13, 3, "LayerRed");
+  s += kMaker.type(13, 11, "ABCDEFGHIJKLMNOPQRSTUVWXY");  // tile name: 19 kept
+  s += kMaker.click(3, 9) + kMaker.click(21, 9);           // tiles, then layered
+  s += "shot maker.png\n";
+  // Pigment editor, first visit: the colour map marks kind 3, then Cancel.
+  s += kMaker.click(3, 5) + "sleep 60\n";
+  s += kPigment.click(19, 20) + "sleep 60\n";
+  s += kColorMap.click(3, 9) + kColorMap.click(21, 20);    // kind 3, OK
+  s += "shot pigment_after_map.png\n";
+  s += kPigment.click(51, 20);                             // Cancel
+  // Second visit: colour map entries by number, then the three colours.
+  s += kMaker.click(3, 5) + "sleep 60\n";
+  s += kPigment.click(19, 20) + "sleep 60\n";
+  s += kColorMap.type(10, 3, "-3") + kColorMap.type(13, 5, "0.3");   // entry 3
+  s += kColorMap.type(10, 3, "21") + kColorMap.type(13, 5, "0.9");   // entry 20
+  s += kColorMap.type(10, 3, "0") + kColorMap.type(13, 5, "-0.1");   // entry 1
+  s += kColorMap.click(27, 3);                                       // entry 1 stays used
+  s += "shot colormap.png\n";
+  s += kColorMap.click(21, 20);
+  s += kPigment.click(3, 5) + "sleep 60\n";                          // colour 1
+  s += "shot ccolor.png\n";
+  s += kColors.type(10, 13, "red") + kColors.click(5, 16);           // by name, any case
+  s += kPigment.click(3, 7) + "sleep 60\n";                          // colour 2
+  s += kColors.click(3, 3 + 6) + kColors.click(5, 16);               // row 7: Clear, four values
+  s += kPigment.type(51, 9, "0.5");                                  // colour 3 filter
+  s += kPigment.click(3, 9) + "sleep 60\n";
+  s += kColors.type(10, 13, "Blue") + kColors.click(5, 16);          // three values: filter kept
+  s += kPigment.type(15, 7, "-0.5");                                 // colour 2 red: |x|
+  s += kPigment.type(41, 15, "25");                                  // octaves: at most 10
+  s += kPigment.click(20, 13);                                       // interpolate 2 -> 4
+  for (int i = 0; i < 4; ++i) s += kPigment.click(32, 11);           // image type: back to gif
+  s += "shot pigment.png\n";
+  s += kPigment.click(37, 20);                                       // OK
+  // Finish: phong on with its value, roughness 0 becomes 0.0001.
+  s += kMaker.click(31, 5) + "sleep 60\n";
+  s += kFinish.click(33, 11) + kFinish.type(49, 11, "0.8") + kFinish.type(49, 9, "0");
+  s += "shot finish.png\n";
+  s += kFinish.click(15, 16);
+  // Transform: rotations brought into 0 to 360.
+  s += kMaker.click(3, 7) + "sleep 60\n";
+  s += kTrans.type(27, 7, "-90") + kTrans.type(39, 7, "450");
+  s += "shot trans.png\n";
+  s += kTrans.click(11, 10);
+  s += kMaker.click(3, 17) + "sleep 60\n";                           // OK: saved
+  s += "shot chooser_after.png\n";
+  s += kChooserOk + kLayersOk + "sleep 60\n";
+  s += kExport;
+  s += "type CML\nkey Enter\nwait Making\n";
+  s += kExit;
+  KvxRun run = run_kvx(dir, s, {"SCENE1.KVX"});
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+
+  std::vector<TEXTURE_RECORD> lib = read_library(dir + "/SUPPORT/TEXTURES.WRK");
+  ASSERT_EQ(lib.size(), 2u);
+  EXPECT_EQ(record_image(lib[0]), record_image(stripes)) << "the other record is kept as it was";
+  const TEXTURE_RECORD& t = lib[1];
+  EXPECT_STREQ(t.name, "LayerRed");
+  EXPECT_STREQ(t.texture_name_1, "ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(t.kind, 2) << "layered switched the tiles off";
+  const TEX_PIGMENT& p = t.pigment;
+  EXPECT_EQ(p.kind, 0) << "the cancelled pigment editor dropped the colour map's kind";
+  struct COLOR_CASE {
+    int index;
+    RGBF_COLOR expected;
+  };
+  const COLOR_CASE colours[] = {{0, {1.0f, 0.0f, 0.0f, 0.0f}}, {1, {0.5f, 1.0f, 1.0f, 1.0f}},
+                                {2, {0.0f, 0.0f, 1.0f, 0.5f}}};
+  for (const COLOR_CASE& c : colours) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(p.colors[c.index].red, c.expected.red);
+    EXPECT_EQ(p.colors[c.index].green, c.expected.green);
+    EXPECT_EQ(p.colors[c.index].blue, c.expected.blue);
+    EXPECT_EQ(p.colors[c.index].filter, c.expected.filter);
+  }
+  EXPECT_EQ(p.map_positions[2], 0.3f);
+  EXPECT_EQ(p.map_positions[19], 0.9f);
+  EXPECT_EQ(p.map_positions[0], 0.1f);
+  EXPECT_EQ(p.map_used[0], 1);
+  EXPECT_EQ(p.map_used[1], 1);
+  EXPECT_EQ(p.map_used[2], 0);
+  EXPECT_EQ(p.octaves, 10);
+  EXPECT_EQ(p.interpolate, 4);
+  EXPECT_EQ(p.image_type, 0);
+  EXPECT_EQ(t.finish.switches, static_cast<uint32_t>(FINISH_PHONG));
+  EXPECT_EQ(t.finish.phong, 0.8f);
+  EXPECT_EQ(t.finish.roughness, 0.0001f);
+  EXPECT_EQ(t.transform.rotate.y, 270.0);
+  EXPECT_EQ(t.transform.rotate.z, 90.0);
+
+  std::string scene = read_file(dir + "/SCENE/SCENE1.POV");
+  size_t stripes_at = scene.find("\n\n#declare ObjectStripes = texture {");
+  size_t red_at = scene.find(
+      "\n\n#declare LayerRed = texture {\n    pigment { color rgbf<1, 0, 0, 0>\n    }"
+      "\n    finish {\n        phong 0.8  phong_size 40\n    }\n    rotate <0, 270, 90>\n}");
+  ASSERT_NE(stripes_at, std::string::npos) << scene;
+  ASSERT_NE(red_at, std::string::npos) << scene;
+  EXPECT_LT(stripes_at, red_at) << "library order";
+  EXPECT_NE(scene.find("\n    texture { Jade }\n}"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("\n    texture { LayerRed }\n}"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("texture { ObjectStripes }"), std::string::npos) << scene;
+
+  ASSERT_EQ(run_bridge(dir + "/SCENE/SCENE1.CML"), 0) << scene;
+  std::string data = read_file(dir + "/SCENE/SCENE1.RAW");
+  IMAGE_INFO image = read_ppm(dir + "/SCENE/SCENE1.RAW");
+  ASSERT_TRUE(image.ok);
+  ASSERT_EQ(image.width, 96);
+  size_t pixels = data.size() - static_cast<size_t>(96) * 72 * 3;
+  long blue_left = 0, red_left = 0, red_right = 0, blue_right = 0;
+  for (int y = 16; y < 56; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const unsigned char* px = reinterpret_cast<const unsigned char*>(data.data()) + pixels + (y * 96 + x) * 3;
+      bool red = px[0] > 80 && px[1] < 40 && px[2] < 40;
+      bool blue = px[2] > 80 && px[0] < 60 && px[1] < 60;
+      (x < 48 ? red_left : red_right) += red;
+      (x < 48 ? blue_left : blue_right) += blue;
+    }
+  // The left sphere has its striped object texture, the right one its
+  // layer's red.
+  EXPECT_GT(blue_left, 20);
+  EXPECT_GT(red_right, 100);
+  EXPECT_EQ(red_left, 0);
+  EXPECT_EQ(blue_right, 0);
+}
+
+// The chooser's list, paging, search, cancel and OK, each run from a row of
+// the layer dialog, which keeps the chosen name as the layer's texture.
+TEST(TextureProgram, ChooserPagingSearchAndCancel) {
+  std::string dir = make_program_dir("tex_chooser");
+  std::string names;
+  for (int i = 0; i < 25; ++i) names += "N" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\n";
+  write_text_file(dir + "/SUPPORT/TEXTURES.DAT", names);
+  TEXTURE_RECORD lib0;
+  set_default_texture(lib0);
+  std::snprintf(lib0.name, sizeof lib0.name, "Lib0");
+  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", record_image(lib0));
+  write_work_file(dir, 5, "");
+
+  std::string s = kStart;
+  s += "type LAYERS\nkey Enter\nsleep 100\n";
+  // OK without a choice gives the empty name: no texture for layer 0.
+  s += layer_texture(0) + kChooserPgUp + "shot chooser_list.png\n" + kChooserOk;
+  // The library's names come first.
+  s += layer_texture(1) + chooser_row(0) + kChooserOk;
+  // Page down, line up, second row: position 10.
+  s += layer_texture(2) + kChooserPgDn + kChooserUp + chooser_row(1) + kChooserOk;
+  // A search in other letter case takes the stored spelling; a beginning of
+  // a name matches nothing and keeps it.
+  s += layer_texture(3) + kChooser.type(9, 15, "n07") + kChooser.type(9, 15, "N0") + kChooserOk;
+  // Ctrl-C after a click: the layer keeps its texture.
+  s += layer_texture(4) + chooser_row(2) + "key Ctrl-C\nsleep 60\n";
+  s += kLayersOk + kExport + kExit;
+  KvxRun run = run_kvx(dir, s, {"SCENE1.KVX"});
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  std::string scene = read_file(dir + "/SCENE/SCENE1.POV");
+  // Layer lines in table order; the CSG blocks end with the layer texture.
+  std::vector<std::string> textures;
+  for (size_t p = scene.find("\n    texture { "); p != std::string::npos; p = scene.find("\n    texture { ", p + 1)) {
+    size_t end = scene.find(" }", p + 15);
+    textures.push_back(scene.substr(p + 15, end - p - 15));
+  }
+  EXPECT_EQ(textures, (std::vector<std::string>{"Lib0", "N09", "N07", "Jade"})) << scene;
+  EXPECT_EQ(count(scene, "\nunion {"), 5u) << scene;
+  EXPECT_EQ(count(scene, "#declare Lib0 = texture {"), 1u) << scene;
+}
+
+// Paging stops at the end of the list: the first row after two pages down
+// is position 16 of 26.
+TEST(TextureProgram, ChooserPageDownStopsAtTheLastPage) {
+  std::string dir = make_program_dir("tex_chooser_end");
+  std::string names;
+  for (int i = 0; i < 25; ++i) names += "N" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\n";
+  write_text_file(dir + "/SUPPORT/TEXTURES.DAT", names);
+  TEXTURE_RECORD lib0;
+  set_default_texture(lib0);
+  std::snprintf(lib0.name, sizeof lib0.name, "Lib0");
+  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", record_image(lib0));
+  write_work_file(dir, 1, "");
+  std::string s = kStart;
+  s += "type LAYERS\nkey Enter\nsleep 100\n";
+  s += layer_texture(0) + kChooserPgDn + kChooserPgDn + kChooserDown + chooser_row(0) + kChooserOk;
+  s += kLayersOk + kExport + kExit;
+  KvxRun run = run_kvx(dir, s, {"SCENE1.KVX"});
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  std::string scene = read_file(dir + "/SCENE/SCENE1.POV");
+  EXPECT_NE(scene.find("\n    texture { N15 }\n}"), std::string::npos) << scene;
+}
+
+// The colour chooser from FOG.DLG: paging to the last page, a search in other
+// case, a name that is not there, OK without a choice and a cancel.
+TEST(TextureProgram, ColourChooserFromTheFogDialog) {
+  std::string dir = make_program_dir("tex_colours");
+  std::string s = "wait Command: \ntype FOG\nkey Enter\nsleep 100\n";
+  // Background: to the end of the 130 lines, then the last row.
+  s += kFog.click(21, 7) + "sleep 60\n";
+  for (int i = 0; i < 20; ++i) s += kColors.click(32, 9);
+  s += kColors.click(32, 7) + kColors.click(3, 3 + 7);
+  s += kColors.type(10, 13, "NoSuchColour");
+  s += "shot ccolor_end.png\n";
+  s += kColors.click(5, 16);
+  // Fog: found by name in other letter case.
+  s += kFog.click(15, 3) + "sleep 60\n" + kColors.type(10, 13, "NAVYBLUE") + kColors.click(5, 16);
+  // Fog again: OK without a choice stays open; a click then Ctrl-C changes
+  // nothing.
+  s += kFog.click(15, 3) + "sleep 60\n" + kColors.click(5, 16) + kColors.click(3, 3) + "key Ctrl-C\nsleep 60\n";
+  s += kFog.click(3, 3) + kFog.click(3, 7);  // fog and background on
+  s += "shot fog.png\n";
+  s += kFog.click(27, 17) + "sleep 60\n";
+  s += kExport + kExit;
+  KvxRun run = run_kvx(dir, s);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  std::string scene = read_file(dir + "/SCENE/UNTITLED.POV");
+  EXPECT_NE(scene.find("\nfog {\n    color rgb<0.137255, 0.137255, 0.556863>"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("\nbackground { color rgb<0.94, 0.81, 0.99> }"), std::string::npos) << scene;
+}
+
+// A damaged library in the program: the chooser says so, lists the whole
+// records, and a texture saved from the maker lands behind them.
+TEST(TextureProgram, DamagedLibraryInTheChooser) {
+  std::string dir = make_program_dir("tex_damaged");
+  TEXTURE_RECORD a;
+  set_default_texture(a);
+  std::snprintf(a.name, sizeof a.name, "Whole");
+  std::string no_nul(960, 'Q');
+  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", record_image(a) + no_nul + std::string(100, '\xFF'));
+  std::string s = "wait Command: \ntype TEXTURE\nkey Enter\nsleep 100\n";
+  s += "shot damaged.png\n";
+  s += kMakeEdit + "sleep 60\n" + kMaker.type(13, 3, "Added") + kMaker.click(3, 17) + "sleep 60\n";
+  s += chooser_row(1) + kMakeEdit + "sleep 60\n" + kMaker.click(39, 17) + "sleep 60\n";  // open, cancel
+  s += kChooserOk + kExit;
+  KvxRun run = run_kvx(dir, s);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_NE(run.transcript.find("TEXTURES.WRK is damaged: 100 bytes of a cut-off record ignored"), std::string::npos)
+      << run.transcript;
+  std::vector<TEXTURE_RECORD> lib = read_library(dir + "/SUPPORT/TEXTURES.WRK");
+  ASSERT_EQ(lib.size(), 3u);
+  EXPECT_STREQ(lib[0].name, "Whole");
+  EXPECT_STREQ(lib[1].name, std::string(19, 'Q').c_str());
+  EXPECT_STREQ(lib[2].name, "Added");
+  EXPECT_EQ(read_file(dir + "/SUPPORT/TEXTURES.WRK").size(), 3u * 960);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/TEXTURE.TMP")) << "deleted at exit";
+}
+
+}  // namespace
