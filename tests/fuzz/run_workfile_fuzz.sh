@@ -11,8 +11,14 @@ OUT=${2:-$SRC/build/fuzz}
 CXX=${FUZZ_CXX:-clang++}
 mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/artifacts"
 
-FLAGS="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -I$SRC/src $(pkg-config --cflags sdl2 freetype2 libpng)"
+FLAGS="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -I$SRC/src $(pkg-config --cflags sdl2 freetype2 libpng)"
 LIBS="$(pkg-config --libs sdl2 freetype2 libpng)"
+
+# Objects built with other flags are rebuilt.
+if [ "$(cat "$OUT/flags.txt" 2>/dev/null)" != "$CXX $FLAGS" ]; then
+  rm -f "$OUT"/obj/*.o
+  echo "$CXX $FLAGS" > "$OUT/flags.txt"
+fi
 
 # Every library source (not main.cpp, not the tools), rebuilt when newer.
 find "$SRC/src" -name '*.cpp' ! -path '*/tools/*' ! -name main.cpp > "$OUT/sources.txt"
