@@ -1,0 +1,112 @@
+// GENERAL and TRANS as a user meets them: the real kvx run headless, the
+// dialogs clicked and typed into, the records checked in the saved work file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edit_program.h"
+#include "model/face.h"
+#include "render/lights.h"
+
+namespace {
+
+using namespace edit_program;
+
+// GENERAL.DLG is 52 x 14 cells, TRANS.DLG 52 x 12.
+std::string general(int x, int y) { return dialog_cell(52, 14, x, y); }
+std::string trans(int x, int y) { return dialog_cell(52, 12, x, y); }
+
+std::string click(const std::string& at) { return "click " + at + "\nsleep 30\n"; }
+std::string type_into(const std::string& at, const std::string& text) {
+  return click(at) + "type " + text + "\nkey Enter\nsleep 30\n";
+}
+
+const std::string GENERAL_SEGMENTS = general(15, 5);
+const std::string GENERAL_NO_SHADOW = general(3, 3);
+const std::string GENERAL_OK = general(13, 12);
+const std::string GENERAL_CANCEL = general(33, 12);
+std::string trans_input(int row, int column) { return trans(16 + 12 * column, 3 + 2 * row); }
+const std::string TRANS_OK = trans(13, 10);
+const std::string TRANS_CANCEL = trans(35, 10);
+
+void fill_sphere_face_light() {
+  PRIMITIVE_RECORD s = prim(PRIM_SPHERE, {-3, 0, -3});
+  s.radius1 = 0.5;
+  s.size = VEC3{7, 8, 9};
+  add(s);
+  layer_table[0].head->flags = 0;
+  FACE_RECORD f{{2, 0, 2}, {3, 0, 2}, {3, 0, 3}, {2, 0, 3}};
+  ASSERT_NE(create_face_node(f), nullptr);
+  LIGHT_RECORD l;
+  init_light_record(l);
+  l.position = VEC3{3, 0, -3};
+  ASSERT_NE(create_light_node(l), nullptr);
+}
+
+TEST(PropertyDialogsProgram, GeneralAndTransOnOneObject) {
+  const std::string dir = make_program_dir("PropertyDialogs");
+  write_start_file(dir, fill_sphere_face_light);
+  std::string script;
+  // GENERAL on the sphere: 1 segment gives 2, -12.7 gives 12; no_shadow on.
+  script += steps({{"Command: ", "GENERAL"}, {"Select Objects> ", "-2.5,0,-3"}}) + "sleep 50\n";
+  script += type_into(GENERAL_SEGMENTS, "1") + type_into(GENERAL_SEGMENTS, "-12.7");
+  script += click(GENERAL_NO_SHADOW) + click(GENERAL_OK);
+  // GENERAL again, changed and cancelled: nothing is written.
+  script += steps({{"Command: ", "GENERAL"}}) + "sleep 50\n";
+  script += type_into(GENERAL_SEGMENTS, "30") + click(GENERAL_NO_SHADOW) + click(GENERAL_CANCEL);
+  // TRANS on the still selected sphere: rotations brought into 0 to 360.
+  script += steps({{"Command: ", "TRANS"}}) + "sleep 50\n";
+  script += type_into(trans_input(2, 0), "-90") + type_into(trans_input(2, 1), "720") +
+            type_into(trans_input(0, 2), "5") + click(TRANS_OK);
+  // TRANS changed in every row and cancelled: the record as it was.
+  script += steps({{"Command: ", "TRANS"}}) + "sleep 50\n";
+  script += type_into(trans_input(0, 0), "100") + type_into(trans_input(1, 0), "7") +
+            type_into(trans_input(2, 2), "45") + click(TRANS_CANCEL);
+  // TRANS on the face: refused, asked again; the cancel ends it.
+  script += steps({{"Command: ", "DESELECT"},
+                   {"Command: ", "TRANS"},
+                   {"Select Objects> ", "2,0,2"},
+                   {"Object NOT a primitive!", ""},
+                   {"Select Objects> ", "^C"}});
+  // GENERAL on the light.
+  script += steps({{"Command: ", "GENERAL"}, {"Select Objects> ", "3,0,-3"}, {"Not available for Lights", ""}});
+  // Two selected (the light and now the sphere, moved by TRANS): EDIT starts from an empty
+  // selection and stops at the first object picked.
+  script += steps({{"Command: ", "SELECT"},
+                   {"Select an Object> ", "-2.5,0,5"},
+                   {"Status <Found: 1, Total: 2> ", ""},
+                   {"Command: ", "EDIT"},
+                   {"Select Objects> ", "-2.5,0,5"},
+                   {"SPHERE Edit <Radius,Transform,General,OR,Exit>: ", "E"}});
+  script += SAVE_AND_EXIT;
+
+  std::vector<Saved> saved;
+  const std::string transcript = run_and_read(dir, script, saved);
+  ASSERT_EQ(saved.size(), 3u);
+  const Saved* sphere = nullptr;
+  for (const Saved& s : saved)
+    if (s.type == OBJ_PRIMITIVE) sphere = &s;
+  ASSERT_NE(sphere, nullptr);
+  EXPECT_EQ(sphere->prim.segments, 12);
+  EXPECT_EQ(sphere->flags, OBJ_NO_SHADOW);
+  EXPECT_EQ(sphere->prim.rotation.x, 270.0);
+  EXPECT_EQ(sphere->prim.rotation.y, 360.0);
+  EXPECT_EQ(sphere->prim.rotation.z, 0.0);
+  EXPECT_EQ(sphere->prim.position.x, -3.0);
+  EXPECT_EQ(sphere->prim.position.z, 5.0);
+  EXPECT_EQ(sphere->prim.scale.x, 1.0);
+  EXPECT_EQ(sphere->prim.size.x, 7.0) << "fields the dialog does not show stay";
+  EXPECT_EQ(sphere->prim.radius1, 0.5);
+  // After the refusal the selection was asked for again.
+  const size_t refused = transcript.find("Object NOT a primitive!");
+  ASSERT_NE(refused, std::string::npos);
+  EXPECT_NE(transcript.find("Select Objects> ", refused), std::string::npos);
+  // EDIT with two selected asked for its object.
+  const size_t edit = transcript.rfind("SPHERE Edit");
+  const size_t asked = transcript.rfind("Select Objects> ", edit);
+  EXPECT_NE(asked, std::string::npos);
+  EXPECT_GT(asked, transcript.rfind("Not available for Lights"));
+}
+
+}  // namespace
