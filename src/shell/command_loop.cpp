@@ -13,9 +13,11 @@
 #include "modelling/primitive_commands.h"
 #include "modelling/solid_commands.h"
 #include "modelling/spring_command.h"
+#include "render/dxf_import.h"
 #include "render/exchange_export.h"
 #include "render/lights.h"
 #include "render/pov_writer.h"
+#include "render/raw_import.h"
 #include "render/render_launch.h"
 #include "render/render_options.h"
 #include "render/texture_maker.h"
@@ -49,9 +51,9 @@ int run_command(int code) {
     case 104: result = cmd_save(); break;
     case 105: result = cmd_save_as(); break;
     case 106: result = cmd_merge(); break;
-    // case 107: result = cmd_impdxf(); break;
+    case 107: result = cmd_impdxf(); break;
     case 108: result = cmd_exportpov(); break;
-    // case 120: result = cmd_importraw(); break;
+    case 120: result = cmd_importraw(); break;
     case 121: result = cmd_exportraw(); break;
     case 122: result = cmd_exportdxf(); break;
     case 130: result = cmd_shell(); break;

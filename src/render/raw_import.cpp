@@ -1,0 +1,187 @@
+// RAW import: a name line begins a group, lines of nine numbers are its
+// triangles. Each group is drawn selected as it is read and then placed with
+// an insertion point, or erased by a cancel; only that group is moved or
+// erased, whatever else is selected.
+#include "render/raw_import.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+#include <vector>
+
+#include "model/face.h"
+#include "model/layers.h"
+#include "model/visitors.h"
+#include "model/workfile.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "shell/command_loop.h"
+#include "shell/file_commands.h"
+#include "shell/input_reader.h"
+#include "shell/layouts.h"
+#include "shell/message.h"
+#include "shell/prompts.h"
+#include "shell/side_menu.h"
+#include "shell/startup.h"
+#include "shell/tokenizer.h"
+
+namespace {
+
+constexpr int SIDE_PAGE_POINT_ENTRY = 1027;
+constexpr int RAW_LINE_SIZE = 250;  // at most 249 characters of a line
+
+int ask_raw_insertion_point(VEC3& insertion) {
+  show_side_menu_page(SIDE_PAGE_POINT_ENTRY);
+  set_rubber_band(VEC3{0.0, 0.0, 0.0}, "OBJECT", "MOVE");
+  set_input_choices(nullptr, 0, 0);
+  set_input_mode(0);
+  VEC3 p{};
+  if (!prompt_input(format_prompt("\nIMPORTRAW> Set Insertion point <%3.4f, %3.4f, %3.4f>: ", insertion.x,
+                                  insertion.y, insertion.z),
+                    p))
+    return 0;
+  if (input_result == 0) insertion = p;
+  return 1;
+}
+
+// The triangles of the group being read, newest last.
+struct RAW_GROUP {
+  std::vector<OBJ_NODE*> nodes;
+  char name[RAW_LINE_SIZE];
+  int pending;
+};
+
+// Places the pending group: everything else that is selected is set aside
+// while the group is dragged and moved or erased, and selected again after.
+void place_raw_group(RAW_GROUP& group, VEC3& insertion, RAW_INSERTION_QUESTION ask, int last) {
+  const char* name = group.name[0] ? group.name : "<noname>";
+  show_message(last ? "\nLast BLOCK: %s" : "\nCurrent BLOCK: %s", name);
+
+  const std::unordered_set<OBJ_NODE*> members(group.nodes.begin(), group.nodes.end());
+  std::vector<OBJ_NODE*> set_aside;
+  for (int l = 0; l < layer_count; ++l)
+    for (OBJ_NODE* n = layer_table[l].head; n; n = n->next)
+      if (n->selected && !members.count(n)) {
+        n->selected = 0;
+        --selected_count;
+        set_aside.push_back(n);
+      }
+
+  const VEC3 origin{0.0, 0.0, 0.0};
+  if (ask(insertion))
+    run_edit_operation(origin, insertion, EDIT_MOVE);
+  else
+    run_edit_operation(origin, origin, EDIT_ERASE);
+
+  for (OBJ_NODE* n : set_aside) {
+    n->selected = 1;
+    ++selected_count;
+  }
+  group.nodes.clear();
+  group.pending = 0;
+}
+
+// Stores one triangle on the current layer, selected, and draws it. 0 when
+// it cannot be stored.
+int store_raw_triangle(const TRIANGLE_RECORD& t, RAW_GROUP& group) {
+  try {
+    group.nodes.reserve(group.nodes.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  OBJ_NODE* node = create_triangle_node(t);
+  if (!node) return 0;
+  group.nodes.push_back(node);
+  node->selected = 1;
+  ++selected_count;
+  const LAYER_RECORD& layer = layer_table[current_layer];
+  if (layer.flags & LAYER_ON) {
+    setcolor(get_visible_color(layer.color));
+    set_selected_line_style();
+    visit_triangle(t);
+    set_normal_line_style();
+  }
+  return 1;
+}
+
+}  // namespace
+
+int parse_raw_number_line(const char* line, TRIANGLE_RECORD& out) {
+  // In parentheses, with each run of blanks and commas one comma, so that
+  // the numbers are the arguments 1 to 9 of get_token.
+  char buf[2 * RAW_LINE_SIZE + 4];
+  std::size_t k = 0;
+  buf[k++] = '(';
+  for (const char* c = line; *c && k < sizeof buf - 2; ++c) {
+    if (*c == ' ' || *c == ',') {
+      if (buf[k - 1] != '(' && buf[k - 1] != ',') buf[k++] = ',';
+    } else {
+      buf[k++] = *c;
+    }
+  }
+  buf[k++] = ')';
+  buf[k] = '\0';
+  double v[9];
+  for (int i = 0; i < 9; ++i) {
+    char token[RAW_LINE_SIZE + 4];
+    if (!get_token(token, buf, i + 1) || !token[0]) return 0;
+    v[i] = std::strtod(token, nullptr);
+    if (!std::isfinite(v[i])) return 0;
+  }
+  out.corner1 = VEC3{v[0], v[1], v[2]};
+  out.corner2 = VEC3{v[3], v[4], v[5]};
+  out.corner3 = VEC3{v[6], v[7], v[8]};
+  return 1;
+}
+
+int import_raw_file(const char* path, RAW_INSERTION_QUESTION ask) {
+  FILE* f = dos_fopen(path, "rt");
+  if (!f) return 0;
+  show_message("\nPlease wait");
+  VEC3 insertion{0.0, 0.0, 0.0};
+  RAW_GROUP group;
+  group.name[0] = '\0';
+  group.pending = 0;
+  long triangles = 0;
+  char line[RAW_LINE_SIZE];
+  while (read_data_line(line, RAW_LINE_SIZE, f)) {
+    std::size_t len = std::strlen(line);
+    while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+    const char* first = line;
+    while (*first == ' ') ++first;
+    if (!*first) continue;
+    const bool number_line = (*first >= '0' && *first <= '9') || *first == '.' || *first == '-' || *first == '+';
+    if (!number_line) {
+      if (group.pending) place_raw_group(group, insertion, ask, 0);
+      copy_text(group.name, static_cast<int>(sizeof group.name), line);
+      continue;
+    }
+    TRIANGLE_RECORD t{};
+    if (!parse_raw_number_line(first, t)) continue;
+    if (!store_raw_triangle(t, group)) {
+      show_message("Out Of Memory");
+      break;
+    }
+    group.pending = 1;
+    if (++triangles % 21 == 0) show_message(".");
+  }
+  if (group.pending) place_raw_group(group, insertion, ask, 1);
+  std::fclose(f);
+  return 1;
+}
+
+int import_raw_file(const char* path) { return import_raw_file(path, ask_raw_insertion_point); }
+
+int cmd_importraw() {
+  pending_command = 0;
+  if (browse_file_dialog(3)) {
+    if (!import_raw_file(path_buffer))
+      show_message("...Can't Open or Import File!");
+    else if (regen_after_create)
+      redraw_all_viewports();
+  }
+  return 1;
+}
