@@ -474,19 +474,6 @@ void set_names_from_path(const char* path) {
   copy_text(output_name, sizeof output_name, work_name);
 }
 
-// Stores a record copy as a new node on the current layer.
-OBJ_NODE* link_record_copy(const void* record, size_t size, int type) {
-  void* copy = std::malloc(size);
-  if (!copy) return nullptr;
-  std::memcpy(copy, record, size);
-  OBJ_NODE* node = add_object_node(copy, type);
-  if (!node) {
-    if (type == OBJ_POLY) std::free(static_cast<POLY_RECORD*>(copy)->vertices);
-    std::free(copy);
-  }
-  return node;
-}
-
 enum { READ_DONE = 1, READ_NO_MEMORY = 0 };
 
 // Layers and objects, for open (base = 0) and merge (base = layer count
@@ -565,28 +552,29 @@ int read_layers_and_objects(READER& r, int merging) {
           break;
         }
         clamp_poly_counts(p);
-        node = link_record_copy(&p, sizeof p, OBJ_POLY);
+        node = create_poly_node(p);
+        std::free(p.vertices);
         break;
       }
       case OBJ_TRIANGLE: {
         TRIANGLE_RECORD t;
         t.corner1 = f.vec(); t.corner2 = f.vec(); t.corner3 = f.vec();
         sound = finite(t.corner1) && finite(t.corner2) && finite(t.corner3);
-        if (keep && sound) node = link_record_copy(&t, sizeof t, OBJ_TRIANGLE);
+        if (keep && sound) node = create_triangle_node(t);
         break;
       }
       case OBJ_FACE: {
         FACE_RECORD q;
         q.corner1 = f.vec(); q.corner2 = f.vec(); q.corner3 = f.vec(); q.corner4 = f.vec();
         sound = finite(q.corner1) && finite(q.corner2) && finite(q.corner3) && finite(q.corner4);
-        if (keep && sound) node = link_record_copy(&q, sizeof q, OBJ_FACE);
+        if (keep && sound) node = create_face_node(q);
         break;
       }
       case OBJ_PRIMITIVE: {
         PRIMITIVE_RECORD p;
         get_primitive(f, p);
         sound = primitive_is_sound(p);
-        if (keep && sound) node = link_record_copy(&p, sizeof p, OBJ_PRIMITIVE);
+        if (keep && sound) node = create_primitive_node(p);
         break;
       }
       case OBJ_LIGHT: {
@@ -594,7 +582,7 @@ int read_layers_and_objects(READER& r, int merging) {
         light_record_from_bytes(buf.data(), l);
         sound = light_is_sound(l);
         clamp_light_counts(l);
-        if (keep && sound) node = link_record_copy(&l, sizeof l, OBJ_LIGHT);
+        if (keep && sound) node = create_light_node(l);
         break;
       }
     }
