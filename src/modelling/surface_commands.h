@@ -1,0 +1,43 @@
+#pragma once
+// Commands that make or change objects from existing polylines: PARRAY (312),
+// CONE-SWEEP (218), REVOLUTION (217), EXTRUDE (216), RULSURF (215) and JOIN
+// (315), with the picking and counting questions they share with COONS and
+// THICKEN.
+#include <cstdint>
+
+#include "model/poly.h"
+#include "shell/vector.h"
+
+// The record of the object last picked by select_one_polyline: the stored
+// record itself.
+extern POLY_RECORD* picked_polyline;
+
+// Largest copy count PARRAY passes on: every copy of every selected object
+// is a new node, so a typed count beyond this is taken as this.
+constexpr int32_t PARRAY_MAX_COPIES = 4096;
+
+// 1 when an object of the polyline family was picked (picked_polyline set);
+// 0 when the selection was cancelled or ended with nothing.
+int select_one_polyline(const char* message);
+
+// "\nSet N Number <8>: " then "\nSet M Number <8>: ": 1 with both counts
+// (at least 1), 0 when cancelled.
+int ask_mesh_counts(int& n, int& m);
+
+// 1 when every coordinate of a lies within 1e-6 of b's (ends included).
+int points_coincide(const VEC3& a, const VEC3& b);
+
+// The direction of the segment from -> to in the x-y plane, in radians (by
+// way of degrees, so within a factor of about 1.00000036 of atan2).
+double segment_heading_degrees(const VEC3& from, const VEC3& to);
+
+// 1 when the mesh of (n + 1) x (m + 1) vertices is within the vertex budget
+// of one command.
+int mesh_counts_fit(int n, int m);
+
+int cmd_parray();       // 1 done, 0 cancelled
+int cmd_cone_sweep();   // 1 done, 0 cancelled
+int cmd_revolution();   // 1 done, 0 cancelled
+int cmd_extrude();      // 1 done, 0 cancelled
+int cmd_rulsurf();      // 1 done (also after "\nOut of Memory"), 0 cancelled or not grown
+int cmd_join();         // 1 done (also after a refusal or no memory), 0 cancelled
