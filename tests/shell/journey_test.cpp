@@ -306,6 +306,40 @@ TEST(Journey, LayerOffLeavesTheSceneButNotTheWork) {
       << again;
 }
 
+// KVX.KVX is the template that NEW loads: a model saved under that name
+// comes back after NEW without a name of its own, and SAVE then asks for one
+// through the browser instead of writing over the template.
+TEST(Journey, NewLoadsTheTemplateAndSaveAsksForAName) {
+  const std::string dir = make_program_dir("Journey.Template");
+  const std::string save_through_browser = "sleep 50\n" + std::string(kBrowserMask);
+  std::string s;
+  s += command("SPHERE") + answer("SPHERE> Center point: ", "0,0,0") + answer("SPHERE> Radius: ", "2");
+  s += command("SAVEAS") + save_through_browser + "type KVX.KVX\nkey Enter\n" + kBrowserOk;
+  s += command("NEW") + answer("NEW> Save changes to <KVX>? <Yes,No> <N>: ", "N");
+  s += "wait <KVX> File Loaded!\nwait \\nCommand: \n" + std::string(kMouseAside) + "shot template.png\n";
+  s += now("CUBE") + answer("CUBE> Lower left corner: ", "3,0,0") + answer("CUBE> Y Length: ", "2") +
+       answer("CUBE> X Length <2.0000>: ", "") + answer("CUBE> Z Length <2.0000>: ", "");
+  s += command("SAVE") + save_through_browser + "type MINE.KVX\nkey Enter\n" + kBrowserOk;
+  s += kExitNo;
+  const KvxRun run = run_kvx(dir, s);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_TRUE(in_order(run.transcript, {"\nCan't Find File <", "\nSPHERE> Radius: ", "\nCommand: ",
+                                        "NEW> Save changes to <KVX>?", "\n<KVX> File Loaded!", "\nCommand: ",
+                                        "\nCUBE> Z Length <2.0000>: ", "\nCommand: ", "\nCommand: ",
+                                        "\nEXIT> Save changes to <MINE>? <Yes,No> <N>: "}));
+  EXPECT_EQ(run.transcript.find("Saving <"), std::string::npos) << "SAVE wrote without asking a name";
+  // The template came back with its sphere.
+  const Picture screen = read_png(dir + "/template.png");
+  ASSERT_TRUE(screen.ok);
+  EXPECT_GT(count_in(screen, 234, 180, 316, 265, is_white), 100);
+  // The template keeps the sphere alone; MINE.KVX has the cube as well: one
+  // more object record (layer and type, name, flags, the primitive's 152).
+  const std::string tmpl = read_text_file(dir + "/WORK/KVX.KVX");
+  const std::string mine = read_text_file(dir + "/WORK/MINE.KVX");
+  ASSERT_FALSE(tmpl.empty());
+  EXPECT_EQ(mine.size(), tmpl.size() + 4 + 4 + 40 + 1 + 152);
+}
+
 // The translate vectors of the scene's boxes, in the order written.
 std::vector<std::vector<double>> box_positions(const std::string& scene) {
   std::vector<std::vector<double>> found;
