@@ -197,9 +197,11 @@ void read_table(DXF_FILE& f) {
   }
 }
 
+// A 3DFACE after its name line, up to the code 0 after it. A face cut off by
+// the end of the file is not made.
 void read_3dface(DXF_FILE& f) {
   VEC3 c[4] = {};
-  int code = 0;
+  int code = -1;
   while (read_group(f, code)) {
     if (code == 0) break;
     if (code == 8) {
@@ -212,6 +214,7 @@ void read_3dface(DXF_FILE& f) {
       c[code - 30].z = number_value(f.line);
     }
   }
+  if (code != 0) return;  // cut off by the end of the file
   if (!create_face_node(FACE_RECORD{c[0], c[1], c[2], c[3]})) return;
   show_message(".");
 }
@@ -252,8 +255,9 @@ bool mesh_grid_matches(const POLY_RECORD& r) {
 }
 
 // A POLYLINE after its name line, up to its "SEQEND". Returns 1 when it ran
-// into the section's "ENDSEC" instead (a file cut short), which ends the
-// section.
+// into the section's "ENDSEC" instead (its SEQEND missing), which ends the
+// section. A polyline cut off by the end of the file is not made (the faces
+// of a polyface mesh read so far stay).
 int read_polyline(DXF_FILE& f) {
   POLY_RECORD r{};
   r.subtype = POLY_POLYLINE;
@@ -282,11 +286,14 @@ int read_polyline(DXF_FILE& f) {
   // The vertices in file order; create_poly_node stores its own copy.
   std::vector<VEC3> vertices;
   VEC3 point{0.0, 0.0, 0.0};
-  int ended_section = 0;
+  int ended_section = 0, complete = 0;
   while (f.next_line()) {
-    if (line_is(f, "SEQEND")) break;
+    if (line_is(f, "SEQEND")) {
+      complete = 1;
+      break;
+    }
     if (line_is(f, "ENDSEC")) {
-      ended_section = 1;
+      ended_section = complete = 1;
       break;
     }
     if (!line_is(f, "VERTEX")) continue;
@@ -320,7 +327,7 @@ int read_polyline(DXF_FILE& f) {
 
   r.vertices = vertices.empty() ? nullptr : vertices.data();
   r.count = static_cast<int32_t>(vertices.size());
-  if (r.count >= 2) {
+  if (r.count >= 2 && complete) {
     if (polyface) {
       show_message(".");
     } else if (r.subtype == POLY_MESH && !mesh_grid_matches(r)) {
@@ -336,53 +343,57 @@ int read_polyline(DXF_FILE& f) {
 
 }  // namespace
 
-void read_dxf_header(DXF_FILE& f) {
+int read_dxf_header(DXF_FILE& f) {
   while (f.next_line()) {
-    if (line_is(f, "ENDSEC")) return;
+    if (line_is(f, "ENDSEC")) return 1;
     if (f.line[0] == '$') handle_header_variable(f);
   }
+  return 0;
 }
 
-void read_dxf_tables(DXF_FILE& f) {
+int read_dxf_tables(DXF_FILE& f) {
   for (;;) {
-    if (!f.next_line() || !f.next_line()) return;  // code, value
-    if (line_is(f, "ENDSEC")) return;
+    if (!f.next_line() || !f.next_line()) return 0;  // code, value
+    if (line_is(f, "ENDSEC")) return 1;
     if (line_is(f, "TABLE")) read_table(f);
   }
 }
 
-void read_dxf_entities(DXF_FILE& f) {
+int read_dxf_entities(DXF_FILE& f) {
   while (f.next_line()) {
-    if (line_is(f, "ENDSEC")) return;
+    if (line_is(f, "ENDSEC")) return 1;
     if (line_is(f, "3DFACE")) {
       read_3dface(f);
     } else if (line_is(f, "POLYLINE")) {
-      if (read_polyline(f)) return;
+      if (read_polyline(f)) return 1;
     }
   }
+  return 0;
 }
 
 int import_dxf_file(const char* path, DXF_SECTION_QUESTION ask) {
   DXF_FILE f;
   if (!f.open(path)) return 0;
   show_message("\nPlease wait");
+  int complete = 1;
   while (f.next_line()) {
     if (line_is(f, "HEADER")) {
       const int answer = ask("\nIMPDXF> Parse Header info? <Yes,No> (Y): ");
       if (answer < 0) break;
-      if (answer) read_dxf_header(f);
+      if (answer) complete = read_dxf_header(f);
     } else if (line_is(f, "TABLES")) {
       const int answer = ask("\nIMPDXF> Parse Table info for Layers? <Yes,No> (Y): ");
       if (answer < 0) break;
-      if (answer) read_dxf_tables(f);
+      if (answer) complete = read_dxf_tables(f);
     } else if (line_is(f, "BLOCKS")) {
       const int answer = ask("\nIMPDXF> Parse Block info? <Yes,No> (Y): ");
       if (answer < 0) break;
-      if (answer) read_dxf_entities(f);
+      if (answer) complete = read_dxf_entities(f);
     } else if (line_is(f, "ENTITIES")) {
-      read_dxf_entities(f);
+      complete = read_dxf_entities(f);
     }
   }
+  if (!complete) show_message("\nIMPDXF> The file ends inside a section");
   f.close();
   return 1;
 }

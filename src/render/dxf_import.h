@@ -37,10 +37,10 @@ int import_dxf_file(const char* path);
 int import_dxf_file(const char* path, DXF_SECTION_QUESTION ask);
 
 // The section readers, each called with the section's name line just read;
-// they return at the section's "ENDSEC" or the end of the file.
-void read_dxf_header(DXF_FILE& file);
-void read_dxf_tables(DXF_FILE& file);
-void read_dxf_entities(DXF_FILE& file);
+// they return 1 at the section's "ENDSEC", 0 at the end of the file.
+int read_dxf_header(DXF_FILE& file);
+int read_dxf_tables(DXF_FILE& file);
+int read_dxf_entities(DXF_FILE& file);
 
 // IMPORT DXF (107): the browser with the DXF filter, then the import.
 int cmd_impdxf();

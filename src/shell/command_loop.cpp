@@ -11,6 +11,7 @@
 #include "modelling/face_commands.h"
 #include "modelling/polyline_commands.h"
 #include "modelling/primitive_commands.h"
+#include "modelling/selection_edits.h"
 #include "modelling/solid_commands.h"
 #include "modelling/spring_command.h"
 #include "render/dxf_import.h"
@@ -89,23 +90,23 @@ int run_command(int code) {
     case 229: result = cmd_pointlight(); break;
     case 230: result = cmd_arealight(); break;
     case 231: result = cmd_camera(); break;
-    // case 301: result = cmd_erase(); break;
+    case 301: result = cmd_erase(); break;
     case 302: result = cmd_edit(); break;
-    // case 303: result = cmd_move(); break;
-    // case 304: result = cmd_copy(); break;
-    // case 305: result = cmd_rotate(); break;
-    // case 306: result = cmd_scale(); break;
-    // case 307: result = cmd_change_layer(); break;
-    // case 308: result = cmd_assign(); break;
-    // case 309: result = cmd_gravity(); break;
-    // case 310: result = cmd_array(); break;
-    // case 311: result = cmd_explode(); break;
+    case 303: result = cmd_move(); break;
+    case 304: result = cmd_copy(); break;
+    case 305: result = cmd_rotate(); break;
+    case 306: result = cmd_scale(); break;
+    case 307: result = cmd_change_layer(); break;
+    case 308: result = cmd_assign(); break;
+    case 309: result = cmd_gravity(); break;
+    case 310: result = cmd_array(); break;
+    case 311: result = cmd_explode(); break;
     // case 312: result = cmd_parray(); break;
     case 313: result = cmd_trans(); break;
     case 314: result = cmd_general(); break;
     // case 315: result = cmd_join(); break;
     // case 316: result = cmd_thicken(); break;
-    // case 317: result = cmd_mirror(); break;
+    case 317: result = cmd_mirror(); break;
     case 420: result = cmd_viewport(); break;
     case 501: pending_command = 0; cmd_layers(); break;
     case 502: result = cmd_variable(); break;

@@ -1,0 +1,424 @@
+// DXF import: files written by an independent writer (ezdxf) read into the
+// model (layers, header settings, faces, meshes, polyface meshes, polylines,
+// blocks), the section questions, hostile and cut-short files, and the round
+// trip through the DXF export.
+#include "render/dxf_import.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/face.h"
+#include "model/layers.h"
+#include "model/poly.h"
+#include "model/visitors.h"
+#include "model/workfile.h"
+#include "render/exchange_export.h"
+#include "render_fixture.h"
+#include "shell/viewport.h"
+
+namespace {
+
+using namespace render_test;
+
+std::string root_dir() {
+  return std::string(KVX_BINARY_DIR "/test_tmp/dxf_import_") +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+// The section questions: what was asked, and the answer every one gets.
+std::vector<std::string> asked;
+int answer = 1;
+int ask(const char* prompt) {
+  asked.push_back(prompt);
+  return answer;
+}
+
+struct Obj {
+  int layer;
+  const OBJ_NODE* node;
+};
+
+// Every object, layer by layer, oldest first.
+std::vector<Obj> all_objects() {
+  std::vector<Obj> out;
+  for (int l = 0; l < layer_count; ++l) {
+    std::vector<Obj> layer;
+    for (const OBJ_NODE* n = layer_table[l].head; n; n = n->next) layer.push_back({l, n});
+    out.insert(out.end(), layer.rbegin(), layer.rend());
+  }
+  return out;
+}
+
+int count_type(int type) {
+  int k = 0;
+  for (const Obj& o : all_objects()) k += o.node->type == type;
+  return k;
+}
+
+int find_layer(const char* name) {
+  for (int l = 0; l < layer_count; ++l)
+    if (std::string(layer_table[l].name) == name) return l;
+  return -1;
+}
+
+const FACE_RECORD& face_of(const Obj& o) { return *static_cast<const FACE_RECORD*>(o.node->record); }
+const POLY_RECORD& poly_of(const Obj& o) { return *static_cast<const POLY_RECORD*>(o.node->record); }
+
+void expect_point(const VEC3& got, VEC3 want, const std::string& what) {
+  EXPECT_DOUBLE_EQ(got.x, want.x) << what;
+  EXPECT_DOUBLE_EQ(got.y, want.y) << what;
+  EXPECT_DOUBLE_EQ(got.z, want.z) << what;
+}
+
+class DxfImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = root_dir();
+    start_render_environment(root_);
+    ensure_dir(root_ + "/WORK");
+    set_text(work_dir, sizeof work_dir, host_path_to_dos((root_ + "/WORK").c_str()));
+    set_text(work_name, sizeof work_name, "MODEL");
+    clear_scene();
+    ASSERT_EQ(append_layer(), 1);
+    current_layer = 0;
+    asked.clear();
+    answer = 1;
+  }
+  void TearDown() override { stop_render_environment(); }
+
+  // A scenario of the independent writer; the DOS path of the file.
+  std::string written_by_ezdxf(const char* scenario) {
+    const std::string host = root_ + "/" + scenario + ".DXF";
+    const std::string cmd = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_writer.py " +
+                            std::string(scenario) + " '" + host + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return host_path_to_dos(host.c_str());
+  }
+  std::string written(const std::string& name, const std::string& text) {
+    const std::string host = root_ + "/" + name;
+    std::ofstream(host, std::ios::binary) << text;
+    return host_path_to_dos(host.c_str());
+  }
+  std::string root_;
+};
+
+TEST_F(DxfImport, LayersHeaderAndFacesFromAnIndependentWriter) {
+  const std::string path = written_by_ezdxf("layers");
+  ortho_mode = 0;
+  coords_mode = 1;
+  shade_type = 2;
+  shade_diffuse = 0;
+  const VEC3 elevation = current_view.ELEVATION;
+  ASSERT_EQ(import_dxf_file(path.c_str(), ask), 1);
+  EXPECT_EQ(asked, (std::vector<std::string>{"\nIMPDXF> Parse Header info? <Yes,No> (Y): ",
+                                             "\nIMPDXF> Parse Table info for Layers? <Yes,No> (Y): ",
+                                             "\nIMPDXF> Parse Block info? <Yes,No> (Y): "}));
+  EXPECT_EQ(ortho_mode, 1);
+  EXPECT_EQ(coords_mode, 2);
+  EXPECT_EQ(shade_type, 3);
+  EXPECT_EQ(shade_diffuse, 70);
+  expect_point(current_view.ELEVATION, elevation, "a single number leaves the elevation point");
+
+  struct Want {
+    const char* name;
+    int color;
+    bool on;
+  };
+  for (const Want& w : {Want{"WALLS", 3, true}, Want{"ROOF", 5, false}, Want{"DOOR", 1, true}}) {
+    const int l = find_layer(w.name);
+    ASSERT_GE(l, 0) << w.name;
+    EXPECT_EQ(layer_table[l].color, w.color) << w.name;
+    EXPECT_EQ((layer_table[l].flags & LAYER_ON) != 0, w.on) << w.name;
+  }
+  // The face on WALLS; the face on a layer the table lacks goes to the
+  // current layer, which the WALLS face made current. A three-cornered
+  // 3DFACE is a FACE with its fourth corner on its third.
+  const std::vector<Obj> objs = all_objects();
+  ASSERT_EQ(objs.size(), 2u);
+  const int walls = find_layer("WALLS");
+  EXPECT_EQ(objs[0].layer, walls);
+  EXPECT_EQ(objs[1].layer, walls);
+  ASSERT_EQ(objs[0].node->type, OBJ_FACE);
+  ASSERT_EQ(objs[1].node->type, OBJ_FACE);
+  expect_point(face_of(objs[0]).corner3, {4, 0, 3}, "wall corner 3");
+  expect_point(face_of(objs[0]).corner4, {0, 0, 3}, "wall corner 4");
+  expect_point(face_of(objs[1]).corner1, {1, 2, 3}, "triangle corner 1");
+  expect_point(face_of(objs[1]).corner3, {7, 8, 9}, "triangle corner 3");
+  expect_point(face_of(objs[1]).corner4, {7, 8, 9}, "triangle corner 4");
+}
+
+TEST_F(DxfImport, NoToEveryQuestionStillReadsTheEntities) {
+  const std::string path = written_by_ezdxf("layers");
+  answer = 0;
+  ortho_mode = 0;
+  ASSERT_EQ(import_dxf_file(path.c_str(), ask), 1);
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(ortho_mode, 0);
+  EXPECT_EQ(layer_count, 1);
+  ASSERT_EQ(all_objects().size(), 2u);
+  EXPECT_EQ(all_objects()[0].layer, 0);
+}
+
+TEST_F(DxfImport, CancelAtTheFirstQuestionStopsThere) {
+  const std::string path = written_by_ezdxf("layers");
+  answer = -1;
+  EXPECT_EQ(import_dxf_file(path.c_str(), ask), 1);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(layer_count, 1);
+  EXPECT_TRUE(all_objects().empty());
+}
+
+TEST_F(DxfImport, MissingFileIsRefused) {
+  EXPECT_EQ(import_dxf_file("C:\\NO\\SUCH\\FILE.DXF", ask), 0);
+  EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(DxfImport, PolygonMeshKeepsItsGridAndVertexOrder) {
+  ASSERT_EQ(import_dxf_file(written_by_ezdxf("mesh").c_str(), ask), 1);
+  const std::vector<Obj> objs = all_objects();
+  ASSERT_EQ(objs.size(), 1u);
+  ASSERT_EQ(objs[0].node->type, OBJ_POLY);
+  const POLY_RECORD& r = poly_of(objs[0]);
+  EXPECT_EQ(r.subtype, POLY_MESH);
+  EXPECT_EQ(r.m, 3);
+  EXPECT_EQ(r.n, 2);
+  EXPECT_EQ(r.resolution, 8);
+  ASSERT_EQ(r.count, 12);
+  for (int k = 0; k < 12; ++k)
+    expect_point(r.vertices[k], {double(k / 3), double(k % 3), double(k)}, "vertex " + std::to_string(k));
+}
+
+TEST_F(DxfImport, PolyfaceMeshBecomesFacesAndTriangles) {
+  ASSERT_EQ(import_dxf_file(written_by_ezdxf("polyface").c_str(), ask), 1);
+  EXPECT_EQ(count_type(OBJ_POLY), 0);
+  EXPECT_EQ(count_type(OBJ_FACE), 6);
+  ASSERT_EQ(count_type(OBJ_TRIANGLE), 1);
+  // Each face of the unit cube has all its corners on one side of it.
+  for (const Obj& o : all_objects()) {
+    if (o.node->type == OBJ_TRIANGLE) {
+      const auto& t = *static_cast<const TRIANGLE_RECORD*>(o.node->record);
+      expect_point(t.corner1, {5, 0, 0}, "triangle");
+      expect_point(t.corner2, {6, 0, 0}, "triangle");
+      expect_point(t.corner3, {5, 1, 0}, "triangle");
+      continue;
+    }
+    const FACE_RECORD& f = face_of(o);
+    const VEC3 c[4] = {f.corner1, f.corner2, f.corner3, f.corner4};
+    int shared_planes = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      auto get = [axis](const VEC3& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+      bool same = true;
+      for (const VEC3& p : c) {
+        same = same && get(p) == get(c[0]);
+        EXPECT_TRUE(get(p) == 0.0 || get(p) == 1.0);
+      }
+      shared_planes += same;
+    }
+    EXPECT_EQ(shared_planes, 1);
+  }
+}
+
+TEST_F(DxfImport, PolylinesClosedAndTooShort) {
+  ASSERT_EQ(import_dxf_file(written_by_ezdxf("polyline").c_str(), ask), 1);
+  const std::vector<Obj> objs = all_objects();
+  ASSERT_EQ(objs.size(), 1u) << "a polyline of one vertex makes nothing";
+  const POLY_RECORD& r = poly_of(objs[0]);
+  EXPECT_EQ(r.subtype, POLY_POLYLINE);
+  EXPECT_EQ(r.flags, POLY_CLOSED | POLY_N_CLOSED);
+  ASSERT_EQ(r.count, 4);
+  expect_point(r.vertices[2], {1, 1, 1}, "third vertex");
+  expect_point(r.vertices[3], {0, 1, 2}, "fourth vertex");
+}
+
+TEST_F(DxfImport, BlockEntitiesArePlacedAsStored) {
+  // The block's face is read where the block holds it (INSERT is not
+  // applied); No at the block question leaves it out.
+  const std::string path = written_by_ezdxf("blocks");
+  ASSERT_EQ(import_dxf_file(path.c_str(), ask), 1);
+  std::vector<Obj> objs = all_objects();
+  ASSERT_EQ(objs.size(), 2u);
+  expect_point(face_of(objs[0]).corner3, {1, 1, 0}, "block face as stored");
+  expect_point(face_of(objs[1]).corner3, {1, 1, 5}, "face of the drawing");
+
+  clear_scene();
+  append_layer();
+  struct Only {
+    static int no_to_blocks(const char* prompt) { return std::string(prompt).find("Block") == std::string::npos; }
+  };
+  ASSERT_EQ(import_dxf_file(path.c_str(), Only::no_to_blocks), 1);
+  objs = all_objects();
+  ASSERT_EQ(objs.size(), 1u);
+  expect_point(face_of(objs[0]).corner3, {1, 1, 5}, "face of the drawing");
+}
+
+TEST_F(DxfImport, HeaderVariablesOfTheWorkingView) {
+  const std::string text =
+      "  0\nSECTION\n  2\nHEADER\n"
+      "  9\n$GRIDMODE\n 70\n1\n  9\n$SNAPMODE\n 70\n1\n"
+      "  9\n$GRIDUNIT\n 10\n2.5\n 20\n3.5\n  9\n$SNAPUNIT\n 10\n0.5\n 20\n0.25\n"
+      "  9\n$VIEWSIZE\n 40\n40.0\n  9\n$BLIPMODE\n 70\n0\n  9\n$VIEWCTR\n 10\n7\n 20\n8\n"
+      "  9\n$ORTHOMODE\n 70\n1\n  0\nENDSEC\n  0\nEOF\n";
+  current_view.GRID = current_view.SNAP = 0;
+  blips_mode = 1;
+  ortho_mode = 0;
+  ASSERT_EQ(import_dxf_file(written("H.DXF", text).c_str(), ask), 1);
+  EXPECT_EQ(current_view.GRID, 1);
+  EXPECT_EQ(current_view.SNAP, 1);
+  EXPECT_DOUBLE_EQ(current_view.GRIDX, 2.5);
+  EXPECT_DOUBLE_EQ(current_view.GRIDY, 3.5);
+  EXPECT_DOUBLE_EQ(current_view.SNAPX, 0.5);
+  EXPECT_DOUBLE_EQ(current_view.SNAPY, 0.25);
+  EXPECT_DOUBLE_EQ(current_view.AREA, 40.0);
+  EXPECT_EQ(blips_mode, 0);
+  EXPECT_EQ(ortho_mode, 1) << "$VIEWCTR's two values are passed over";
+}
+
+// Hand-made files: each must import quickly into a sound model with the
+// stated numbers of layers and objects.
+TEST_F(DxfImport, DamagedAndHostileFiles) {
+  const std::string ents = "  0\nSECTION\n  2\nENTITIES\n";
+  const std::string face = "  0\n3DFACE\n  8\n0\n 10\n1\n 20\n2\n 30\n3\n 11\n4\n 21\n5\n 31\n6\n"
+                           " 12\n7\n 22\n8\n 32\n9\n 13\n7\n 23\n8\n 33\n9\n";
+  const std::string end = "  0\nENDSEC\n  0\nEOF\n";
+  const std::string tables = "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n";
+  const std::string layer_a = "  0\nLAYER\n  2\nA\n 70\n0\n 62\n2\n  6\nCONTINUOUS\n";
+  const std::string layer_end = "  0\nENDTAB\n  0\nENDSEC\n";
+  const std::string polyface_head = "  0\nPOLYLINE\n 70\n64\n";
+  std::string four_vertices;
+  for (int i = 0; i < 4; ++i)
+    four_vertices += "  0\nVERTEX\n 10\n" + std::to_string(i) + "\n 20\n0\n 30\n0\n 70\n192\n";
+  // 255 characters and then a name: read whole, that name would begin a line.
+  const std::string long_line = std::string(255, 'x') + "3DFACE\n 10\n5\n";
+  static const char junk[] = "\0\x01\xff\n\n\r\r 0\nSECTION\n\0\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int layers, faces, triangles, polys;
+  };
+  const Case cases[] = {
+      {"empty file", "", 1, 0, 0, 0},
+      {"binary junk", std::string(junk, sizeof junk - 1), 1, 0, 0, 0},
+      {"a well-formed face", ents + face + end, 1, 1, 0, 0},
+      {"cut short in a face", ents + "  0\n3DFACE\n 10\n1\n 20\n", 1, 0, 0, 0},
+      {"cut short after a code", ents + face + "  0\n3DFACE\n 10\n", 1, 1, 0, 0},
+      {"CR LF line ends", [&] {
+         std::string t = ents + face + end, out;
+         for (char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return out;
+       }(), 1, 1, 0, 0},
+      {"no line end after ENDSEC", ents + face + "  0\nENDSEC", 1, 1, 0, 0},
+      {"a long line is one line", ents + face + "  0\n" + long_line + end, 1, 1, 0, 0},
+      {"huge layer count", tables + "2000000000\n" + layer_a + layer_end + ents + face + end, 2, 1, 0, 0},
+      {"negative layer count", tables + "-5\n" + layer_a + layer_end + ents + face + end, 1, 1, 0, 0},
+      {"table cut short", tables + "3\n" + layer_a, 2, 0, 0, 0},
+      {"polyline without SEQEND", ents + "  0\nPOLYLINE\n 70\n8\n" + four_vertices + end, 1, 0, 0, 1},
+      {"polyline cut short", ents + "  0\nPOLYLINE\n 70\n8\n" + four_vertices, 1, 0, 0, 0},
+      {"polyface: fourth index 0 is a triangle",
+       ents + polyface_head + four_vertices + "  0\nVERTEX\n 70\n128\n 71\n1\n 72\n-2\n 73\n3\n 74\n0\n" +
+           "  0\nSEQEND\n" + end,
+       1, 0, 1, 0},
+      {"polyface: faces naming missing vertices are skipped",
+       ents + polyface_head + "  0\nVERTEX\n 70\n128\n 71\n1\n 72\n2\n 73\n3\n" + four_vertices +
+           "  0\nVERTEX\n 70\n128\n 71\n1\n 72\n2\n 73\n3\n 74\n99\n" +
+           "  0\nVERTEX\n 70\n128\n 71\n-2147483648\n 72\n2\n 73\n3\n" +
+           "  0\nVERTEX\n 70\n128\n 71\n1\n 72\n2\n 73\n3\n 74\n-4\n  0\nSEQEND\n" + end,
+       1, 1, 0, 0},
+      {"mesh whose grid does not match its vertices",
+       ents + "  0\nPOLYLINE\n 70\n16\n 71\n1000000\n 72\n3\n" + four_vertices + "  0\nSEQEND\n" + end, 1, 0, 0,
+       0},
+      {"mesh with extreme counts",
+       ents + "  0\nPOLYLINE\n 70\n16\n 71\n-2147483648\n 72\n2147483647\n" + four_vertices + "  0\nSEQEND\n" + end,
+       1, 0, 0, 0},
+      {"2 x 2 mesh", ents + "  0\nPOLYLINE\n 70\n16\n 71\n2\n 72\n2\n" + four_vertices + "  0\nSEQEND\n" + end, 1, 0,
+       0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_scene();
+    append_layer();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(import_dxf_file(written("X.DXF", c.text).c_str(), ask), 1);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_EQ(layer_count, c.layers);
+    EXPECT_EQ(count_type(OBJ_FACE), c.faces);
+    EXPECT_EQ(count_type(OBJ_TRIANGLE), c.triangles);
+    EXPECT_EQ(count_type(OBJ_POLY), c.polys);
+    ASSERT_GE(current_layer, 0);
+    ASSERT_LT(current_layer, layer_count);
+  }
+}
+
+TEST_F(DxfImport, NumbersAndNamesFromOutsideAreBounded) {
+  const std::string long_name(300, 'N');
+  const std::string text =
+      "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n3\n"
+      "  0\nLAYER\n  2\n" + long_name + "\n 62\n-2147483648\n"
+      "  0\nLAYER\n  2\nB\n 62\n-5\n"
+      "  0\nLAYER\n  2\nC\n 62\n300\n  0\nENDTAB\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nENTITIES\n  0\n3DFACE\n  8\nB\n 10\nnan\n 20\ninf\n 30\n-1e999\n 11\n1e3\n  0\nENDSEC\n"
+      "  0\nEOF\n";
+  ASSERT_EQ(import_dxf_file(written("N.DXF", text).c_str(), ask), 1);
+  ASSERT_EQ(layer_count, 4);
+  EXPECT_EQ(std::string(layer_table[1].name), std::string(39, 'N')) << "names are cut to 39 characters";
+  EXPECT_EQ(layer_table[1].color, screen_settings.max_colour);
+  EXPECT_FALSE(layer_table[1].flags & LAYER_ON);
+  EXPECT_EQ(layer_table[2].color, 5);
+  EXPECT_FALSE(layer_table[2].flags & LAYER_ON);
+  EXPECT_EQ(layer_table[3].color, screen_settings.max_colour);
+  EXPECT_TRUE(layer_table[3].flags & LAYER_ON);
+  const std::vector<Obj> objs = all_objects();
+  ASSERT_EQ(objs.size(), 1u);
+  EXPECT_EQ(objs[0].layer, 2);
+  expect_point(face_of(objs[0]).corner1, {0, 0, 0}, "numbers that are not finite read as 0");
+  expect_point(face_of(objs[0]).corner2, {1000, 0, 0}, "corner 2");
+}
+
+// What the DXF export writes, the import reads back: the layers with their
+// colours and on/off state, and every facet as a face on its layer.
+TEST_F(DxfImport, RoundTripThroughTheExport) {
+  layer_table[0].color = 7;
+  create_triangle_node(TRIANGLE_RECORD{{1.5, 0, 0}, {2, 0, 0}, {2, 3, 0}});
+  create_face_node(FACE_RECORD{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
+  const int walls = add_layer("WALLS", 0);
+  layer_table[walls].color = 4;
+  create_face_node(FACE_RECORD{{0, 0, -1}, {-1, 0, -1}, {-1, -1, -1}, {0, -1, -1}});
+  current_layer = 0;
+  decimals = 6;
+  ASSERT_EQ(cmd_exportdxf(), 1);
+  struct Layer {
+    std::string name;
+    int color, flags;
+  };
+  std::vector<Layer> before;
+  for (int l = 0; l < layer_count; ++l) before.push_back({layer_table[l].name, layer_table[l].color, layer_table[l].flags});
+
+  clear_scene();
+  append_layer();
+  ASSERT_EQ(import_dxf_file((std::string(work_dir) + "\\MODEL.DXF").c_str(), ask), 1);
+  ASSERT_EQ(layer_count, 2);
+  for (int l = 0; l < 2; ++l) {
+    EXPECT_EQ(layer_table[l].name, before[l].name);
+    EXPECT_EQ(layer_table[l].color, before[l].color);
+    EXPECT_EQ(layer_table[l].flags & LAYER_ON, before[l].flags & LAYER_ON);
+  }
+  const std::vector<Obj> objs = all_objects();
+  ASSERT_EQ(objs.size(), 3u);
+  // Written newest first per layer, read back oldest first: the face, then
+  // the triangle (its fourth corner on its third), then the WALLS face.
+  EXPECT_EQ(objs[0].layer, 0);
+  expect_point(face_of(objs[0]).corner1, {0, 0, 1}, "face");
+  expect_point(face_of(objs[0]).corner3, {1, 1, 1}, "face");
+  EXPECT_EQ(objs[1].layer, 0);
+  expect_point(face_of(objs[1]).corner1, {1.5, 0, 0}, "triangle");
+  expect_point(face_of(objs[1]).corner4, {2, 3, 0}, "triangle");
+  EXPECT_EQ(objs[2].layer, 1);
+  expect_point(face_of(objs[2]).corner3, {-1, -1, -1}, "walls face");
+}
+
+}  // namespace
