@@ -51,7 +51,8 @@ static char temp_triangle_buffer[10000];
 void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
   FILE* f = export_file;
   const PRIMITIVE_RECORD& r = *static_cast<const PRIMITIVE_RECORD*>(node->record);
-  const char* layer_name = layer_table[layer].name;
+  const std::string layer_comment = scene_comment_text(layer_table[layer].name);
+  const char* layer_name = layer_comment.c_str();
   std::fprintf(f, "\n\n#declare H%" PRIu32 "_", number);
   switch (r.kind) {
     case PRIM_SPHERE:
@@ -87,6 +88,7 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
       char name[sizeof r.file_name + 1];
       std::memcpy(name, r.file_name, sizeof r.file_name);
       name[sizeof r.file_name] = '\0';
+      std::snprintf(name, sizeof name, "%s", scene_quoted_text(name).c_str());
       std::fprintf(f, "Height_Field = height_field { // LAYER: %s", layer_name);
       if (r.image_type == PRIM_IMAGE_GIF)
         std::fprintf(f, "\n    gif \"%s\"  water_level %g", name, round_for_output(r.radius1));
@@ -99,7 +101,7 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
     default:
       break;
   }
-  if (node->texture[0] != '\0') std::fprintf(f, "\n    texture { %s } ", node->texture);
+  if (const char* t = scene_texture_name(node->texture)) std::fprintf(f, "\n    texture { %s } ", t);
   if (r.scale.x != 1.0 || r.scale.y != 1.0 || r.scale.z != 1.0) {
     std::fputs("\n    scale ", f);
     write_pov_vector(r.scale);
@@ -250,12 +252,12 @@ void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
     return;
   }
   std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_%s = union { // LAYER: %s", number, name,
-               layer_table[layer].name);
+               scene_comment_text(layer_table[layer].name).c_str());
   temp_triangle_count = 0;
   visit_object(node);
   write_pov_temp_triangles(node);
   close_temp_triangle_file();
   show_message("_");
-  if (node->texture[0] != '\0') std::fprintf(export_file, "\n    texture { %s }", node->texture);
+  if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, "\n    texture { %s }", t);
   std::fputs("\n}", export_file);
 }

@@ -39,6 +39,38 @@ void compute_output_round_step() {
   output_round_step = step;
 }
 
+int rejected_texture_names = 0;
+
+std::string scene_comment_text(const char* text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  return out;
+}
+
+std::string scene_quoted_text(const char* text) {
+  std::string out = scene_comment_text(text);
+  for (char& c : out)
+    if (c == '"' || c == '\\') c = '_';
+  return out;
+}
+
+int is_scene_word(const char* name) {
+  if (name[0] == '\0' || (name[0] >= '0' && name[0] <= '9')) return 0;
+  for (const char* p = name; *p; ++p) {
+    char c = *p;
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return 0;
+  }
+  return 1;
+}
+
+const char* scene_texture_name(const char* name) {
+  if (name[0] == '\0') return nullptr;
+  if (is_scene_word(name)) return name;
+  ++rejected_texture_names;
+  return nullptr;
+}
+
 double round_for_output(double x) {
   if (x == 0.0 || !std::isfinite(x)) return x == 0.0 ? 0.0 : x;
   int d = decimals;
@@ -180,14 +212,14 @@ static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int
   } else {
     write_pov_triangle_text(p, nullptr);
   }
-  if (node->texture[0] != '\0') std::fprintf(export_file, " texture { %s } ", node->texture);
+  if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, " texture { %s } ", t);
   std::fputs((node->flags & OBJ_NO_SHADOW) ? " no_shadow }" : "}", export_file);
   show_message(".");
 }
 
 void write_pov_layer_triangles(int layer, uint32_t number) {
   std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_Triangles = union { // LAYER: %s", number,
-               layer_table[layer].name);
+               scene_comment_text(layer_table[layer].name).c_str());
   for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
     if (n->type != OBJ_TRIANGLE) continue;
     VEC3 p[3];
@@ -200,7 +232,7 @@ void write_pov_layer_triangles(int layer, uint32_t number) {
 
 void write_pov_layer_faces(int layer, uint32_t number) {
   std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_Faces = union { // LAYER: %s", number,
-               layer_table[layer].name);
+               scene_comment_text(layer_table[layer].name).c_str());
   for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
     if (n->type != OBJ_FACE) continue;
     for (int half = 0; half < 2; ++half) {
@@ -222,7 +254,7 @@ static void write_lights_pass() {
     if (!layer_is_on(l)) continue;
     for (OBJ_NODE* n = layer_table[l].head; n != nullptr; n = n->next) {
       if (n->type != OBJ_LIGHT) continue;
-      std::fprintf(export_file, "\n\nlight_source { // LAYER: %s", layer_table[l].name);
+      std::fprintf(export_file, "\n\nlight_source { // LAYER: %s", scene_comment_text(layer_table[l].name).c_str());
       visit_light(*static_cast<LIGHT_RECORD*>(n->record));
       std::fputs("\n}", export_file);
     }
@@ -297,7 +329,7 @@ static void write_action_pass() {
   for (int l = 0; l < layer_count; ++l) {
     LAYER_RECORD& layer = layer_table[l];
     if (!layer_is_on(l) || layer.head == nullptr) continue;
-    std::fprintf(export_file, "\n\n// LAYER: %s", layer.name);
+    std::fprintf(export_file, "\n\n// LAYER: %s", scene_comment_text(layer.name).c_str());
     uint32_t layer_start = number;
     int csg_primitives = 0;
     int first_triangle = 1, first_face = 1;
@@ -377,7 +409,7 @@ static void write_action_pass() {
       }
     }
     if (opening != nullptr) {
-      if (layer.texture[0] != '\0') std::fprintf(export_file, "\n    texture { %s }", layer.texture);
+      if (const char* t = scene_texture_name(layer.texture)) std::fprintf(export_file, "\n    texture { %s }", t);
       std::fputs("\n}", export_file);
     }
   }
@@ -430,6 +462,7 @@ int cmd_exportpov() {
 
 void write_pov_scene_body() {
   FILE* f = export_file;
+  rejected_texture_names = 0;
   std::fputs("// This is a Persistence of Vision Ray Tracer (POV-Ray) Version 2.XXX Scene file", f);
   std::fputs("\n//             POV-Ray is the work of the POV-Team, with thanks for their free ray tracer", f);
   std::fputs("\n// This file was created using \"Quorvantessilarium\" Version 2.0", f);
@@ -473,4 +506,6 @@ void write_pov_scene_body() {
   std::fputs("\n\n\n//****************** ACTION **********************", f);
   write_action_pass();
   visit_mode = VISIT_DRAW;
+  if (rejected_texture_names > 0)
+    show_message("\n%d texture names left out of the scene: not names it can take", rejected_texture_names);
 }

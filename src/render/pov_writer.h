@@ -4,6 +4,8 @@
 // and the per-layer unions of TRIANGLE and FACE objects.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
 #include "shell/vector.h"
 
 struct OBJ_NODE;
@@ -35,6 +37,21 @@ void sum_face_vertex_normals(OBJ_NODE* node, VEC3& accumulator, const VEC3& vert
 void build_scene_file_path(char* out, size_t size);
 // Everything after the file is open, to export_file.
 void write_pov_scene_body();
+
+// Text of the model written into the scene. Work files and texture
+// libraries come from outside, so none of their texts may add statements:
+// a comment's text loses its control characters (line ends) and a quoted
+// file name its quotes and backslashes (each becomes '_').
+std::string scene_comment_text(const char* text);
+std::string scene_quoted_text(const char* text);
+// 1 when name is a word of the scene language (letters, digits, '_', not
+// starting with a digit).
+int is_scene_word(const char* name);
+// The texture name to write: null for none (the empty name) and for a name
+// that is not a scene word, which is counted in rejected_texture_names and
+// reported at the end of the scene.
+const char* scene_texture_name(const char* name);
+extern int rejected_texture_names;
 
 // Writes "<%g, %g, %g>" of the rounded point to export_file.
 void write_pov_vector(const VEC3& p);

@@ -154,6 +154,32 @@ void show_vector_inputs(DIALOG& d, int first, const VEC3& v) {
 
 double& vector_component(VEC3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 
+// The frame every part editor runs: a dialog from the heap, the working
+// copy loaded and shown, each value handled until OK (the copy goes back)
+// or a cancel. No memory for the dialog: 0 without a message.
+template <typename PART, typename LOAD, typename HANDLE>
+int run_part_editor(PART& part, PART& work, LOAD load, HANDLE handle) {
+  DIALOG* d = new (std::nothrow) DIALOG;
+  if (d == nullptr) return 0;
+  work = part;
+  int result = 0;
+  if (load(*d, work)) {
+    DIALOG_RESULT r;
+    for (;;) {
+      run_dialog(*d, r);
+      if (r.value == 1) {
+        part = work;
+        result = 1;
+        break;
+      }
+      if (r.value == -1) break;
+      handle(*d, r.value);
+    }
+  }
+  delete d;
+  return result;
+}
+
 }  // namespace
 
 // ---- TRANS.DLG ---------------------------------------------------------------------
@@ -168,34 +194,16 @@ int load_transform_dialog(DIALOG& d, const TEX_TRANSFORM& t) {
 
 int edit_tex_transform(TEX_TRANSFORM& transform) {
   static TEX_TRANSFORM work;
-  DIALOG* d = new (std::nothrow) DIALOG;
-  if (d == nullptr) return 0;
-  work = transform;
-  int result = 0;
-  if (load_transform_dialog(*d, work)) {
-    DIALOG_RESULT r;
-    for (bool done = false; !done;) {
-      run_dialog(*d, r);
-      const int v = r.value;
-      if (v == 1) {
-        transform = work;
-        result = 1;
-        done = true;
-      } else if (v == -1) {
-        done = true;
-      } else if (v >= 2 && v <= 10) {
-        VEC3& vec = v <= 4 ? work.translate : v <= 7 ? work.scale : work.rotate;
-        double& c = vector_component(vec, (v - 2) % 3);
-        if (edit_dialog_input(*d, v) == 1) {
-          c = parse_signed(d->edit_buffer);
-          if (v >= 8) c = normalize_degrees(c);
-        }
-        show_float(*d, v, c);
-      }
+  return run_part_editor(transform, work, load_transform_dialog, [](DIALOG& d, int v) {
+    if (v < 2 || v > 10) return;
+    VEC3& vec = v <= 4 ? work.translate : v <= 7 ? work.scale : work.rotate;
+    double& c = vector_component(vec, (v - 2) % 3);
+    if (edit_dialog_input(d, v) == 1) {
+      c = parse_signed(d.edit_buffer);
+      if (v >= 8) c = normalize_degrees(c);
     }
-  }
-  delete d;
-  return result;
+    show_float(d, v, c);
+  });
 }
 
 // ---- NORMAL.DLG --------------------------------------------------------------------
@@ -235,19 +243,8 @@ int load_normal_dialog(DIALOG& d, const TEX_NORMAL& n) {
 
 int edit_tex_normal(TEX_NORMAL& normal) {
   static TEX_NORMAL work;
-  DIALOG d;
-  work = normal;
-  if (!load_normal_dialog(d, work)) return 0;
-  DIALOG_RESULT r;
-  for (;;) {
-    run_dialog(d, r);
-    const int v = r.value;
+  return run_part_editor(normal, work, load_normal_dialog, [&](DIALOG& d, int v) {
     switch (v) {
-      case 1:
-        normal = work;
-        return 1;
-      case -1:
-        return 0;
       case 2: edit_tex_transform(work.transform); break;
       case 3: case 4: case 5: case 6: case 7: case 8:
         work.kind = static_cast<int8_t>(v - 2);
@@ -291,7 +288,7 @@ int edit_tex_normal(TEX_NORMAL& normal) {
       default:
         break;
     }
-  }
+  });
 }
 
 // ---- PIGMENT.DLG -------------------------------------------------------------------
@@ -323,19 +320,8 @@ int load_pigment_dialog(DIALOG& d, const TEX_PIGMENT& p) {
 
 int edit_tex_pigment(TEX_PIGMENT& pigment) {
   static TEX_PIGMENT work;
-  DIALOG d;
-  work = pigment;
-  if (!load_pigment_dialog(d, work)) return 0;
-  DIALOG_RESULT r;
-  for (;;) {
-    run_dialog(d, r);
-    const int v = r.value;
+  return run_part_editor(pigment, work, load_pigment_dialog, [&](DIALOG& d, int v) {
     switch (v) {
-      case 1:
-        pigment = work;
-        return 1;
-      case -1:
-        return 0;
       case 2: edit_tex_transform(work.transform); break;
       case 3:
         edit_color_map(work);
@@ -371,7 +357,7 @@ int edit_tex_pigment(TEX_PIGMENT& pigment) {
       default:
         break;
     }
-  }
+  });
 }
 
 // ---- COLORMAP.DLG ------------------------------------------------------------------
@@ -406,20 +392,9 @@ int load_color_map_dialog(DIALOG& d, const TEX_PIGMENT& p) {
 
 int edit_color_map(TEX_PIGMENT& pigment) {
   static TEX_PIGMENT work;
-  DIALOG d;
-  work = pigment;
-  if (!load_color_map_dialog(d, work)) return 0;
   int n = 0;
-  DIALOG_RESULT r;
-  for (;;) {
-    run_dialog(d, r);
-    const int v = r.value;
+  return run_part_editor(pigment, work, load_color_map_dialog, [&](DIALOG& d, int v) {
     switch (v) {
-      case 1:
-        pigment = work;
-        return 1;
-      case -1:
-        return 0;
       case 2:
         if (n < TEX_MAP_ENTRIES - 1) show_color_map_entry(d, work, ++n);
         break;
@@ -470,7 +445,7 @@ int edit_color_map(TEX_PIGMENT& pigment) {
       default:
         break;
     }
-  }
+  });
 }
 
 // ---- FINISH.DLG --------------------------------------------------------------------
@@ -486,38 +461,34 @@ static float* finish_field(TEX_FINISH& f, int v) {
   return fields[v - 11];
 }
 
+static int load_finish_dialog(DIALOG& d, const TEX_FINISH& f) {
+  if (load_support_dialog(d, "FINISH.DLG") != 0) return 0;
+  for (int i = 0; i < 9; ++i) set_dialog_check(d, 2 + i, (f.switches & finish_check_bits[i]) != 0);
+  TEX_FINISH shown = f;
+  for (int v = 11; v <= 21; ++v) show_float(d, v, *finish_field(shown, v));
+  return 1;
+}
+
 int edit_tex_finish(TEX_FINISH& finish) {
   static TEX_FINISH work;
-  DIALOG d;
-  work = finish;
-  if (load_support_dialog(d, "FINISH.DLG") != 0) return 0;
-  for (int i = 0; i < 9; ++i) set_dialog_check(d, 2 + i, (work.switches & finish_check_bits[i]) != 0);
-  for (int v = 11; v <= 21; ++v) show_float(d, v, *finish_field(work, v));
-  DIALOG_RESULT r;
-  for (;;) {
-    run_dialog(d, r);
-    const int v = r.value;
-    if (v == 1) {
-      finish = work;
-      return 1;
-    }
-    if (v == -1) return 0;
+  return run_part_editor(finish, work, load_finish_dialog, [](DIALOG& d, int v) {
     if (v >= 2 && v <= 10) {
       toggle_switch(d, v, work.switches, finish_check_bits[v - 2]);
-    } else if (v >= 11 && v <= 21) {
-      float& field = *finish_field(work, v);
-      switch (v) {
-        case 11: case 14: case 15: case 20: edit_color_input(d, v, field); break;
-        case 16: case 17: edit_whole_float_input(d, v, field); break;
-        case 19:
-          if (edit_dialog_input(d, v) == 1) {
-            field = static_cast<float>(parse_absolute(d.edit_buffer));
-            if (field == 0.0f) field = 0.0001f;
-          }
-          show_float(d, v, field);
-          break;
-        default: edit_absolute_input(d, v, field); break;
-      }
+      return;
     }
-  }
+    if (v < 11 || v > 21) return;
+    float& field = *finish_field(work, v);
+    switch (v) {
+      case 11: case 14: case 15: case 20: edit_color_input(d, v, field); break;
+      case 16: case 17: edit_whole_float_input(d, v, field); break;
+      case 19:
+        if (edit_dialog_input(d, v) == 1) {
+          field = static_cast<float>(parse_absolute(d.edit_buffer));
+          if (field == 0.0f) field = 0.0001f;
+        }
+        show_float(d, v, field);
+        break;
+      default: edit_absolute_input(d, v, field); break;
+    }
+  });
 }

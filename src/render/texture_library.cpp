@@ -186,17 +186,6 @@ int build_texture_list() {
 
 namespace {
 
-// A name written into the scene as a word of its own: anything else could
-// carry scene statements in from a library file.
-bool is_scene_word(const char* name) {
-  if (name[0] == '\0' || (name[0] >= '0' && name[0] <= '9')) return false;
-  for (const char* p = name; *p; ++p) {
-    char c = *p;
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-  }
-  return true;
-}
-
 // A file name written between double quotes.
 bool is_quoted_file_name(const char* name) {
   for (const char* p = name; *p; ++p) {

@@ -76,174 +76,135 @@ void init_texture_buffer() { set_default_texture(texture_buffer); }
 
 namespace {
 
-void put_text(unsigned char* p, const char* text, size_t width) {
-  size_t n = strnlen(text, width - 1);
-  std::memcpy(p, text, n);  // the rest stays zero
-}
+// Writes each field at its offset; padding and the bytes after a NUL stay
+// zero.
+struct IMAGE_WRITER {
+  unsigned char* image;
+  void text(size_t at, const char* t, size_t width) {
+    size_t n = strnlen(t, width - 1);
+    std::memcpy(image + at, t, n);
+  }
+  void i8(size_t at, const int8_t& v) { image[at] = static_cast<unsigned char>(v); }
+  void u8(size_t at, const uint8_t& v) { image[at] = v; }
+  void i32(size_t at, const int32_t& v) { put_le_i32(image + at, v); }
+  void u32(size_t at, const uint32_t& v) { put_le_u32(image + at, v); }
+  void f32(size_t at, const float& v) { put_le_f32(image + at, v); }
+  void vec(size_t at, const VEC3& v) { put_le_vec3(image + at, v); }
+};
 
-void get_text(char* dest, const unsigned char* p, size_t width) {
-  size_t n = 0;
-  while (n < width - 1 && p[n] != 0) ++n;
-  std::memcpy(dest, p, n);
-  std::memset(dest + n, 0, width - n);
-}
+// Reads each field from its offset; a text ends at its NUL or at its width.
+struct IMAGE_READER {
+  const unsigned char* image;
+  void text(size_t at, char* t, size_t width) {
+    size_t n = 0;
+    while (n < width - 1 && image[at + n] != 0) ++n;
+    std::memcpy(t, image + at, n);
+    std::memset(t + n, 0, width - n);
+  }
+  void i8(size_t at, int8_t& v) { v = static_cast<int8_t>(image[at]); }
+  void u8(size_t at, uint8_t& v) { v = image[at]; }
+  void i32(size_t at, int32_t& v) { v = get_le_i32(image + at); }
+  void u32(size_t at, uint32_t& v) { v = get_le_u32(image + at); }
+  void f32(size_t at, float& v) { v = get_le_f32(image + at); }
+  void vec(size_t at, VEC3& v) { v = get_le_vec3(image + at); }
+};
 
-void put_color(unsigned char* p, const RGBF_COLOR& c) {
-  put_le_f32(p, c.red);
-  put_le_f32(p + 4, c.green);
-  put_le_f32(p + 8, c.blue);
-  put_le_f32(p + 12, c.filter);
+// The one list of the stored layout, for both directions.
+template <typename RECORD, typename IO>
+void each_stored_field(RECORD& r, IO& io) {
+  auto color = [&](size_t at, auto& c) {
+    io.f32(at, c.red);
+    io.f32(at + 4, c.green);
+    io.f32(at + 8, c.blue);
+    io.f32(at + 12, c.filter);
+  };
+  auto transform = [&](size_t at, auto& t) {
+    io.vec(at, t.translate);
+    io.vec(at + 24, t.rotate);
+    io.vec(at + 48, t.scale);
+  };
+  io.text(0, r.name, TEX_NAME);
+  auto& p = r.pigment;
+  for (int i = 0; i < 3; ++i) color(20 + 16 * i, p.colors[i]);
+  io.i8(68, p.kind);
+  io.i32(72, p.pattern);
+  io.i8(76, p.gradient_axis);
+  io.i32(80, p.mandel_iterations);
+  io.f32(84, p.agate_turbulence);
+  for (int i = 0; i < TEX_MAP_ENTRIES; ++i) {
+    color(88 + 16 * i, p.map_colors[i]);
+    io.f32(408 + 4 * i, p.map_positions[i]);
+    io.i8(488 + i, p.map_used[i]);
+  }
+  io.u8(508, p.flags);
+  io.i32(512, p.frequency);
+  io.i32(516, p.octaves);
+  io.f32(520, p.phase);
+  io.f32(524, p.turbulence);
+  io.f32(528, p.omega);
+  io.f32(532, p.lambda);
+  io.text(536, p.image_file, TEX_FILE_NAME);
+  io.i8(549, p.image_type);
+  io.i8(550, p.map_type);
+  io.i8(551, p.interpolate);
+  io.i8(552, p.interpolate_on);
+  io.i8(553, p.once);
+  transform(556, p.transform);
+  auto& n = r.normal;
+  io.i8(628, n.kind);
+  io.f32(632, n.bumps);
+  io.f32(636, n.dents);
+  io.f32(640, n.ripples);
+  io.f32(644, n.waves);
+  io.f32(648, n.wrinkles);
+  io.u8(652, n.flags);
+  io.f32(656, n.turbulence);
+  io.f32(660, n.omega);
+  io.f32(664, n.lambda);
+  io.f32(668, n.phase);
+  io.i32(672, n.octaves);
+  io.i32(676, n.frequency);
+  io.text(680, n.bump_file, TEX_FILE_NAME);
+  io.i8(693, n.interpolate);
+  io.i8(694, n.map_type);
+  io.i8(695, n.image_type);
+  io.i8(696, n.once);
+  io.i8(697, n.use_index);
+  io.i8(698, n.interpolate_on);
+  io.f32(700, n.bump_size);
+  transform(704, n.transform);
+  auto& f = r.finish;
+  io.f32(776, f.diffuse);
+  io.f32(780, f.brilliance);
+  io.f32(784, f.crand);
+  io.f32(788, f.ambient);
+  io.f32(792, f.reflection);
+  io.f32(796, f.phong);
+  io.f32(800, f.phong_size);
+  io.f32(804, f.specular);
+  io.f32(808, f.roughness);
+  io.f32(812, f.refraction);
+  io.f32(816, f.refraction_value_2);
+  io.u32(820, f.switches);
+  io.i8(824, r.kind);
+  io.text(825, r.texture_name_1, TEX_NAME);
+  io.text(845, r.texture_name_2, TEX_NAME);
+  io.text(865, r.texture_name_3, TEX_NAME);
+  transform(888, r.transform);
 }
-
-RGBF_COLOR get_color(const unsigned char* p) {
-  return RGBF_COLOR{get_le_f32(p), get_le_f32(p + 4), get_le_f32(p + 8), get_le_f32(p + 12)};
-}
-
-void put_transform(unsigned char* p, const TEX_TRANSFORM& t) {
-  put_le_vec3(p, t.translate);
-  put_le_vec3(p + 24, t.rotate);
-  put_le_vec3(p + 48, t.scale);
-}
-
-TEX_TRANSFORM get_transform(const unsigned char* p) {
-  TEX_TRANSFORM t;
-  t.translate = get_le_vec3(p);
-  t.rotate = get_le_vec3(p + 24);
-  t.scale = get_le_vec3(p + 48);
-  return t;
-}
-
-int8_t get_i8(const unsigned char* p) { return static_cast<int8_t>(*p); }
-void put_i8(unsigned char* p, int8_t v) { *p = static_cast<unsigned char>(v); }
 
 }  // namespace
 
 void encode_texture_record(const TEXTURE_RECORD& r, unsigned char* image) {
   std::memset(image, 0, TEXTURE_RECORD_SIZE);
-  put_text(image, r.name, TEX_NAME);
-  const TEX_PIGMENT& p = r.pigment;
-  for (int i = 0; i < 3; ++i) put_color(image + 20 + 16 * i, p.colors[i]);
-  put_i8(image + 68, p.kind);
-  put_le_i32(image + 72, p.pattern);
-  put_i8(image + 76, p.gradient_axis);
-  put_le_i32(image + 80, p.mandel_iterations);
-  put_le_f32(image + 84, p.agate_turbulence);
-  for (int i = 0; i < TEX_MAP_ENTRIES; ++i) {
-    put_color(image + 88 + 16 * i, p.map_colors[i]);
-    put_le_f32(image + 408 + 4 * i, p.map_positions[i]);
-    put_i8(image + 488 + i, p.map_used[i]);
-  }
-  image[508] = p.flags;
-  put_le_i32(image + 512, p.frequency);
-  put_le_i32(image + 516, p.octaves);
-  put_le_f32(image + 520, p.phase);
-  put_le_f32(image + 524, p.turbulence);
-  put_le_f32(image + 528, p.omega);
-  put_le_f32(image + 532, p.lambda);
-  put_text(image + 536, p.image_file, TEX_FILE_NAME);
-  put_i8(image + 549, p.image_type);
-  put_i8(image + 550, p.map_type);
-  put_i8(image + 551, p.interpolate);
-  put_i8(image + 552, p.interpolate_on);
-  put_i8(image + 553, p.once);
-  put_transform(image + 556, p.transform);
-  const TEX_NORMAL& n = r.normal;
-  put_i8(image + 628, n.kind);
-  put_le_f32(image + 632, n.bumps);
-  put_le_f32(image + 636, n.dents);
-  put_le_f32(image + 640, n.ripples);
-  put_le_f32(image + 644, n.waves);
-  put_le_f32(image + 648, n.wrinkles);
-  image[652] = n.flags;
-  put_le_f32(image + 656, n.turbulence);
-  put_le_f32(image + 660, n.omega);
-  put_le_f32(image + 664, n.lambda);
-  put_le_f32(image + 668, n.phase);
-  put_le_i32(image + 672, n.octaves);
-  put_le_i32(image + 676, n.frequency);
-  put_text(image + 680, n.bump_file, TEX_FILE_NAME);
-  put_i8(image + 693, n.interpolate);
-  put_i8(image + 694, n.map_type);
-  put_i8(image + 695, n.image_type);
-  put_i8(image + 696, n.once);
-  put_i8(image + 697, n.use_index);
-  put_i8(image + 698, n.interpolate_on);
-  put_le_f32(image + 700, n.bump_size);
-  put_transform(image + 704, n.transform);
-  const TEX_FINISH& f = r.finish;
-  const float finish_floats[11] = {f.diffuse,  f.brilliance, f.crand,     f.ambient,    f.reflection,        f.phong,
-                                   f.phong_size, f.specular, f.roughness, f.refraction, f.refraction_value_2};
-  for (int i = 0; i < 11; ++i) put_le_f32(image + 776 + 4 * i, finish_floats[i]);
-  put_le_u32(image + 820, f.switches);
-  put_i8(image + 824, r.kind);
-  put_text(image + 825, r.texture_name_1, TEX_NAME);
-  put_text(image + 845, r.texture_name_2, TEX_NAME);
-  put_text(image + 865, r.texture_name_3, TEX_NAME);
-  put_transform(image + 888, r.transform);
+  IMAGE_WRITER writer{image};
+  each_stored_field(r, writer);
 }
 
 void decode_texture_record(TEXTURE_RECORD& r, const unsigned char* image) {
   r = TEXTURE_RECORD{};
-  get_text(r.name, image, TEX_NAME);
-  TEX_PIGMENT& p = r.pigment;
-  for (int i = 0; i < 3; ++i) p.colors[i] = get_color(image + 20 + 16 * i);
-  p.kind = get_i8(image + 68);
-  p.pattern = get_le_i32(image + 72);
-  p.gradient_axis = get_i8(image + 76);
-  p.mandel_iterations = get_le_i32(image + 80);
-  p.agate_turbulence = get_le_f32(image + 84);
-  for (int i = 0; i < TEX_MAP_ENTRIES; ++i) {
-    p.map_colors[i] = get_color(image + 88 + 16 * i);
-    p.map_positions[i] = get_le_f32(image + 408 + 4 * i);
-    p.map_used[i] = get_i8(image + 488 + i);
-  }
-  p.flags = image[508];
-  p.frequency = get_le_i32(image + 512);
-  p.octaves = get_le_i32(image + 516);
-  p.phase = get_le_f32(image + 520);
-  p.turbulence = get_le_f32(image + 524);
-  p.omega = get_le_f32(image + 528);
-  p.lambda = get_le_f32(image + 532);
-  get_text(p.image_file, image + 536, TEX_FILE_NAME);
-  p.image_type = get_i8(image + 549);
-  p.map_type = get_i8(image + 550);
-  p.interpolate = get_i8(image + 551);
-  p.interpolate_on = get_i8(image + 552);
-  p.once = get_i8(image + 553);
-  p.transform = get_transform(image + 556);
-  TEX_NORMAL& n = r.normal;
-  n.kind = get_i8(image + 628);
-  n.bumps = get_le_f32(image + 632);
-  n.dents = get_le_f32(image + 636);
-  n.ripples = get_le_f32(image + 640);
-  n.waves = get_le_f32(image + 644);
-  n.wrinkles = get_le_f32(image + 648);
-  n.flags = image[652];
-  n.turbulence = get_le_f32(image + 656);
-  n.omega = get_le_f32(image + 660);
-  n.lambda = get_le_f32(image + 664);
-  n.phase = get_le_f32(image + 668);
-  n.octaves = get_le_i32(image + 672);
-  n.frequency = get_le_i32(image + 676);
-  get_text(n.bump_file, image + 680, TEX_FILE_NAME);
-  n.interpolate = get_i8(image + 693);
-  n.map_type = get_i8(image + 694);
-  n.image_type = get_i8(image + 695);
-  n.once = get_i8(image + 696);
-  n.use_index = get_i8(image + 697);
-  n.interpolate_on = get_i8(image + 698);
-  n.bump_size = get_le_f32(image + 700);
-  n.transform = get_transform(image + 704);
-  TEX_FINISH& f = r.finish;
-  float* finish_floats[11] = {&f.diffuse,  &f.brilliance, &f.crand,     &f.ambient,    &f.reflection,        &f.phong,
-                              &f.phong_size, &f.specular, &f.roughness, &f.refraction, &f.refraction_value_2};
-  for (int i = 0; i < 11; ++i) *finish_floats[i] = get_le_f32(image + 776 + 4 * i);
-  f.switches = get_le_u32(image + 820);
-  r.kind = get_i8(image + 824);
-  get_text(r.texture_name_1, image + 825, TEX_NAME);
-  get_text(r.texture_name_2, image + 845, TEX_NAME);
-  get_text(r.texture_name_3, image + 865, TEX_NAME);
-  r.transform = get_transform(image + 888);
+  IMAGE_READER reader{image};
+  each_stored_field(r, reader);
 }
 
 // ---- the texture chooser -------------------------------------------------------

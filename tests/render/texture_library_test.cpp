@@ -555,3 +555,32 @@ TEST_F(TextureDeclarations, SceneWithLayerAndObjectTexturesRenders) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts of a work file written into the scene cannot add statements to it:
+// texture names that are not words are left out, line ends in layer names
+// stay inside their comment, quotes in a file name stay inside its quotes.
+TEST_F(TextureDeclarations, WorkFileTextsCannotAddSceneStatements) {
+  int l = add_layer("A\n#declare Injected = 1;", LAYER_ON | LAYER_CSG_UNION);
+  std::snprintf(layer_table[l].texture, sizeof layer_table[l].texture, "Jade}#declare");
+  OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{}));
+  std::snprintf(n->texture, sizeof n->texture, "Jade } sphere { 0, 9");
+  PRIMITIVE_RECORD hf = primitive(PRIM_HEIGHTFIELD, VEC3{});
+  std::snprintf(hf.file_name, sizeof hf.file_name, "a\"#decl\\");
+  hf.image_type = PRIM_IMAGE_GIF;
+  OBJ_NODE* h = add_primitive(hf);
+  std::snprintf(h->texture, sizeof h->texture, "Jade");
+  add_triangle(VEC3{0, 0, 0}, VEC3{1, 0, 0}, VEC3{0, 1, 0}, 0);
+  ASSERT_EQ(cmd_exportpov(), 1);
+  std::string scene = read_file(root_ + "/SCENE/KVX.POV");
+  EXPECT_EQ(scene.find("\n#declare Injected"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("// LAYER: A_#declare Injected = 1;"), std::string::npos) << scene;
+  EXPECT_EQ(scene.find("sphere { 0, 9"), std::string::npos) << scene;
+  EXPECT_EQ(scene.find("}#declare"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("gif \"a_#decl_\""), std::string::npos) << scene;
+  EXPECT_NE(scene.find("texture { Jade }"), std::string::npos) << "a plain name is still written";
+  EXPECT_EQ(rejected_texture_names, 2);
+}
+
+}  // namespace

@@ -175,6 +175,16 @@ TEST(TextureProgram, MakerFromTheLayerDialogThenRender) {
   s += kFinish.click(33, 11) + kFinish.type(49, 11, "0.8") + kFinish.type(49, 9, "0");
   s += "shot finish.png\n";
   s += kFinish.click(15, 16);
+  // Normal: bumps, the bump-map fields and its own transform.
+  const DLG normal{70, 24};
+  s += kMaker.click(17, 5) + "sleep 60\n";
+  s += normal.click(43, 3) + normal.type(52, 7, "-0.3") + normal.type(23, 19, "0");
+  s += normal.click(3, 19) + normal.click(37, 17);           // use_index, image type tga
+  for (int i = 0; i < 7; ++i) s += normal.click(41, 19);    // map type 0 .. 5, 0, 1
+  s += normal.type(42, 13, "0");                              // octaves: at least 1
+  s += normal.click(3, 22) + "sleep 60\n" + kTrans.type(15, 7, "-90") + kTrans.click(11, 10);
+  s += "shot normal.png\n";
+  s += normal.click(31, 22);
   // Transform: rotations brought into 0 to 360.
   s += kMaker.click(3, 7) + "sleep 60\n";
   s += kTrans.type(27, 7, "-90") + kTrans.type(39, 7, "450");
@@ -223,6 +233,14 @@ TEST(TextureProgram, MakerFromTheLayerDialogThenRender) {
   EXPECT_EQ(t.finish.switches, static_cast<uint32_t>(FINISH_PHONG));
   EXPECT_EQ(t.finish.phong, 0.8f);
   EXPECT_EQ(t.finish.roughness, 0.0001f);
+  EXPECT_EQ(t.normal.kind, 3);
+  EXPECT_EQ(t.normal.bumps, 0.3f);
+  EXPECT_EQ(t.normal.bump_size, 0.5f);
+  EXPECT_EQ(t.normal.use_index, 1);
+  EXPECT_EQ(t.normal.image_type, 1);
+  EXPECT_EQ(t.normal.map_type, 1);
+  EXPECT_EQ(t.normal.octaves, 1);
+  EXPECT_EQ(t.normal.transform.rotate.x, 270.0);
   EXPECT_EQ(t.transform.rotate.y, 270.0);
   EXPECT_EQ(t.transform.rotate.z, 90.0);
 
@@ -230,6 +248,7 @@ TEST(TextureProgram, MakerFromTheLayerDialogThenRender) {
   size_t stripes_at = scene.find("\n\n#declare ObjectStripes = texture {");
   size_t red_at = scene.find(
       "\n\n#declare LayerRed = texture {\n    pigment { color rgbf<1, 0, 0, 0>\n    }"
+      "\n    normal {\n        bumps 0.3\n        rotate <270, 0, 0>\n    }"
       "\n    finish {\n        phong 0.8  phong_size 40\n    }\n    rotate <0, 270, 90>\n}");
   ASSERT_NE(stripes_at, std::string::npos) << scene;
   ASSERT_NE(red_at, std::string::npos) << scene;
@@ -261,10 +280,8 @@ TEST(TextureProgram, MakerFromTheLayerDialogThenRender) {
   EXPECT_EQ(blue_right, 0);
 }
 
-// The chooser's list, paging, search, cancel and OK, each run from a row of
-// the layer dialog, which keeps the chosen name as the layer's texture.
-TEST(TextureProgram, ChooserPagingSearchAndCancel) {
-  std::string dir = make_program_dir("tex_chooser");
+// 26 names: "Lib0" in the library, then N00 to N24 predefined.
+void write_chooser_names(const std::string& dir) {
   std::string names;
   for (int i = 0; i < 25; ++i) names += "N" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\n";
   write_text_file(dir + "/SUPPORT/TEXTURES.DAT", names);
@@ -272,6 +289,13 @@ TEST(TextureProgram, ChooserPagingSearchAndCancel) {
   set_default_texture(lib0);
   std::snprintf(lib0.name, sizeof lib0.name, "Lib0");
   write_text_file(dir + "/SUPPORT/TEXTURES.WRK", record_image(lib0));
+}
+
+// The chooser's list, paging, search, cancel and OK, each run from a row of
+// the layer dialog, which keeps the chosen name as the layer's texture.
+TEST(TextureProgram, ChooserPagingSearchAndCancel) {
+  std::string dir = make_program_dir("tex_chooser");
+  write_chooser_names(dir);
   write_work_file(dir, 5, "");
 
   std::string s = kStart;
@@ -306,13 +330,7 @@ TEST(TextureProgram, ChooserPagingSearchAndCancel) {
 // is position 16 of 26.
 TEST(TextureProgram, ChooserPageDownStopsAtTheLastPage) {
   std::string dir = make_program_dir("tex_chooser_end");
-  std::string names;
-  for (int i = 0; i < 25; ++i) names += "N" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\n";
-  write_text_file(dir + "/SUPPORT/TEXTURES.DAT", names);
-  TEXTURE_RECORD lib0;
-  set_default_texture(lib0);
-  std::snprintf(lib0.name, sizeof lib0.name, "Lib0");
-  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", record_image(lib0));
+  write_chooser_names(dir);
   write_work_file(dir, 1, "");
   std::string s = kStart;
   s += "type LAYERS\nkey Enter\nsleep 100\n";
@@ -353,7 +371,8 @@ TEST(TextureProgram, ColourChooserFromTheFogDialog) {
 }
 
 // A damaged library in the program: the chooser says so, lists the whole
-// records, and a texture saved from the maker lands behind them.
+// records, a texture saved from the maker lands behind them, and a record
+// whose name had no NUL can be deleted.
 TEST(TextureProgram, DamagedLibraryInTheChooser) {
   std::string dir = make_program_dir("tex_damaged");
   TEXTURE_RECORD a;
@@ -364,18 +383,19 @@ TEST(TextureProgram, DamagedLibraryInTheChooser) {
   std::string s = "wait Command: \ntype TEXTURE\nkey Enter\nsleep 100\n";
   s += "shot damaged.png\n";
   s += kMakeEdit + "sleep 60\n" + kMaker.type(13, 3, "Added") + kMaker.click(3, 17) + "sleep 60\n";
-  s += chooser_row(1) + kMakeEdit + "sleep 60\n" + kMaker.click(39, 17) + "sleep 60\n";  // open, cancel
+  // The cut name opens in the maker and is deleted through WORK.TMP.
+  s += chooser_row(1) + kMakeEdit + "sleep 60\n" + kMaker.click(25, 17) + "sleep 60\n";
   s += kChooserOk + kExit;
   KvxRun run = run_kvx(dir, s);
   ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
   EXPECT_NE(run.transcript.find("TEXTURES.WRK is damaged: 100 bytes of a cut-off record ignored"), std::string::npos)
       << run.transcript;
   std::vector<TEXTURE_RECORD> lib = read_library(dir + "/SUPPORT/TEXTURES.WRK");
-  ASSERT_EQ(lib.size(), 3u);
+  ASSERT_EQ(lib.size(), 2u);
   EXPECT_STREQ(lib[0].name, "Whole");
-  EXPECT_STREQ(lib[1].name, std::string(19, 'Q').c_str());
-  EXPECT_STREQ(lib[2].name, "Added");
-  EXPECT_EQ(read_file(dir + "/SUPPORT/TEXTURES.WRK").size(), 3u * 960);
+  EXPECT_STREQ(lib[1].name, "Added");
+  EXPECT_EQ(read_file(dir + "/SUPPORT/TEXTURES.WRK").size(), 2u * 960);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/SUPPORT/WORK.TMP"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/TEXTURE.TMP")) << "deleted at exit";
 }
 
