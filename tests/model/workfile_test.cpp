@@ -3,12 +3,14 @@
 // damaged files load what lies before the damage; merge renumbers layers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,15 @@
 
 namespace {
 
+// A directory of each test's own, so that tests can run in parallel.
 std::string temp_dir() {
-  std::string dir = std::string(KVX_BINARY_DIR) + "/test_tmp/workfile";
+  std::string name = "workfile";
+  if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& ch : name)
+      if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.') ch = '_';
+  }
+  std::string dir = std::string(KVX_BINARY_DIR) + "/test_tmp/" + name;
   std::string cmd = "mkdir -p '" + dir + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   return dir;
@@ -302,11 +311,14 @@ struct DamageCase {
   int damaged;         // work_file_damaged
 };
 
+// Names the case in test listings (the default prints its raw bytes).
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.scenario; }
+
 class WorkFileDamage : public WorkFile, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(WorkFileDamage, LoadsWhatCanBeTrusted) {
   const DamageCase& c = GetParam();
-  Written w = write_scenario(c.scenario, std::string("D") + std::to_string(std::strlen(c.scenario)) + ".KVX");
+  Written w = write_scenario(c.scenario, "DAMAGED.KVX");
   ASSERT_EQ(open_work_file(w.dos.c_str()), 1);
   EXPECT_EQ(layer_count, c.layers);
   EXPECT_EQ(object_total(), c.objects);
@@ -330,7 +342,13 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"zero-layers", 1, 0, 1},
         DamageCase{"negative-layers", 1, 0, 1},
         DamageCase{"many-layers", 1, 0, 1},
-        DamageCase{"bad-current", 3, 7, 0}));
+        DamageCase{"bad-current", 3, 7, 0}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) {
+      std::string name = info.param.scenario;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
 
 TEST_F(WorkFile, TextsAndNumbersAreCutAndClampedOnReading) {
   Written w = write_scenario("long-texts", "TEXTS.KVX");
