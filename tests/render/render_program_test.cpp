@@ -227,6 +227,25 @@ TEST(RenderProgram, OverwriteQuestion) {
 
 // A ray tracer that cannot be started: the key wait, then back to the
 // program with the work file loaded again.
+// The font is gone when the ray tracer returns (here the stand-in removes
+// it): graphics cannot start again, and the program ends with code 2 as at
+// start.
+TEST(RenderProgram, FontLostDuringTheRenderEndsWithCode2) {
+  std::string dir = make_program_dir("render_font_lost");
+  write_sphere_work_file(dir);
+  write_text_file(dir + "/GONE.SH", "#!/bin/sh\nrm -f \"$(dirname \"$0\")/TERMINUS.OTB\"\n");
+  std::filesystem::permissions(dir + "/GONE.SH", std::filesystem::perms::owner_all);
+  std::string ini = read_file(dir + "/KVX.INI");
+  size_t at = ini.find("POV_EXE(POVBRIDGE)");
+  ASSERT_NE(at, std::string::npos) << ini;
+  ini.replace(at, 18, "POV_EXE(GONE.SH)");
+  write_text_file(dir + "/KVX.INI", ini);
+  KvxRun run = run_kvx(dir, "wait File Loaded!\nwait Command: \ntype RENDER\nkey Enter\n", {"SCENE1.KVX"});
+  EXPECT_EQ(run.exit_code, 2) << run.transcript << run.errors;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/TERMINUS.OTB")) << "the stand-in ran";
+  EXPECT_NE(run.console.find("can't install font!"), std::string::npos) << run.console;
+}
+
 TEST(RenderProgram, RayTracerThatCannotStart) {
   std::string dir = make_program_dir("render_no_tracer");
   write_sphere_work_file(dir);
