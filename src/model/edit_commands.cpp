@@ -7,6 +7,7 @@
 #include "model/selection.h"
 #include "model/visitors.h"
 #include "model/workfile.h"
+#include "modelling/poly_edit.h"
 #include "modelling/primitive_edit.h"
 #include "modelling/property_dialogs.h"
 #include "platform/graphics.h"
@@ -35,7 +36,7 @@ int cmd_edit() {
   switch (node->type) {
     case OBJ_POLY:
       edited_object = node;
-      // TODO(polyfamily): edit_polyline(record), the polyline and sweep edit loop.
+      edit_polyline(*static_cast<POLY_RECORD*>(node->record));
       break;
     case OBJ_TRIANGLE:
       edit_triangle(*static_cast<TRIANGLE_RECORD*>(node->record));

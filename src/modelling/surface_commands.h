@@ -31,9 +31,17 @@ int points_coincide(const VEC3& a, const VEC3& b);
 // way of degrees, so within a factor of about 1.00000036 of atan2).
 double segment_heading_degrees(const VEC3& from, const VEC3& to);
 
-// 1 when the mesh of (n + 1) x (m + 1) vertices is within the vertex budget
-// of one command.
-int mesh_counts_fit(int n, int m);
+// One count question (no keywords, typed value, input mode 7): a typed
+// value above 0, 8 for an empty answer, "\nMust be greater than ZERO." and
+// the question again otherwise. 1 with the count, 0 when cancelled.
+int ask_positive_count(const char* prompt, int& count);
+
+// The out-of-memory message of the commands that make a mesh.
+inline constexpr const char* MESH_MEMORY_MESSAGE = "\nCan't create Mesh...Out Of Memory";
+
+// A new working MESH record of n x m (both at least 1). 0 after "\nCan't create Mesh...Out Of Memory" when its (n + 1) x
+// (m + 1) vertices are beyond the vertex budget of one command.
+int start_mesh_record(int n, int m, POLY_RECORD& mesh);
 
 int cmd_parray();       // 1 done, 0 cancelled
 int cmd_cone_sweep();   // 1 done, 0 cancelled

@@ -14,6 +14,9 @@
 #include "modelling/selection_edits.h"
 #include "modelling/solid_commands.h"
 #include "modelling/spring_command.h"
+#include "modelling/coons.h"
+#include "modelling/surface_commands.h"
+#include "modelling/thicken.h"
 #include "render/dxf_import.h"
 #include "render/exchange_export.h"
 #include "render/lights.h"
@@ -72,11 +75,11 @@ int run_command(int code) {
     case 211: result = cmd_spring(); break;
     case 212: result = cmd_arc(); break;
     case 213: result = cmd_circle(); break;
-    // case 214: result = cmd_coons(); break;
-    // case 215: result = cmd_rulsurf(); break;
-    // case 216: result = cmd_extrude(); break;
-    // case 217: result = cmd_revolution(); break;
-    // case 218: result = cmd_cone_sweep(); break;
+    case 214: result = cmd_coons(); break;
+    case 215: result = cmd_rulsurf(); break;
+    case 216: result = cmd_extrude(); break;
+    case 217: result = cmd_revolution(); break;
+    case 218: result = cmd_cone_sweep(); break;
     case 219: result = cmd_complex(); break;
     case 220: result = cmd_sphere(); break;
     case 221: result = cmd_torus(); break;
@@ -101,11 +104,11 @@ int run_command(int code) {
     case 309: result = cmd_gravity(); break;
     case 310: result = cmd_array(); break;
     case 311: result = cmd_explode(); break;
-    // case 312: result = cmd_parray(); break;
+    case 312: result = cmd_parray(); break;
     case 313: result = cmd_trans(); break;
     case 314: result = cmd_general(); break;
-    // case 315: result = cmd_join(); break;
-    // case 316: result = cmd_thicken(); break;
+    case 315: result = cmd_join(); break;
+    case 316: result = cmd_thicken(); break;
     case 317: result = cmd_mirror(); break;
     case 420: result = cmd_viewport(); break;
     case 501: pending_command = 0; cmd_layers(); break;
