@@ -21,8 +21,12 @@ namespace edit_program {
 
 // ---- the work file the run starts from
 
-// One viewport, TOP, area 10, no grid; `fill` adds the objects.
-inline void write_start_file(const std::string& program_dir, void (*fill)(), int deselect = 0) {
+// One viewport (TOP unless `view_type` says otherwise), area 10, no grid or
+// snap, camera at (14, 10, -18) looking at the origin (its symbol drawn
+// with `camera_symbol`), auto_redraw on;
+// `fill` adds the objects (and may set the stored settings).
+inline void write_start_file(const std::string& program_dir, void (*fill)(), int deselect = 0,
+                             int view_type = VIEW_TOP, int camera_symbol = 0) {
   clear_scene();
   ASSERT_EQ(append_layer(), 1);
   fill();
@@ -34,14 +38,18 @@ inline void write_start_file(const std::string& program_dir, void (*fill)(), int
     set_camera(v, VEC3{14, 10, -18}, VEC3{0, 0, 0});
     set_fov(v, 45.0);
     v.camera_defined = 1;
-    set_view_type(v, VIEW_TOP);
+    set_view_type(v, view_type);
     set_area(v, 10.0);
     v.GRID = 0;
     v.SNAP = 0;
+    v.AXIS = 0;
+    v.CENTER = 0;
+    v.CAMERA = camera_symbol;
     v.visible = 1;
   }
   current_view = viewport_slots[0];
   regen_after_create = 0;
+  auto_redraw = 1;
   deselect_after_edit = deselect;
   const std::string path = host_path_to_dos((program_dir + "/WORK/EDIT.KVX").c_str());
   ASSERT_EQ(save_work_file(path.c_str()), 1) << path;
