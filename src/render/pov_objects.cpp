@@ -53,6 +53,14 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
   const PRIMITIVE_RECORD& r = *static_cast<const PRIMITIVE_RECORD*>(node->record);
   const std::string layer_comment = scene_comment_text(layer_table[layer].name);
   const char* layer_name = layer_comment.c_str();
+  if (r.kind == PRIM_CONE && round_for_output(r.length) == 0.0) {
+    // POV-Ray refuses a cone whose two ends coincide, and would then render
+    // nothing at all: the object is left out of the scene instead.
+    std::fprintf(f, "\n\n// H%" PRIu32 "_Cone: both ends at one point, left out // LAYER: %s", number,
+                 layer_name);
+    mark_undeclared(number);
+    return;
+  }
   std::fprintf(f, "\n\n#declare H%" PRIu32 "_", number);
   switch (r.kind) {
     case PRIM_SPHERE:

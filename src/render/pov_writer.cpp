@@ -338,7 +338,7 @@ static void write_action_pass() {
         case OBJ_PRIMITIVE:
           if (primitive_kind(n) == 4)
             std::fprintf(export_file, "\nobject { H%" PRIu32 "_Disc }", number);
-          else
+          else if (!is_undeclared_object(number))
             csg_primitives = 1;
           ++number;
           break;
@@ -385,7 +385,8 @@ static void write_action_pass() {
         case OBJ_PRIMITIVE: {
           std::fputs(prefix, export_file);
           const char* name = primitive_statement_name(primitive_kind(n));
-          if (name != nullptr) std::fprintf(export_file, "object { H%" PRIu32 "_%s }", k, name);
+          if (name != nullptr && !is_undeclared_object(k))
+            std::fprintf(export_file, "object { H%" PRIu32 "_%s }", k, name);
           ++k;
           break;
         }

@@ -204,6 +204,34 @@ TEST_F(SceneWriter, ObjectNumbersAndCsgBlocks) {
   EXPECT_EQ(s.find("H6_"), std::string::npos);
 }
 
+// A cone typed with length 0 (or one that rounds to 0) would make POV-Ray
+// refuse the whole scene: it is left out, alone and inside a CSG block, and
+// the rest still renders.
+TEST_F(SceneWriter, ConeWithBothEndsAtOnePointIsLeftOut) {
+  add_layer("U", LAYER_ON | LAYER_CSG_UNION);
+  PRIMITIVE_RECORD flat = primitive(PRIM_CONE, VEC3{});
+  flat.radius1 = flat.radius2 = 1;
+  flat.length = 1e-9;
+  add_primitive(flat);
+  add_primitive(primitive(PRIM_SPHERE, VEC3{}));
+  add_layer("ONLY", LAYER_ON | LAYER_CSG_DIFF);
+  flat.length = 0;
+  add_primitive(flat);
+  add_light(0, VEC3{0, 5, -5}, VEC3{});
+  render_options.width = 32;
+  render_options.height = 24;
+  ASSERT_EQ(cmd_exportpov(), 1);
+  std::string s = read_file(scene_path());
+  EXPECT_EQ(s.find("cone {"), std::string::npos);
+  EXPECT_EQ(s.find("_Cone }"), std::string::npos);
+  EXPECT_NE(s.find("\n    object { H0_Sphere }"), std::string::npos);
+  EXPECT_EQ(s.find("difference {"), std::string::npos) << "a block with nothing in it";
+  ASSERT_EQ(cmd_cml(), 1);
+  std::string option_file;
+  ASSERT_TRUE(dos_path_to_host(path_buffer, option_file));
+  EXPECT_EQ(run_bridge(option_file), 0) << s;
+}
+
 // A scene file that cannot be created: result 2, nothing written.
 TEST_F(SceneWriter, SceneFileThatCannotBeCreated) {
   set_text(scene_dir, sizeof scene_dir, host_path_to_dos((root_ + "/NO/SUCH/DIR").c_str()));
