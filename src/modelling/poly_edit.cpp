@@ -3,10 +3,13 @@
 // drawn again after it.
 #include "modelling/poly_edit.h"
 
+#include <new>
+
 #include "model/layers.h"
 #include "model/selection.h"
 #include "model/visitors.h"
 #include "model/workfile.h"
+#include "modelling/mesh_point_edit.h"
 #include "modelling/poly_prompts.h"
 #include "platform/graphics.h"
 #include "shell/command_loop.h"
@@ -335,9 +338,16 @@ int edit_sweep(POLY_RECORD& record) {
 
 int edit_polyline(POLY_RECORD& record) {
   if (record.subtype >= POLY_MESH) {
-    // TODO(meshedit): mesh_vertex_flags, edit_mesh and the vertex markers of
-    // the mesh and polygon-solid point editor.
-    return 1;
+    // The point editor's vertex marks, one per vertex (null when they cannot
+    // be had: the editor then refuses the point operations).
+    mesh_vertex_flags = record.count > 0 ? new (std::nothrow) int32_t[record.count]() : nullptr;
+    selected_point_count = 0;
+    point_select_adding = 1;
+    const int result = edit_mesh(record);
+    draw_selected_vertex_markers(&record, 0);
+    delete[] mesh_vertex_flags;
+    mesh_vertex_flags = nullptr;
+    return result;
   }
   if (record.subtype >= POLY_EXTRUDE) return edit_sweep(record);
   if (record.count < 1 || !record.vertices) return 1;
