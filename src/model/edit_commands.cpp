@@ -19,12 +19,14 @@
 
 // The one object the command works on: asked for when the selection does
 // not hold exactly one. Null when nothing was selected.
+// A count of one whose object cannot be found (it lies on a layer that is
+// off) is asked for like any other.
 static OBJ_NODE* single_selected_object() {
-  if (selected_count != 1) {
-    show_side_menu_page(1010);
-    single_select = 1;
-    if (select_objects() == 0) return nullptr;
-  }
+  OBJ_NODE* node = selected_count == 1 ? find_first_selected_object() : nullptr;
+  if (node) return node;
+  show_side_menu_page(1010);
+  single_select = 1;
+  if (select_objects() == 0) return nullptr;
   return find_first_selected_object();
 }
 
@@ -58,6 +60,8 @@ int cmd_edit() {
     toggle_cross_marker(cross_marker_point);
     cross_marker_shown = 0;
   }
+  // The loop is over: the node may be erased later, so it is not kept.
+  edited_object = nullptr;
   return 1;
 }
 
