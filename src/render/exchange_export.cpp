@@ -59,7 +59,7 @@ static FILE* create_export_file(const char* ext, char* path, size_t size) {
 
 // Closes the export; a file that could not be written whole (disk full) is
 // removed and reported as not created rather than as created. 1 when written.
-static int close_export_file(const char* path) {
+int close_export_file(const char* path) {
   const bool write_failed = std::ferror(export_file) != 0;
   const bool close_failed = std::fclose(export_file) != 0;
   export_file = nullptr;

@@ -21,3 +21,7 @@ void write_dxf_3dface(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3
 void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c);
 // Two RAW lines: (p0, p1, p2) and (p2, p3, p0).
 void write_raw_quad(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3);
+
+// Closes export_file; a file that could not be written whole is removed and
+// reported ("\nError: Creating <%s>!"). 1 when the file was written.
+int close_export_file(const char* path);

@@ -14,6 +14,7 @@
 #include "model/primitive.h"
 #include "model/visitors.h"
 #include "platform/dos.h"
+#include "render/exchange_export.h"
 #include "render/lights.h"
 #include "render/pov_objects.h"
 #include "render/texture_library.h"
@@ -456,9 +457,7 @@ int cmd_exportpov() {
   std::setvbuf(export_file, scene_buffer, _IOFBF, sizeof scene_buffer);
   show_message("\nMaking <%s.POV>", scene_name);
   write_pov_scene_body();
-  std::fclose(export_file);
-  export_file = nullptr;
-  return 1;
+  return close_export_file(path) ? 1 : 2;
 }
 
 void write_pov_scene_body() {

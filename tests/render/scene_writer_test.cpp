@@ -2,6 +2,10 @@
 // each CSG mode of a layer: the file against its golden, then rendered by the
 // real POV-Ray through the bridge as the render command starts it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
 
 #include <string>
 
@@ -230,6 +234,26 @@ TEST_F(SceneWriter, ConeWithBothEndsAtOnePointIsLeftOut) {
   std::string option_file;
   ASSERT_TRUE(dos_path_to_host(path_buffer, option_file));
   EXPECT_EQ(run_bridge(option_file), 0) << s;
+}
+
+// A disk that fills up while the scene is written: not reported as written
+// (result 2, so the render stops), and no cut-off scene is left behind.
+TEST_F(SceneWriter, SceneThatCannotBeWrittenWholeIsNotWritten) {
+  add_layer("MANY", LAYER_ON);
+  for (int i = 0; i < 400; ++i) add_primitive(primitive(PRIM_SPHERE, VEC3{double(i), 0, 0}));
+  struct sigaction ignore {}, kept {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &kept), 0);
+  rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 12000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = cmd_exportpov();
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &kept, nullptr);
+  EXPECT_EQ(result, 2);
+  EXPECT_FALSE(std::filesystem::exists(scene_path()));
 }
 
 // A scene file that cannot be created: result 2, nothing written.
