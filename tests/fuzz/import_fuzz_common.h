@@ -1,0 +1,88 @@
+#pragma once
+// Shared by the DXF and RAW import fuzzers: a headless screen for the
+// message area and the drawing, the input written to a file, and the checks
+// every imported model must pass.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "model/face.h"
+#include "model/layers.h"
+#include "model/poly.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "shell/message.h"
+#include "shell/startup.h"
+
+namespace import_fuzz {
+
+inline void start_screen() {
+  static const std::string script = "/tmp/kvx_import_fuzz_" + std::to_string(getpid()) + ".script";
+  if (FILE* f = std::fopen(script.c_str(), "w")) std::fclose(f);
+  setenv("KVX_SCRIPT", script.c_str(), 1);
+  setenv("KVX_WATCHDOG", "0", 1);
+  int driver = 9, mode = 2;
+  initgraph(&driver, &mode, "");
+  int font = installuserfont("C:\\usr\\share\\fonts\\opentype\\terminus\\terminus-normal.otb");
+  if (font >= 0) settextstyle(font, 0, 1);
+  init_screen_globals();
+  compute_screen_metrics();
+  init_message_area();
+}
+
+// The input as a file; its DOS path.
+inline std::string write_input(const uint8_t* data, size_t size, const char* ext) {
+  const std::string host = "/tmp/kvx_import_fuzz_" + std::to_string(getpid()) + ext;
+  FILE* f = std::fopen(host.c_str(), "wb");
+  if (!f) return "";
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  return host_path_to_dos(host.c_str());
+}
+
+inline bool finite(const VEC3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Well-linked lists, a current layer, records that draw within bounds, no
+// coordinate that is not a number, and the selected count as marked.
+inline void check_model() {
+  if (layer_count < 1 || layer_count > MAX_LAYERS) __builtin_trap();
+  if (current_layer < 0 || current_layer >= layer_count) __builtin_trap();
+  int selected = 0;
+  for (int i = 0; i < layer_count; ++i) {
+    if (layer_table[i].name[sizeof layer_table[i].name - 1] != '\0') __builtin_trap();
+    OBJ_NODE* prev = nullptr;
+    for (OBJ_NODE* n = layer_table[i].head; n; n = n->next) {
+      if (n->prev != prev || !n->record) __builtin_trap();
+      selected += n->selected != 0;
+      if (n->type == OBJ_FACE) {
+        const auto& r = *static_cast<const FACE_RECORD*>(n->record);
+        if (!finite(r.corner1) || !finite(r.corner2) || !finite(r.corner3) || !finite(r.corner4)) __builtin_trap();
+      } else if (n->type == OBJ_TRIANGLE) {
+        const auto& r = *static_cast<const TRIANGLE_RECORD*>(n->record);
+        if (!finite(r.corner1) || !finite(r.corner2) || !finite(r.corner3)) __builtin_trap();
+      } else if (n->type == OBJ_POLY) {
+        const auto& r = *static_cast<const POLY_RECORD*>(n->record);
+        if (r.count < 2 || !r.vertices) __builtin_trap();
+        for (int k = 0; k < r.count; ++k)
+          if (!finite(r.vertices[k])) __builtin_trap();
+        if (r.subtype == POLY_MESH && (r.m < 0 || r.n < 0 || (r.m + 1LL) * (r.n + 1LL) != r.count))
+          __builtin_trap();
+      }
+      prev = n;
+    }
+  }
+  if (selected != selected_count) __builtin_trap();
+}
+
+inline void fresh_model() {
+  clear_scene();
+  append_layer();
+  current_layer = 0;
+}
+
+}  // namespace import_fuzz

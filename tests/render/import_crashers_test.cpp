@@ -1,0 +1,76 @@
+// Every input the DXF and RAW import fuzzers found troublesome, kept as a
+// regression file: each must import quickly into a sound model.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "model/layers.h"
+#include "render/dxf_import.h"
+#include "render/raw_import.h"
+#include "render_fixture.h"
+
+namespace {
+
+using namespace render_test;
+
+int yes(const char*) { return 1; }
+int placed = 0;
+int move_keep_or_erase(VEC3& insertion) {
+  switch (placed++ % 3) {
+    case 0: insertion = VEC3{1.0, -2.0, 0.5}; return 1;
+    case 1: return 1;
+    default: return 0;
+  }
+}
+
+void expect_sound_model(const std::string& name) {
+  ASSERT_GE(layer_count, 1) << name;
+  EXPECT_GE(current_layer, 0) << name;
+  EXPECT_LT(current_layer, layer_count) << name;
+  int selected = 0;
+  for (int i = 0; i < layer_count; ++i) {
+    OBJ_NODE* prev = nullptr;
+    for (OBJ_NODE* n = layer_table[i].head; n; n = n->next) {
+      EXPECT_EQ(n->prev, prev) << name;
+      EXPECT_NE(n->record, nullptr) << name;
+      selected += n->selected != 0;
+      prev = n;
+    }
+  }
+  EXPECT_EQ(selected, selected_count) << name;
+}
+
+class ImportCrashers : public ::testing::Test {
+ protected:
+  void SetUp() override { start_render_environment(KVX_BINARY_DIR "/test_tmp/import_crashers"); }
+  void TearDown() override { stop_render_environment(); }
+
+  int run_all(const char* dir, bool dxf) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(KVX_SOURCE_DIR) / dir)) {
+      if (!entry.is_regular_file()) continue;
+      ++files;
+      const std::string name = entry.path().filename().string();
+      const std::string dos = host_path_to_dos(entry.path().string().c_str());
+      clear_scene();
+      append_layer();
+      current_layer = 0;
+      placed = 0;
+      const auto start = std::chrono::steady_clock::now();
+      const int result = dxf ? import_dxf_file(dos.c_str(), yes) : import_raw_file(dos.c_str(), move_keep_or_erase);
+      EXPECT_EQ(result, 1) << name;
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0) << name;
+      expect_sound_model(name);
+    }
+    return files;
+  }
+};
+
+TEST_F(ImportCrashers, EveryKeptDxfInputImports) { EXPECT_GT(run_all("tests/fuzz/dxf_crashers", true), 0); }
+
+TEST_F(ImportCrashers, EveryKeptRawInputImports) { EXPECT_GT(run_all("tests/fuzz/raw_crashers", false), 0); }
+
+}  // namespace
