@@ -1,0 +1,140 @@
+// IMPORT DXF and IMPORT RAW as a user meets them: the file chosen in the
+// browser of the real kvx, the questions answered, and the imported model
+// checked on the files that the program's own exports then write and on its
+// screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../modelling/face_program.h"
+#include "kvx_harness.h"
+
+namespace {
+
+// BROWSER.DLG on the 640x480 screen: the mask input at (248..399, 112..127),
+// OK at (200..231, 368..383).
+std::string choose_in_browser(const std::string& file) {
+  return "sleep 50\nclick 300 120\ntype " + file + "\nkey Enter\nclick 215 376\n";
+}
+std::string command(const std::string& name) { return "wait \\nCommand: \ntype " + name + "\nkey Enter\n"; }
+std::string answer(const std::string& prompt, const std::string& text) {
+  std::string s = "wait " + prompt + "\n";
+  if (!text.empty()) s += "type " + text + "\n";
+  return s + "key Enter\n";
+}
+const std::string kExitNo = command("EXIT") + answer("Save changes to <", "N");
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& pieces) {
+  std::size_t at = 0;
+  for (const std::string& p : pieces) {
+    const std::size_t found = text.find(p, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing after offset " << at << ": [" << p << "]\nin:\n" << text;
+    at = found + p.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The independent reader's account of a DXF file, one item a line.
+std::string read_with_ezdxf(const std::string& host_path) {
+  const std::string cmd = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_reader.py '" + host_path + "' 2>&1";
+  std::string text;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return text;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p)) text += buf;
+  pclose(p);
+  return text;
+}
+
+TEST(ImportProgram, DxfChosenInTheBrowserWithItsQuestions) {
+  const std::string dir = make_program_dir("import_program_dxf");
+  face_program::write_start_file(dir, "IMPORTS", nullptr);
+  const std::string fixture = dir + "/WORK/IN.DXF";
+  const std::string gen = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_writer.py layers '" + fixture + "'";
+  ASSERT_EQ(std::system(gen.c_str()), 0);
+  std::string s = command("IMPDXF") + choose_in_browser("IN.DXF");
+  s += answer("IMPDXF> Parse Header info? <Yes,No> (Y): ", "Y");
+  s += answer("IMPDXF> Parse Table info for Layers? <Yes,No> (Y): ", "");
+  s += answer("IMPDXF> Parse Block info? <Yes,No> (Y): ", "N");
+  s += command("EXPORTDXF") + "wait DXF file created <IMPORTS.DXF>!\n" + kExitNo;
+  const KvxRun run = run_kvx(dir, s, {"IMPORTS.KVX"}, 60);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_TRUE(in_order(run.transcript, {"\nPlease wait", "\nIMPDXF> Parse Header info? <Yes,No> (Y): ",
+                                        "\nIMPDXF> Parse Table info for Layers? <Yes,No> (Y): ",
+                                        "\nIMPDXF> Parse Block info? <Yes,No> (Y): ", ".", ".", "\nCommand: ",
+                                        "\nDXF file created <IMPORTS.DXF>!"}));
+  EXPECT_EQ(run.transcript.find("Can't Open or Import File"), std::string::npos);
+  EXPECT_EQ(run.transcript.find("*cancel*"), std::string::npos) << run.transcript;
+
+  // The model as exported again: the imported layers (ROOF off), and both
+  // faces on WALLS, the three-cornered one with its third corner twice.
+  const std::string got = read_with_ezdxf(dir + "/WORK/IMPORTS.DXF");
+  EXPECT_NE(got.find("layer WALLS 3 ON\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("layer ROOF -5 OFF\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("layer DOOR 1 ON\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("3dface WALLS 0.0 0.0 0.0 4.0 0.0 0.0 4.0 0.0 3.0 0.0 0.0 3.0\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("3dface WALLS 1.0 2.0 3.0 4.0 5.0 6.0 7.0 8.0 9.0 7.0 8.0 9.0\n"), std::string::npos) << got;
+  int faces = 0;
+  for (const std::string& line : lines_of(got)) faces += line.rfind("3dface ", 0) == 0;
+  EXPECT_EQ(faces, 2) << got;
+}
+
+TEST(ImportProgram, RawGroupsPlacedAtTheirInsertionPoints) {
+  const std::string dir = make_program_dir("import_program_raw");
+  face_program::write_start_file(dir, "IMPORTS", [] { layer_table[0].color = 14; }, VIEW_FRONT);
+  write_text_file(dir + "/WORK/IN.RAW",
+                  "FIRST\n0 0 0 2 0 0 0 2 0\nSECOND\n-3 -3 0 -1 -3 0 -3 -1 0\n-1 -1 0 -3 -1 0 -1 -3 0\n");
+  std::string s = command("IMPORTRAW") + choose_in_browser("IN.RAW");
+  s += "wait Current BLOCK: FIRST\n" + answer("IMPORTRAW> Set Insertion point <0.0000, 0.0000, 0.0000>: ", "5,0,0");
+  s += "wait Last BLOCK: SECOND\n" + answer("IMPORTRAW> Set Insertion point <5.0000, 0.0000, 0.0000>: ", "");
+  s += "wait \\nCommand: \nmove 600 420\nsleep 50\nshot raw.png\n";
+  s += "type EXPORTRAW\nkey Enter\nwait RAW file created <IMPORTS.RAW>!\n" + kExitNo;
+  const KvxRun run = run_kvx(dir, s, {"IMPORTS.KVX"}, 60);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_TRUE(in_order(run.transcript, {"\nPlease wait", "\nCurrent BLOCK: FIRST",
+                                        "\nIMPORTRAW> Set Insertion point <0.0000, 0.0000, 0.0000>: ",
+                                        "\nLast BLOCK: SECOND",
+                                        "\nIMPORTRAW> Set Insertion point <5.0000, 0.0000, 0.0000>: ",
+                                        "\nCommand: ", "\nRAW file created <IMPORTS.RAW>!"}));
+  // Each group moved by (5, 0, 0) once; newest first.
+  const std::vector<std::string> raw = lines_of(read_text_file(dir + "/WORK/IMPORTS.RAW"));
+  ASSERT_EQ(raw.size(), 4u);
+  EXPECT_EQ(raw[1], "4.0000 -1.0000 0.0000 2.0000 -1.0000 0.0000 4.0000 -3.0000 0.0000");
+  EXPECT_EQ(raw[2], "2.0000 -3.0000 0.0000 4.0000 -3.0000 0.0000 2.0000 -1.0000 0.0000");
+  EXPECT_EQ(raw[3], "5.0000 0.0000 0.0000 7.0000 0.0000 0.0000 5.0000 2.0000 0.0000");
+
+  // The three triangles in the FRONT view, dotted (still selected) in the
+  // layer's yellow, at their new places.
+  std::string message;
+  EXPECT_TRUE(compare_golden_png(dir + "/raw.png", KVX_SOURCE_DIR "/tests/render/golden/raw_import.png", &message))
+      << message;
+}
+
+TEST(ImportProgram, RawGroupCancelledAtItsPromptIsErased) {
+  const std::string dir = make_program_dir("import_program_raw_cancel");
+  face_program::write_start_file(dir, "IMPORTS", nullptr);
+  write_text_file(dir + "/WORK/IN.RAW", "0 0 0 1 0 0 0 1 0\n");
+  std::string s = command("IMPORTRAW") + choose_in_browser("IN.RAW");
+  s += "wait IMPORTRAW> Set Insertion point <0.0000, 0.0000, 0.0000>: \nkey Ctrl-C\n";
+  s += command("EXPORTRAW") + "wait RAW file created <IMPORTS.RAW>!\n" + kExitNo;
+  const KvxRun run = run_kvx(dir, s, {"IMPORTS.KVX"}, 60);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_TRUE(in_order(run.transcript, {"\nLast BLOCK: <noname>", "\nIMPORTRAW> Set Insertion point <"}));
+  // Only the layer's name line: the triangle is gone.
+  EXPECT_EQ(lines_of(read_text_file(dir + "/WORK/IMPORTS.RAW")).size(), 1u);
+}
+
+}  // namespace
