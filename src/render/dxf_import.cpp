@@ -319,10 +319,16 @@ int read_polyline(DXF_FILE& f) {
         default: break;
       }
     }
-    if (!polyface || (vertex_flags & 64))
+    if (polyface) {
+      if (vertex_flags & 64)
+        append_vertex(vertices, point);
+      else
+        make_polyface_face(face, vertices);
+    } else if (!(vertex_flags & (1 | 8))) {
+      // Vertices that curve or spline fitting made (1, 8) are dropped: the
+      // record draws its own B-spline from the frame, the other vertices.
       append_vertex(vertices, point);
-    else
-      make_polyface_face(face, vertices);
+    }
   }
 
   r.vertices = vertices.empty() ? nullptr : vertices.data();

@@ -71,10 +71,30 @@ void place_raw_group(RAW_GROUP& group, VEC3& insertion, RAW_INSERTION_QUESTION a
       }
 
   const VEC3 origin{0.0, 0.0, 0.0};
-  if (ask(insertion))
-    run_edit_operation(origin, insertion, EDIT_MOVE);
-  else
-    run_edit_operation(origin, origin, EDIT_ERASE);
+  const int move = ask(insertion);
+  if (layer_table[current_layer].flags & LAYER_ON) {
+    if (move)
+      run_edit_operation(origin, insertion, EDIT_MOVE);
+    else
+      run_edit_operation(origin, origin, EDIT_ERASE);
+  } else {
+    // The selection walk passes over layers that are off, and nothing of
+    // them is drawn: the group is moved or erased here.
+    for (OBJ_NODE* n : group.nodes) {
+      if (move) {
+        auto& t = *static_cast<TRIANGLE_RECORD*>(n->record);
+        add_vec3(t.corner1, t.corner1, insertion);
+        add_vec3(t.corner2, t.corner2, insertion);
+        add_vec3(t.corner3, t.corner3, insertion);
+        if (deselect_after_edit && n->selected) {
+          n->selected = 0;
+          --selected_count;
+        }
+      } else {
+        delete_object_node(n, current_layer);  // takes it off selected_count
+      }
+    }
+  }
 
   for (OBJ_NODE* n : set_aside) {
     n->selected = 1;

@@ -335,6 +335,10 @@ TEST_F(DxfImport, DamagedAndHostileFiles) {
       {"mesh with extreme counts",
        ents + "  0\nPOLYLINE\n 70\n16\n 71\n-2147483648\n 72\n2147483647\n" + four_vertices + "  0\nSEQEND\n" + end,
        1, 0, 0, 0},
+      {"spline fit: only the frame is kept",
+       ents + "  0\nPOLYLINE\n 70\n12\n  0\nVERTEX\n 10\n0\n 70\n16\n  0\nVERTEX\n 10\n1\n 70\n8\n"
+              "  0\nVERTEX\n 10\n2\n 70\n1\n  0\nVERTEX\n 10\n3\n 70\n16\n  0\nSEQEND\n" + end,
+       1, 0, 0, 1},
       {"2 x 2 mesh", ents + "  0\nPOLYLINE\n 70\n16\n 71\n2\n 72\n2\n" + four_vertices + "  0\nSEQEND\n" + end, 1, 0,
        0, 1},
   };
@@ -352,6 +356,24 @@ TEST_F(DxfImport, DamagedAndHostileFiles) {
     ASSERT_GE(current_layer, 0);
     ASSERT_LT(current_layer, layer_count);
   }
+}
+
+TEST_F(DxfImport, SplineFitVerticesAreDropped) {
+  const std::string text =
+      "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n 70\n12\n"
+      "  0\nVERTEX\n 10\n0\n 20\n0\n 70\n16\n  0\nVERTEX\n 10\n0.5\n 70\n8\n"
+      "  0\nVERTEX\n 10\n0.7\n 70\n1\n  0\nVERTEX\n 10\n3\n 20\n4\n 70\n16\n"
+      "  0\nVERTEX\n 10\n5\n 70\n2\n  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n";
+  ASSERT_EQ(import_dxf_file(written("S.DXF", text).c_str(), ask), 1);
+  const std::vector<Obj> objs = all_objects();
+  ASSERT_EQ(objs.size(), 1u);
+  const POLY_RECORD& r = poly_of(objs[0]);
+  EXPECT_EQ(r.subtype, POLY_POLYLINE);
+  EXPECT_EQ(r.flags, POLY_SPLINE);
+  ASSERT_EQ(r.count, 3);
+  expect_point(r.vertices[0], {0, 0, 0}, "frame vertex");
+  expect_point(r.vertices[1], {3, 4, 0}, "frame vertex");
+  expect_point(r.vertices[2], {5, 4, 0}, "a vertex with a tangent is kept, y carried on");
 }
 
 TEST_F(DxfImport, NumbersAndNamesFromOutsideAreBounded) {

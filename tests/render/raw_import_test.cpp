@@ -192,6 +192,16 @@ TEST_F(RawImport, LinesThatAreNotTriangles) {
   expect_triangle(t[2], {9, 9, 9, 9, 9, 9, 9, 9, 9}, "last line without a line end");
 }
 
+TEST_F(RawImport, GroupsOnALayerThatIsOffAreMovedAndErasedToo) {
+  layer_table[0].flags &= static_cast<unsigned char>(~LAYER_ON);
+  answers = {{Answer::POINT, {0, 3, 0}}, {Answer::CANCEL, {}}};
+  ASSERT_EQ(import_raw_file(written("A\n0 0 0 1 0 0 0 1 0\nB\n1 1 1 2 1 1 1 2 1\n").c_str(), ask), 1);
+  const auto t = triangles();
+  ASSERT_EQ(t.size(), 1u);
+  expect_triangle(t[0], {0, 3, 0, 1, 3, 0, 0, 4, 0}, "group A moved");
+  EXPECT_EQ(selected_count, 1);
+}
+
 TEST_F(RawImport, MissingFileIsRefused) {
   EXPECT_EQ(import_raw_file("C:\\NO\\SUCH\\FILE.RAW", ask), 0);
   EXPECT_TRUE(selected_at_question.empty());
