@@ -50,12 +50,14 @@ inline void write_start_file(const std::string& program_dir, void (*fill)(), int
   current_view = viewport_slots[0];
   regen_after_create = 0;
   auto_redraw = 1;
+  blips_mode = 0;  // no marks left at picked points
   deselect_after_edit = deselect;
   const std::string path = host_path_to_dos((program_dir + "/WORK/EDIT.KVX").c_str());
   ASSERT_EQ(save_work_file(path.c_str()), 1) << path;
   clear_scene();
   append_layer();
   deselect_after_edit = 0;
+  blips_mode = 1;
 }
 
 inline PRIMITIVE_RECORD prim(int kind, VEC3 position) {

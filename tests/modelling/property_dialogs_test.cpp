@@ -2,11 +2,13 @@
 // dialogs clicked and typed into, the records checked in the saved work file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "edit_program.h"
 #include "model/face.h"
+#include "platform/png_file.h"
 #include "render/lights.h"
 
 namespace {
@@ -107,6 +109,87 @@ TEST(PropertyDialogsProgram, GeneralAndTransOnOneObject) {
   const size_t asked = transcript.rfind("Select Objects> ", edit);
   EXPECT_NE(asked, std::string::npos);
   EXPECT_GT(asked, transcript.rfind("Not available for Lights"));
+}
+
+// Pixels of the viewport (not the command area or the status line, which
+// differ with the messages) that differ between two screenshots; `where`
+// gets the first.
+int viewport_difference(const std::string& a, const std::string& b, std::string* where = nullptr) {
+  int wa = 0, ha = 0, wb = 0, hb = 0;
+  std::vector<unsigned char> pa, pb;
+  std::string error;
+  EXPECT_TRUE(png_read_rgb(a, wa, ha, pa, &error)) << error;
+  EXPECT_TRUE(png_read_rgb(b, wb, hb, pb, &error)) << error;
+  if (wa != wb || ha != hb || wa < 640 || ha < 480) return -1;
+  int n = 0;
+  for (int y = 20; y < 425; ++y)
+    for (int x = 0; x < 545; ++x) {
+      const size_t i = (static_cast<size_t>(y) * wa + x) * 3;
+      if (pa[i] == pb[i] && pa[i + 1] == pb[i + 1] && pa[i + 2] == pb[i + 2]) continue;
+      if (n++ == 0 && where) *where = std::to_string(x) + "," + std::to_string(y);
+    }
+  return n;
+}
+
+const char* const SHOT_SPOT = "move 600 470\nsleep 30\n";
+
+void fill_sphere() {
+  PRIMITIVE_RECORD s = prim(PRIM_SPHERE, {0, 0, 0});
+  s.radius1 = 2;
+  add(s);
+}
+
+TEST(PropertyDialogsProgram, MissingDialogFilesChangeNothing) {
+  const std::string dir = make_program_dir("PropertyDialogsMissing");
+  write_start_file(dir, fill_sphere);
+  for (const char* name : {"VARIABLE.DLG", "CAMERA.DLG", "GENERAL.DLG", "TRANS.DLG"})
+    ASSERT_EQ(std::remove((dir + "/SUPPORT/" + name).c_str()), 0) << name;
+  std::string script = steps({{"Command: ", "VARIABLE"},
+                              {"Can't find VARIABLE.DLG, or Out of Memory!", ""},
+                              {"Command: ", "CAMERADLG"},
+                              {"Can't find CAMERA.DLG, or Out of Memory!", ""},
+                              {"Command: ", "GENERAL"},
+                              {"Select Objects> ", "2,0,0"},
+                              {"Can't find GENERAL.DLG, or Out of Memory!", ""},
+                              {"Command: ", "TRANS"},
+                              {"Can't find TRANS.DLG, or Out of Memory!", ""}});
+  // The sphere is drawn again as it was: a redraw shows the same screen.
+  script += std::string("wait Command: \n") + SHOT_SPOT + "shot failed.png\ntype REDRAW\nkey Enter\n";
+  script += std::string("wait Command: \n") + SHOT_SPOT + "shot redrawn.png\n";
+  script += "type EDIT\nkey Enter\n";
+  script += steps({{"SPHERE Edit <Radius,Transform,General,OR,Exit>: ", "T"},
+                   {"Can't find TRANS.DLG, or Out of Memory!", ""},
+                   {"SPHERE Edit <Radius,Transform,General,OR,Exit>: ", "G"},
+                   {"Can't find GENERAL.DLG, or Out of Memory!", ""},
+                   {"SPHERE Edit <Radius,Transform,General,OR,Exit>: ", "E"}});
+  script += SAVE_AND_EXIT;
+  std::vector<Saved> saved;
+  run_and_read(dir, script, saved);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].prim.segments, 8);
+  EXPECT_EQ(saved[0].prim.radius1, 2.0);
+  EXPECT_EQ(saved[0].prim.position.x, 0.0);
+  EXPECT_EQ(saved[0].prim.scale.x, 1.0);
+  std::string where;
+  EXPECT_EQ(viewport_difference(dir + "/failed.png", dir + "/redrawn.png", &where), 0) << where;
+}
+
+TEST(PropertyDialogsProgram, TransWithDeselectAfterEditLeavesThePrimitiveUnselectedAndSolid) {
+  const std::string dir = make_program_dir("PropertyDialogsDeselect");
+  write_start_file(dir, fill_sphere, 1);
+  std::string script = steps({{"Command: ", "TRANS"}, {"Select Objects> ", "2,0,0"}}) + "sleep 50\n";
+  script += type_into(trans_input(0, 0), "1") + click(TRANS_OK);
+  script += std::string("wait Command: \n") + SHOT_SPOT + "shot after_trans.png\ntype REDRAW\nkey Enter\n";
+  script += std::string("wait Command: \n") + SHOT_SPOT + "shot redrawn.png\n";
+  // Nothing is selected: EDIT asks.
+  script += "type EDIT\nkey Enter\n" + steps({{"Select Objects> ", "^C"}});
+  script += SAVE_AND_EXIT;
+  std::vector<Saved> saved;
+  run_and_read(dir, script, saved);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].prim.position.x, 1.0);
+  std::string where;
+  EXPECT_EQ(viewport_difference(dir + "/after_trans.png", dir + "/redrawn.png", &where), 0) << where;
 }
 
 }  // namespace
