@@ -4,11 +4,11 @@
 #include "modelling/bezier_primitives.h"
 
 #include <cmath>
-#include <complex>
 #include <cstdio>
 
 #include "model/poly.h"
 #include "modelling/poly_prompts.h"
+#include "modelling/surface_commands.h"
 #include "shell/input_reader.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
@@ -20,9 +20,8 @@ constexpr int SIDE_PAGE_BEZIER = 1022;
 constexpr int SIDE_PAGE_POINT_ENTRY = 1027;
 constexpr int MODE_CHOICE = 17;       // keywords only; points refused, empty acts as at "Command: "
 constexpr int MODE_PATCH_COUNT = 23;  // a number; points refused, empty acts as at "Command: "
-constexpr double PI = 3.141592653589793;
 
-const char* const MESH_MEMORY = "\nCan't create Mesh...Out Of Memory";
+const char* const MESH_MEMORY = MESH_MEMORY_MESSAGE;
 
 struct XY {
   double x, y;
@@ -37,10 +36,8 @@ const XY RING_T[10] = {{-1, 0},    {-1, 0.55}, {-0.55, 1}, {0.55, 1},     {1, 0.
 const XY SPHERE_PROFILE[6] = {{0, 1}, {0.55, 1}, {1, 0.55}, {1, -0.55}, {0.55, -1}, {0, -1}};
 const XY DISH_PROFILE[4] = {{1, 0}, {1, -0.55}, {0.55, -1}, {0, -1}};
 
-// The direction of a ring point from the origin, through degrees and back,
-// as the surface commands measure a segment's heading.
-// TODO(surfaces): segment_heading_degrees of the surface commands.
-double ring_heading(const XY& p) { return std::arg(std::complex<double>(p.x, p.y)) * 57.2958 * (PI / 180.0); }
+// The direction of a ring point from the origin.
+double ring_heading(const XY& p) { return segment_heading_degrees(VEC3{}, VEC3{p.x, p.y, 0.0}); }
 
 // "\n<word>> <rest>" in a buffer of the question's size.
 struct Question {

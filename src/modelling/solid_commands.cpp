@@ -9,6 +9,7 @@
 #include "model/poly.h"
 #include "model/workfile.h"
 #include "modelling/poly_prompts.h"
+#include "modelling/surface_commands.h"
 #include "shell/input_reader.h"
 #include "shell/layouts.h"
 #include "shell/message.h"
@@ -26,37 +27,12 @@ constexpr double PI = 3.141592653589793;
 constexpr int MODE_TYPED_ONLY = 23;  // a number; points refused, empty acts as at "Command: "
 constexpr int MODE_COUNT_OR_DEFAULT = 7;  // a number or empty; points refused
 
-const char* const MESH_MEMORY = "\nCan't create Mesh...Out Of Memory";
+const char* const MESH_MEMORY = MESH_MEMORY_MESSAGE;
 
 // Appends the vertices in order; 0 after the message when one cannot be.
 int append_all(POLY_RECORD& r, const VEC3* points, int count, const char* message) {
   for (int i = 0; i < count; ++i)
     if (!append_poly_vertex(r, points[i], message)) return 0;
-  return 1;
-}
-
-// The N and M cell counts of a mesh: whole numbers above 0, an empty answer
-// keeping 8.
-// TODO(surfaces): the surface commands' ask_mesh_counts asks the same.
-int ask_grid_counts(int& n, int& m) {
-  const char* const prompts[2] = {"\nSet N Number <8>: ", "\nSet M Number <8>: "};
-  int* out[2] = {&n, &m};
-  for (int k = 0; k < 2; ++k) {
-    for (;;) {
-      const int got = ask_poly_number(prompts[k], MODE_COUNT_OR_DEFAULT);
-      if (got == POLY_ANSWER_CANCEL) return 0;
-      if (got == POLY_ANSWER_EMPTY) {
-        *out[k] = 8;
-        break;
-      }
-      const int v = input_int_value();
-      if (v > 0) {
-        *out[k] = v;
-        break;
-      }
-      show_message("\nMust be greater than ZERO.");
-    }
-  }
   return 1;
 }
 
@@ -172,7 +148,7 @@ int cmd_mesh() {
   draw_world_line(current_view, p3, p4, colour);
   draw_world_line(current_view, p4, p1, colour);
   int n = 8, m = 8;
-  if (!ask_grid_counts(n, m)) return 0;
+  if (!ask_mesh_counts(n, m)) return 0;
   if (!poly_vertex_budget(n + 1.0, m + 1.0)) {
     show_message("%s", MESH_MEMORY);
     return 0;

@@ -5,6 +5,7 @@
 
 #include "model/poly.h"
 #include "modelling/poly_prompts.h"
+#include "modelling/surface_commands.h"
 #include "shell/input_reader.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
@@ -69,7 +70,7 @@ int cmd_spring() {
   const double sigma = g * PI / 180.0;
   const double steps = std::trunc((TWO_PI * value[REVOLUTIONS]) / sigma);
   if (!poly_vertex_budget(steps + 1.0, value[WIRE_RESOLUTION] + 1.0)) {
-    show_message("\nCan't create Mesh...Out Of Memory");
+    show_message("%s", MESH_MEMORY_MESSAGE);
     return 0;
   }
   const int n = static_cast<int>(steps), w = static_cast<int>(value[WIRE_RESOLUTION]);
@@ -88,7 +89,7 @@ int cmd_spring() {
       const double x = r_i + std::cos(alpha) * d_wire, y = 0.0, z = std::sin(alpha) * d_wire + z_i;
       VEC3 p{x * c - y * s, x * s + y * c, z};
       add_to_vec3(p, start);
-      if (!append_poly_vertex(r, p, "\nCan't create Mesh...Out Of Memory")) return 0;
+      if (!append_poly_vertex(r, p, MESH_MEMORY_MESSAGE)) return 0;
       alpha += omega;
     }
   }

@@ -12,6 +12,8 @@
 #include "model/poly.h"
 #include "model/workfile.h"
 #include "platform/dos.h"
+#include "render/render_options.h"
+#include "render/render_fixture.h"
 #include "shell/layouts.h"
 #include "shell/viewport.h"
 
@@ -149,8 +151,12 @@ TEST(PolyCommandsProgram, PromptsMessagesAndTheSavedRecords) {
 
 // Four quadrants: viewport 1 (current) TOP, then FRONT, RIGHT and the 3D
 // view through a camera; area 9, no grid; every creation redraws all four.
+// Renders at 80 x 60.
 void write_four_viewport_file(const std::string& program_dir) {
   clear_scene();
+  set_default_render_options(render_options);
+  render_options.width = 80;
+  render_options.height = 60;
   ASSERT_EQ(append_layer(), 1);
   viewport_layout = 6;
   active_viewport = 1;
@@ -210,6 +216,48 @@ TEST(PolyCommandsProgram, ObjectsOnTheScreen) {
   EXPECT_TRUE(compare_golden_png(dir + "/polys.png",
                                  std::string(KVX_SOURCE_DIR) + "/tests/modelling/golden/poly_commands_3d.png", &message))
       << message;
+}
+
+// Polygon solids, a spring, a staircase's column and steps and a screw
+// thread written to the scene and rendered by the ray tracer.
+TEST(PolyCommandsProgram, SolidsAndMeshesRendered) {
+  const std::string dir = make_program_dir("poly_commands_render");
+  write_four_viewport_file(dir);
+  // The objects have no texture: the user's scene header gives them one.
+  write_text_file(dir + "/SUPPORT/INCLUDE.DAT", "#default { texture { pigment { color rgb <1, 0.8, 0.3> } } }\n");
+  std::string s;
+  const struct {
+    const char* name;
+    std::vector<const char*> typed;
+  } objects[] = {
+      {"PCUBE", {"-6,-1,-6", "2", "", ""}},
+      {"PYRAMID", {"4,-3,4", "3", "3", "4"}},
+      {"WEDGE", {"-5,-4,3", "2", "3", "2"}},
+      {"SPRING", {"5,-6,-4", "1.5", "0.3", "6", "1", "0", "3", "30"}},
+      {"STAIRCASE", {"0,0,0", "0.5", "0.5", "3", "8"}},
+      {"SCREWTHREAD", {"-6,0,6", "4", "0.8", "0.3", "0.5", "4", "12"}},
+      {"POINTLIGHT", {"10,20,-20"}},
+  };
+  for (const auto& o : objects) {
+    s += command(o.name);
+    for (const char* t : o.typed) s += std::string(*t ? "type " + std::string(t) + "\n" : "") + "key Enter\n";
+  }
+  s += "wait Command: \ntype RENDER\nkey Enter\nwait File Loaded!\nwait Command: \n";
+  s += "type EXIT\nkey Enter\nkey Enter\n";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  KvxRun run = run_kvx(dir, s, {"POLYS.KVX"}, 120);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  const std::string scene = render_test::read_file(dir + "/SCENE/POLYS.POV");
+  for (const char* declared : {"_PolyCube = union", "_PolyPyramid = union", "_PolyWedge = union", "_Mesh = union"})
+    EXPECT_NE(scene.find(declared), std::string::npos) << declared << "\n" << scene;
+  // The spring, the column, the core and the thread.
+  EXPECT_EQ(occurrences(scene, "_Mesh = union"), 4u);
+  const render_test::IMAGE_INFO image = render_test::read_ppm(dir + "/SCENE/POLYS.RAW");
+  ASSERT_TRUE(image.ok) << run.console << run.errors;
+  EXPECT_EQ(image.width, 80);
+  EXPECT_EQ(image.height, 60);
+  EXPECT_GT(image.distinct, 10);
 }
 
 }  // namespace
