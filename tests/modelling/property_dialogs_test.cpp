@@ -192,4 +192,39 @@ TEST(PropertyDialogsProgram, TransWithDeselectAfterEditLeavesThePrimitiveUnselec
   EXPECT_EQ(viewport_difference(dir + "/after_trans.png", dir + "/redrawn.png", &where), 0) << where;
 }
 
+// The texture chooser (TEXTURE.DLG, 44 x 21 cells) from GENERAL.DLG's
+// texture field: row r of its list, and its OK.
+const std::string GENERAL_TEXTURE = general(15, 7);
+std::string chooser_row(int r) { return dialog_cell(44, 21, 4, 3 + r); }
+const std::string CHOOSER_OK = dialog_cell(44, 21, 7, 18);
+
+void fill_two_spheres() {
+  fill_sphere();
+  PRIMITIVE_RECORD s = prim(PRIM_SPHERE, {-3.5, 0, -3.5});
+  s.radius1 = 0.5;
+  add(s);
+}
+
+// Row `row` of the chooser taken for the object picked at `at`, and the
+// GENERAL dialog left with `button`.
+std::string choose_texture_for(const char* at, int row, const std::string& button) {
+  return steps({{"Command: ", "DESELECT"}, {"Command: ", "GENERAL"}, {"Select Objects> ", at}}) + "sleep 50\n" +
+         click(GENERAL_TEXTURE) + "sleep 50\n" + click(chooser_row(row)) + click(CHOOSER_OK) + click(button);
+}
+
+TEST(PropertyDialogsProgram, ATextureChosenInACancelledDialogIsNotWritten) {
+  const std::string dir = make_program_dir("PropertyDialogsTexture");
+  write_start_file(dir, fill_two_spheres);
+  std::string script = choose_texture_for("2,0,0", 0, GENERAL_OK) + choose_texture_for("-3,0,-3.5", 1, GENERAL_OK) +
+                       choose_texture_for("2,0,0", 1, GENERAL_CANCEL) + SAVE_AND_EXIT;
+  std::vector<Saved> saved;
+  run_and_read(dir, script, saved);
+  ASSERT_EQ(saved.size(), 2u);
+  const Saved& big = saved[0].prim.radius1 == 2.0 ? saved[0] : saved[1];
+  const Saved& small = saved[0].prim.radius1 == 2.0 ? saved[1] : saved[0];
+  EXPECT_FALSE(big.texture.empty());
+  EXPECT_FALSE(small.texture.empty());
+  EXPECT_NE(big.texture, small.texture) << "the cancelled choice was written";
+}
+
 }  // namespace
