@@ -294,6 +294,32 @@ TEST_F(SelectionEdits, AssignFlagsAndChangeLayer) {
   EXPECT_EQ(default_smooth_triangle, 0);
 }
 
+// ASSIGN T: the chooser's choice becomes the texture of every selected
+// object; the chooser left without a choice changes nothing and is no cancel.
+TEST_F(SelectionEdits, AssignTextureFromTheChooser) {
+  // The texture chooser (44 x 21 cells): its first list row and OK.
+  const std::string row0 = "click " + edit_program::dialog_cell(44, 21, 3, 3) + "\nsleep 40\n";
+  const std::string ok = "click " + edit_program::dialog_cell(44, 21, 5, 18) + "\nsleep 40\n";
+  for (const bool choose : {true, false}) {
+    SCOPED_TRACE(choose ? "chosen" : "left");
+    const std::string dir = make_program_dir(choose ? "selection_assign_texture" : "selection_assign_none");
+    write_start_file(dir, [] {
+      edit_program::add(sphere(VEC3{0, 0, 0}));
+      edit_program::add(sphere(VEC3{2, 0, 0}));
+      edit_program::add(sphere(VEC3{30, 0, 0}));  // not selected
+    });
+    std::string s = on_all("ASSIGN", {{"Change what properties", "T"}}) + "sleep 100\n" + row0;
+    s += choose ? ok : "key Ctrl-C\nsleep 40\n";
+    const std::string t = run(dir, s);
+    EXPECT_EQ(t.find("*cancel* "), std::string::npos);
+    const std::vector<Obj> got = reopen(dir);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].texture, choose ? "Aluminum" : "");
+    EXPECT_EQ(got[1].texture, choose ? "Aluminum" : "");
+    EXPECT_EQ(got[2].texture, "") << "the sphere outside the window";
+  }
+}
+
 // GRAVITY with value 1 and power 2 pulls a corner at distance 2 from the
 // gravity point by 0.25; a corner on the point stays. G changes the value
 // inside the loop.
