@@ -191,6 +191,8 @@ inline const char* const SAVE_AND_EXIT =
 inline std::string run_and_read(const std::string& dir, const std::string& script, std::vector<Saved>& saved) {
   KvxRun run = run_kvx(dir, script, {"EDIT.KVX"}, 60);
   EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
   saved = read_saved(dir + "/WORK/EDIT.KVX");
   return run.transcript;
 }
