@@ -28,11 +28,14 @@ using namespace headless_screen;
 
 constexpr double PI = 3.141592653589793;
 
-// Answers, one a line: typed text and Enter; "" Enter alone; "^C" a cancel.
+// Answers, one a line: typed text and Enter; "" Enter alone; "^C" a cancel;
+// "click X Y" a click at that pixel.
 std::string answers(const std::vector<std::string>& lines) {
   std::string s;
   for (const std::string& a : lines) {
-    if (a.empty())
+    if (a.rfind("click ", 0) == 0)
+      s += a + "\n";
+    else if (a.empty())
       s += "key Enter\n";
     else if (a == "^C")
       s += "key Ctrl-C\n";
@@ -179,10 +182,10 @@ TEST_F(PolyCommands, CircleOfSixteenStartsOnTheRightAxis) {
   });
 }
 
-// A picked radius point gives its distance; 2 segments are refused and the
-// question asked again, 3 make a triangle.
+// A picked radius point gives its distance; a click and 2 segments are
+// refused and the question asked again, 3 make a triangle.
 TEST_F(PolyCommands, CircleRadiusFromAPointAndTheLeastSegmentCount) {
-  run(213, cmd_circle, {"0,0,0", "0,0,3", "2", "3"}, [](int result) {
+  run(213, cmd_circle, {"0,0,0", "0,0,3", "click 200 200", "2", "3"}, [](int result) {
     EXPECT_EQ(result, 1);
     const std::vector<POLY_RECORD*> p = polys();
     ASSERT_EQ(p.size(), 1u);
@@ -210,8 +213,9 @@ TEST_F(PolyCommands, ArcAngleAndSegmentAnswers) {
       {{"270", "90", "4"}, {270, 315, 360, 405, 450}},
       // 90 to 90: every point at 90.
       {{"90", "90", "4"}, {90, 90, 90, 90, 90}},
-      // 400 becomes 0 and 720 becomes 360; 2 and 3 segments refused, 5 give 6 points.
-      {{"400", "720", "2", "3", "5"}, {0, 72, 144, 216, 288, 360}},
+      // 400 becomes 0 and 720 becomes 360; a click, 2 and 3 segments
+      // refused, 5 give 6 points.
+      {{"400", "720", "click 200 200", "2", "3", "5"}, {0, 72, 144, 216, 288, 360}},
       // A picked point at an angle prompt takes its default; a negative start stays.
       {{"1,1,1", "-90", "4"}, {0, 67.5, 135, 202.5, 270}},
       {{"-90", "1,1,1", "4"}, {-90, 22.5, 135, 247.5, 360}},
