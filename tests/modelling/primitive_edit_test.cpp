@@ -3,6 +3,7 @@
 // the records checked in the work file it saves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -145,6 +146,65 @@ TEST(PrimitiveEditProgram, EveryKindsLoopKeepsItsRules) {
     EXPECT_EQ(t->radius1, 0.9);
     EXPECT_EQ(t->radius2, 0.1);
   }
+}
+
+void fill_cube_and_sphere() {
+  PRIMITIVE_RECORD b = prim(PRIM_CUBE, {2, 0, 0});
+  b.size = VEC3{0.5, 0.5, 0.5};
+  b.rotation = VEC3{10, 20, 30};
+  add(b);
+  PRIMITIVE_RECORD s = prim(PRIM_SPHERE, {-3, 0, 3});
+  s.radius1 = 0.5;
+  add(s);
+}
+
+// The selection edits reach primitives through their edit handler: a polar
+// array turns only the copies' positions, MOVE and COPY move the position.
+TEST(PrimitiveEditProgram, SelectionEditsMovePrimitives) {
+  const std::string dir = make_program_dir("PrimitiveSelectionEdits");
+  write_start_file(dir, fill_cube_and_sphere, 1);
+  std::string script;
+  script += steps({{"Command: ", "ARRAY"},
+                   {"Select Objects> ", "2,0,0"},
+                   {"Select Objects> ", "E"},
+                   {"ARRAY> Set Array type <Polar/Rectangular/Scale>: ", "P"},
+                   {"ARRAY> Set Number of Copies: ", "3"},
+                   {"ARRAY> Set Base point: ", "0,0,0"},
+                   {"ARRAY> Set circle angle <Full/Half>: ", "F"},
+                   {"Command: ", "MOVE"},
+                   {"Select Objects> ", "-2.5,0,3"},
+                   {"Select Objects> ", "E"},
+                   {"MOVE> Set Base point: ", "0,0,0"},
+                   {"MOVE> Set Offset point: ", "1,2,0"},
+                   {"Command: ", "COPY"},
+                   {"Select Objects> ", "-1.5,2,3"},
+                   {"Select Objects> ", "E"},
+                   {"COPY> Set Base point: ", "0,0,0"},
+                   {"COPY> Set Copy point: ", "0,0,-1"}});
+  script += SAVE_AND_EXIT;
+  std::vector<Saved> saved;
+  run_and_read(dir, script, saved);
+  std::vector<PRIMITIVE_RECORD> cubes, spheres;
+  for (const Saved& s : saved) (s.prim.kind == PRIM_CUBE ? cubes : spheres).push_back(s.prim);
+  ASSERT_EQ(cubes.size(), 4u);
+  ASSERT_EQ(spheres.size(), 2u);
+  int on_axes = 0;
+  for (const PRIMITIVE_RECORD& c : cubes) {
+    EXPECT_NEAR(std::hypot(c.position.x, c.position.z), 2.0, 1e-9);
+    EXPECT_EQ(c.rotation.x, 10.0);
+    EXPECT_EQ(c.rotation.y, 20.0);
+    EXPECT_EQ(c.rotation.z, 30.0);
+    // Quarter turns: every copy lies on the x or the z axis.
+    if (std::fabs(c.position.x) < 1e-9 || std::fabs(c.position.z) < 1e-9) ++on_axes;
+  }
+  EXPECT_EQ(on_axes, 4);
+  for (const PRIMITIVE_RECORD& s : spheres) {
+    EXPECT_EQ(s.position.x, -2.0);
+    EXPECT_EQ(s.position.y, 2.0);
+    EXPECT_EQ(s.radius1, 0.5);
+  }
+  EXPECT_NE(spheres[0].position.z, spheres[1].position.z);
+  EXPECT_EQ(spheres[0].position.z + spheres[1].position.z, 5.0);  // 3 and 2
 }
 
 }  // namespace
