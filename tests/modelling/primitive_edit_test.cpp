@@ -53,6 +53,9 @@ void fill_every_kind() {
   t.radius1 = 0.6;
   t.radius2 = 0.2;
   add(t);
+  PRIMITIVE_RECORD p = prim(PRIM_PLANE, {0, 0, 3});
+  p.scale = VEC3{0.5, 0.5, 0.5};
+  add(p);
 }
 
 TEST(PrimitiveEditProgram, EveryKindsLoopKeepsItsRules) {
@@ -60,7 +63,8 @@ TEST(PrimitiveEditProgram, EveryKindsLoopKeepsItsRules) {
   // deselect_after_edit set: each EDIT leaves nothing selected, so the next
   // one asks for its object.
   write_start_file(dir, fill_every_kind, 1);
-  std::string script;
+  // A plane has nothing to edit: EDIT ends at once.
+  std::string script = edit_at("0.5,0,3.5");
   // Sphere: a negative radius is stored as its size; OR shows 1 for X-Y-Z
   // and 0 switches to X-Z-Y.
   script += edit_at("-2.5,0,-3") +
@@ -119,7 +123,14 @@ TEST(PrimitiveEditProgram, EveryKindsLoopKeepsItsRules) {
 
   std::vector<Saved> saved;
   const std::string transcript = run_and_read(dir, script, saved);
-  ASSERT_EQ(saved.size(), 6u);
+  ASSERT_EQ(saved.size(), 7u);
+  const size_t picked = transcript.find("Select Objects> ");
+  ASSERT_NE(picked, std::string::npos);
+  EXPECT_EQ(transcript.substr(picked, transcript.find("Command: ", picked) - picked), "Select Objects> \n")
+      << "EDIT on a plane asked something";
+  if (const PRIMITIVE_RECORD* p = find_kind(saved, PRIM_PLANE)) {
+    EXPECT_EQ(p->scale.x, 0.5);
+  }
   if (const PRIMITIVE_RECORD* s = find_kind(saved, PRIM_SPHERE)) {
     EXPECT_EQ(s->radius1, 0.75);
     EXPECT_EQ(s->flags & PRIM_FLAG_ORDER_XYZ, 0);
