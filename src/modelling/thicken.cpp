@@ -47,8 +47,14 @@ void corner_ring(const VEC3& k, const VEC3& next, const VEC3& prev, double t, do
   double delta = std::fabs(f - e);
   if (delta > 180.0) delta = 180.0 - (delta - 180.0);
   const double alpha = (delta / 2.0) * PI / 180.0;
-  const double c = std::tan(PI / 2.0 - alpha) * t;
-  w = std::sqrt(std::fabs(c) * std::fabs(c) + t * t);
+  if (std::sin(alpha) < 1e-9) {
+    // The path turns straight back (or an edge has no length): no mitre can
+    // reach both edges, and t / sin(alpha) would be boundless.
+    w = t;
+  } else {
+    const double c = std::tan(PI / 2.0 - alpha) * t;
+    w = std::sqrt(std::fabs(c) * std::fabs(c) + t * t);
+  }
   phi = e * PI / 180.0 + alpha;
   if (!d) phi += PI;
 }

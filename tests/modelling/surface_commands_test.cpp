@@ -303,6 +303,7 @@ TEST_F(SurfaceCommands, ParrayCopiesAlongThePathWithinABound) {
     EXPECT_EQ(count_type(OBJ_FACE), 5);
     EXPECT_EQ(array_type, 3);
     EXPECT_EQ(array_count, 4);
+    EXPECT_EQ(pending_command, 0);  // the empty answer that ended the selection runs nothing after
   });
   run(312, {"2,0,0", "-3.5,-4,0", "", "2000000000"}, [&] {
     ASSERT_NE(create_face_node(f), nullptr);
@@ -511,6 +512,22 @@ TEST_F(SurfaceCommands, ThickenStepsDefaultsAndRefusals) {
     add_poly({{0, 0, 0}, {2, 0, 0}});
     EXPECT_EQ(cmd_thicken(), 0);
     EXPECT_EQ(polys().size(), 1u);
+  });
+}
+
+// A path that turns straight back has no mitre: the ring there keeps the
+// thickness instead of growing without bound.
+TEST_F(SurfaceCommands, ThickenHairpinKeepsTheThickness) {
+  run(316, {"1,0,0", "", "", "4"}, [] {
+    add_poly({{0, 0, 0}, {2, 0, 0}, {0, 0, 0}});
+    thicken_start_thickness = 1.0;
+    EXPECT_EQ(cmd_thicken(), 1);
+    const POLY_RECORD& m = *polys()[1];
+    ASSERT_EQ(m.count, 15);
+    for (int i = 0; i <= 4; ++i) {
+      const VEC3& p = ring_point(m, 1, i);
+      EXPECT_LE(std::hypot(p.x - 2, p.y), 1.0 + 1e-9) << i;
+    }
   });
 }
 
