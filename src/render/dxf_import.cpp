@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/face.h"
@@ -97,8 +100,49 @@ int ask_section_question(const char* prompt) {
   return input_result == 2 ? 0 : 1;
 }
 
+// Layer names as is_same_name compares them (case ignored), each to its
+// first layer: a file of many entities or layer entries finds its layers in
+// constant time instead of a walk over up to MAX_LAYERS names each.
+std::unordered_map<std::string, int> layer_index;
+int indexed_layers = 0;
+bool index_usable = true;
+
+std::string name_key(const char* s) {
+  std::string k;
+  for (; *s; ++s) k += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
+  return k;
+}
+
+void reset_layer_index() {
+  layer_index.clear();
+  indexed_layers = 0;
+  index_usable = true;
+}
+
+// The layer named so, as select_layer finds it; -1 when there is none.
+int find_layer_named(const char* name) {
+  if (layer_count < indexed_layers) reset_layer_index();
+  if (index_usable) {
+    try {
+      for (; indexed_layers < layer_count; ++indexed_layers)
+        layer_index.emplace(name_key(layer_table[indexed_layers].name), indexed_layers);
+      const auto it = layer_index.find(name_key(name));
+      return it == layer_index.end() ? -1 : it->second;
+    } catch (const std::bad_alloc&) {
+      index_usable = false;
+    }
+  }
+  const int saved = current_layer;
+  const int found = select_layer(name) ? current_layer : -1;
+  current_layer = saved;
+  return found;
+}
+
 // The layer that code-8 names, made current when it exists.
-void select_entity_layer(const DXF_FILE& f) { select_layer(f.line); }
+void select_entity_layer(const DXF_FILE& f) {
+  const int l = find_layer_named(f.line);
+  if (l >= 0) current_layer = l;
+}
 
 void handle_header_variable(DXF_FILE& f) {
   copy_text(f.name, static_cast<int>(sizeof f.name), f.line);
@@ -153,7 +197,14 @@ void read_layer_entry(DXF_FILE& f) {
     if (code == 2) {
       char name[256];
       copy_text(name, static_cast<int>(sizeof name), f.line);
-      have_layer = select_or_create_layer(name);
+      const int l = find_layer_named(name);
+      if (l >= 0) {
+        current_layer = l;
+        have_layer = 1;
+      } else {
+        // A full table makes no more layers: no walk over it for each entry.
+        have_layer = layer_count < MAX_LAYERS ? select_or_create_layer(name) : 0;
+      }
     } else if (code == 62 && have_layer && current_layer >= 0 && current_layer < layer_count) {
       const int c = int_value(f.line);
       int colour = magnitude(c);
@@ -350,6 +401,7 @@ int read_polyline(DXF_FILE& f) {
 }  // namespace
 
 int read_dxf_header(DXF_FILE& f) {
+  reset_layer_index();
   while (f.next_line()) {
     if (line_is(f, "ENDSEC")) return 1;
     if (f.line[0] == '$') handle_header_variable(f);
@@ -358,6 +410,7 @@ int read_dxf_header(DXF_FILE& f) {
 }
 
 int read_dxf_tables(DXF_FILE& f) {
+  reset_layer_index();
   for (;;) {
     if (!f.next_line() || !f.next_line()) return 0;  // code, value
     if (line_is(f, "ENDSEC")) return 1;
@@ -366,6 +419,7 @@ int read_dxf_tables(DXF_FILE& f) {
 }
 
 int read_dxf_entities(DXF_FILE& f) {
+  reset_layer_index();
   while (f.next_line()) {
     if (line_is(f, "ENDSEC")) return 1;
     if (line_is(f, "3DFACE")) {

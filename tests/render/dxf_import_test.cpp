@@ -401,6 +401,28 @@ TEST_F(DxfImport, NumbersAndNamesFromOutsideAreBounded) {
   expect_point(face_of(objs[0]).corner2, {1000, 0, 0}, "corner 2");
 }
 
+// More layer entries than the table holds, then many faces naming a layer
+// near its end: every lookup must stay cheap, and the table stops at its limit.
+TEST_F(DxfImport, ManyLayersAndEntitiesImportQuickly) {
+  std::string table = "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n40000\n";
+  for (int i = 1; i <= 40000; ++i) table += "  0\nLAYER\n  2\nL" + std::to_string(i) + "\n 62\n2\n";
+  table += "  0\nENDTAB\n  0\nENDSEC\n  0\nEOF\n";
+  ASSERT_EQ(import_dxf_file(written("TABLE.DXF", table).c_str(), ask), 1);
+  ASSERT_EQ(layer_count, MAX_LAYERS);
+  EXPECT_EQ(std::string(layer_table[MAX_LAYERS - 1].name), "L31999");
+
+  std::string faces = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < 50000; ++i) faces += "  0\n3DFACE\n  8\nl31998\n 10\n1\n";
+  faces += "  0\nENDSEC\n  0\nEOF\n";
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(import_dxf_file(written("FACES.DXF", faces).c_str(), ask), 1);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0)
+      << "each face looked its layer up in a walk over the table";
+  int count = 0;
+  for (const OBJ_NODE* n = layer_table[MAX_LAYERS - 2].head; n; n = n->next) ++count;
+  EXPECT_EQ(count, 50000) << "the faces on L31998, its name matched with case ignored";
+}
+
 // What the DXF export writes, the import reads back: the layers with their
 // colours and on/off state, and every facet as a face on its layer.
 TEST_F(DxfImport, RoundTripThroughTheExport) {
