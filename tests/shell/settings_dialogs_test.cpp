@@ -69,7 +69,7 @@ std::string type_into(const std::string& at, const std::string& text) {
 std::string variable(int x, int y) { return dialog_cell(72, 22, x, y); }
 std::string camera(int x, int y) { return dialog_cell(62, 16, x, y); }
 // Inputs 2 to 10 by row and column (grid, snap, elevation).
-std::string variable_xyz(int row, int column) { return variable(14 + 18 * column, 3 + 2 * row); }
+std::string variable_xyz(int row, int column) { return variable(16 + 16 * column, 3 + 2 * row); }
 const std::string VAR_PITCH = variable(14, 9);
 const std::string VAR_HEADING = variable(35, 9);
 const std::string VAR_SEGMENTS = variable(58, 9);
