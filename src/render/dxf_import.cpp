@@ -220,32 +220,40 @@ void read_layer_entry(DXF_FILE& f) {
   }
 }
 
+enum { TABLE_GOES_ON = 0, TABLE_ENDED = 1, SECTION_ENDED = 2 };
+
 // The LAYER table after its name line: its groups up to the first entry (70
 // is the entry count), then the entries. A count larger than the table stops
-// at its "ENDTAB"; returns 1 when that line has been read.
+// at its "ENDTAB" (or, that missing, at the section's "ENDSEC").
 int read_layer_table(DXF_FILE& f) {
   int count = 0, code = 0;
   for (;;) {
-    if (!read_group(f, code)) return 0;
+    if (!read_group(f, code)) return TABLE_GOES_ON;
     if (code == 0) break;
     if (code == 70) count = int_value(f.line);
   }
   for (int i = 0; i < count; ++i) {
-    if (!f.next_line()) return 0;
-    if (line_is(f, "ENDTAB")) return 1;
-    if (line_is(f, "ENDSEC")) return 1;
+    if (!f.next_line()) return TABLE_GOES_ON;
+    if (line_is(f, "ENDTAB")) return TABLE_ENDED;
+    if (line_is(f, "ENDSEC")) return SECTION_ENDED;
     read_layer_entry(f);
   }
-  return 0;
+  return TABLE_GOES_ON;
 }
 
-// A table after its "TABLE" line: up to its "ENDTAB".
-void read_table(DXF_FILE& f) {
-  if (!f.next_line()) return;  // the table-name code
+// A table after its "TABLE" line, up to its "ENDTAB". 1 when the section's
+// "ENDSEC" came first (the table's end missing).
+int read_table(DXF_FILE& f) {
+  if (!f.next_line()) return 0;  // the table-name code
   while (f.next_line()) {
-    if (line_is(f, "ENDTAB") || line_is(f, "ENDSEC")) return;
-    if (line_is(f, "LAYER") && read_layer_table(f)) return;
+    if (line_is(f, "ENDTAB")) return 0;
+    if (line_is(f, "ENDSEC")) return 1;
+    if (line_is(f, "LAYER")) {
+      const int end = read_layer_table(f);
+      if (end != TABLE_GOES_ON) return end == SECTION_ENDED;
+    }
   }
+  return 0;
 }
 
 // A 3DFACE after its name line, up to the code 0 after it. A face cut off by
@@ -414,7 +422,7 @@ int read_dxf_tables(DXF_FILE& f) {
   for (;;) {
     if (!f.next_line() || !f.next_line()) return 0;  // code, value
     if (line_is(f, "ENDSEC")) return 1;
-    if (line_is(f, "TABLE")) read_table(f);
+    if (line_is(f, "TABLE") && read_table(f)) return 1;
   }
 }
 

@@ -317,6 +317,10 @@ TEST_F(DxfImport, DamagedAndHostileFiles) {
       {"huge layer count", tables + "2000000000\n" + layer_a + layer_end + ents + face + end, 2, 1, 0, 0},
       {"negative layer count", tables + "-5\n" + layer_a + layer_end + ents + face + end, 1, 1, 0, 0},
       {"table cut short", tables + "3\n" + layer_a, 2, 0, 0, 0},
+      {"table without ENDTAB", tables + "3\n" + layer_a + "  0\nENDSEC\n" + ents + face + end, 2, 1, 0, 0},
+      {"LTYPE table without ENDTAB", "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLTYPE\n  0\nENDSEC\n" + ents + face + end,
+       1, 1, 0, 0},
+
       {"polyline without SEQEND", ents + "  0\nPOLYLINE\n 70\n8\n" + four_vertices + end, 1, 0, 0, 1},
       {"polyline cut short", ents + "  0\nPOLYLINE\n 70\n8\n" + four_vertices, 1, 0, 0, 0},
       {"polyface: fourth index 0 is a triangle",
