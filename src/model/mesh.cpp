@@ -49,12 +49,12 @@ float patch_steps(double v) {
   return static_cast<float>(v);
 }
 
-int tessellate_with_sizes(const POLY_RECORD& r, bool seam_n) {
+}  // namespace
+
+int tessellate_record_patch(const POLY_RECORD& r, int seam_n) {
   const float u = patch_steps(r.resolution), v = patch_steps(r.angle);
   return seam_n ? tessellate_bezier_patch(v, u) : tessellate_bezier_patch(u, v);
 }
-
-}  // namespace
 
 int emit_mesh_quad(VEC3 q[4], int a, int b, int transformed) {
   if (visit_mode != VISIT_DRAW) return emit_facet_to_mode(q, 4);
@@ -95,7 +95,13 @@ int visit_mesh(const POLY_RECORD& r) {
   return 0;
 }
 
-int visit_bezier_mesh(const POLY_RECORD& r) {
+int visit_bezier_mesh(const POLY_RECORD& r) { return for_each_bezier_patch(r, tessellate_record_patch); }
+
+int visit_bezier_seam_m(const POLY_RECORD& r) { return for_each_seam_m_patch(r, tessellate_record_patch); }
+
+int visit_bezier_seam_n(const POLY_RECORD& r) { return for_each_seam_n_patch(r, tessellate_record_patch); }
+
+int for_each_bezier_patch(const POLY_RECORD& r, BEZIER_PATCH_SINK sink) {
   if (!grid_is_sound(r)) return 0;
   const int wn = r.n / 2, wm = r.m / 2;
   const bool n_closed = r.flags & POLY_N_CLOSED, m_closed = r.flags & POLY_M_CLOSED;
@@ -106,10 +112,10 @@ int visit_bezier_mesh(const POLY_RECORD& r) {
       for (int k = 0; k < 4; ++k)
         for (int l = 0; l < 4; ++l) P(k, l) = moved_vertex(r, 2 * wi + k, 2 * wj + l);
       blend_patch_borders(wi > 0 || n_closed, wj > 0 || m_closed, wj < wm - 1 || m_closed, wi < wn - 1 || n_closed);
-      if (tessellate_with_sizes(r, false)) return 1;
+      if (sink(r, 0)) return 1;
     }
-  if (m_closed && visit_bezier_seam_m(r)) return 1;
-  if (n_closed && visit_bezier_seam_n(r)) return 1;
+  if (m_closed && for_each_seam_m_patch(r, sink)) return 1;
+  if (n_closed && for_each_seam_n_patch(r, sink)) return 1;
   return 0;
 }
 
@@ -122,7 +128,7 @@ static void blend_seam_ends(bool before, bool after) {
   }
 }
 
-int visit_bezier_seam_m(const POLY_RECORD& r) {
+int for_each_seam_m_patch(const POLY_RECORD& r, BEZIER_PATCH_SINK sink) {
   if (!grid_is_sound(r) || r.m < 1) return 0;
   for (int r0 = 0; r0 + 3 <= r.n; r0 += 2) {
     for (int k = 0; k < 4; ++k) {
@@ -134,12 +140,12 @@ int visit_bezier_seam_m(const POLY_RECORD& r) {
       P(k, 3) = mid(f0, f1);
     }
     blend_seam_ends(r0 > 0, r0 + 3 < r.n);
-    if (tessellate_with_sizes(r, false)) return 1;
+    if (sink(r, 0)) return 1;
   }
   return 0;
 }
 
-int visit_bezier_seam_n(const POLY_RECORD& r) {
+int for_each_seam_n_patch(const POLY_RECORD& r, BEZIER_PATCH_SINK sink) {
   if (!grid_is_sound(r) || r.n < 1) return 0;
   for (int c0 = 0; c0 + 3 <= r.m; c0 += 2) {
     for (int k = 0; k < 4; ++k) {
@@ -151,7 +157,7 @@ int visit_bezier_seam_n(const POLY_RECORD& r) {
       P(k, 3) = mid(f0, f1);
     }
     blend_seam_ends(c0 > 0, c0 + 3 < r.m);
-    if (tessellate_with_sizes(r, true)) return 1;
+    if (sink(r, 1)) return 1;
   }
   return 0;
 }

@@ -95,3 +95,13 @@ void blend_patch_borders(int before_rows, int before_cols, int after_cols, int a
 int tessellate_bezier_patch(float a, float b);
 float bernstein_weight(int i, float t);
 int emit_mesh_quad(VEC3 quad[4], int a, int b, int transformed);
+// Builds each patch of a smoothed mesh in patch_control_points in turn (the
+// windows, then the M-seam and N-seam patches of a closed direction) and hands
+// it to the sink, with seam_n 1 for an N-seam patch; the sink's 1 stops the
+// walk and is returned. The visitors above pass tessellate_record_patch,
+// which draws the patch with the record's step counts.
+using BEZIER_PATCH_SINK = int (*)(const POLY_RECORD& record, int seam_n);
+int for_each_bezier_patch(const POLY_RECORD& record, BEZIER_PATCH_SINK sink);
+int for_each_seam_m_patch(const POLY_RECORD& record, BEZIER_PATCH_SINK sink);
+int for_each_seam_n_patch(const POLY_RECORD& record, BEZIER_PATCH_SINK sink);
+int tessellate_record_patch(const POLY_RECORD& record, int seam_n);

@@ -1,6 +1,6 @@
 // Object declarations in the scene file: primitives as POV-Ray shapes,
 // polyline-family surfaces as unions of the triangles their visitors hand to
-// TRIANGLE.TMP.
+// TRIANGLE.TMP, smoothed meshes as their bicubic patches.
 #include "render/pov_objects.h"
 
 #include <cinttypes>
@@ -234,6 +234,58 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
 
 // ---- polyline-family surfaces -----------------------------------------------
 
+namespace {
+
+// A step count of the record truncated to an int; a value out of the int
+// range (a damaged file) is held at its end, not a number gives 0.
+int truncated_steps(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
+int32_t patch_count = 0;
+
+int count_patch(const POLY_RECORD&, int) {
+  ++patch_count;
+  return 0;
+}
+
+// The patches a smoothed mesh's grid holds; a damaged record may hold none.
+int32_t count_bezier_patches(const POLY_RECORD& r) {
+  patch_count = 0;
+  for_each_bezier_patch(r, count_patch);
+  return patch_count;
+}
+
+int write_bezier_patch(const POLY_RECORD& r, int seam_n) {
+  FILE* f = export_file;
+  const int steps = r.resolution, angle = truncated_steps(r.angle);
+  std::fputs("\n    bicubic_patch {", f);
+  std::fprintf(f, "\n        type 1   flatness %g   u_steps %d   v_steps %d", r.point_a.x, seam_n ? angle : steps,
+               seam_n ? steps : angle);
+  for (int k = 0; k < 4; ++k) {
+    std::fputs("\n        ", f);
+    for (int l = 0; l < 4; ++l) {
+      write_pov_vector(patch_control_points[k * 4 + l]);
+      if (l < 3) std::fputs(", ", f);
+    }
+    if (k < 3) std::fputs(",", f);
+  }
+  std::fputs("\n    }", f);
+  return 0;
+}
+
+}  // namespace
+
+void write_pov_bezier_patches(const POLY_RECORD& r, int layer) {
+  const bool one = r.n / 2 == 1 && r.m / 2 == 1 && !(r.flags & (POLY_N_CLOSED | POLY_M_CLOSED));
+  std::fprintf(export_file, "Bezier = %s { // LAYER: %s", one ? "object" : "union",
+               scene_comment_text(layer_table[layer].name).c_str());
+  for_each_bezier_patch(r, write_bezier_patch);
+}
+
 void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
   POLY_RECORD& r = *static_cast<POLY_RECORD*>(node->record);
   if (r.vertices == nullptr || r.count < 2 || r.subtype == POLY_POLYLINE) return;
@@ -250,8 +302,16 @@ void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
     default: return;
   }
   if (bezier) {
-    // TODO(surfaces): write_pov_bezier_patches comes with the mesh patch work.
-    mark_undeclared(number);
+    // POV-Ray refuses an empty union: a mesh whose grid holds no patch gets
+    // no declaration.
+    if (count_bezier_patches(r) == 0) {
+      mark_undeclared(number);
+      return;
+    }
+    std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_", number);
+    write_pov_bezier_patches(r, layer);
+    if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, "\n    texture { %s }", t);
+    std::fputs("\n}", export_file);
     return;
   }
   if (!open_temp_triangle_file()) {

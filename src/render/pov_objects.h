@@ -18,12 +18,16 @@ extern int32_t temp_triangles_streamed;
 extern int temp_triangles_force_stream;
 
 // Object numbers of this export that got no declaration (TRIANGLE.TMP could
-// not be created); the ACTION pass writes no statement for them.
+// not be created, a smoothed mesh without a patch, a cone of length 0); the
+// ACTION pass writes no statement for them.
 void clear_undeclared_objects();
 int is_undeclared_object(uint32_t number);
 
 void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number);
 void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number);
+// After "#declare H<number>_": the opening and the bicubic patches of a mesh
+// smoothed into Bezier patches; the caller adds the texture and the brace.
+void write_pov_bezier_patches(const POLY_RECORD& record, int layer);
 
 // Creates TRIANGLE.TMP (truncating) in the current directory; 0 on failure.
 int open_temp_triangle_file();

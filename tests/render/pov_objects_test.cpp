@@ -148,4 +148,98 @@ TEST_F(Declarations, PolylineAndMissingTempFile) {
   EXPECT_NE(scene.find("\n\n// LAYER: L"), std::string::npos) << scene;
 }
 
+// A smoothed mesh of (n + 1) x (m + 1) control points, vertex (r, c) at
+// <c, r, 0>, with u steps 3, v steps 4.7 and flatness 0.015.
+OBJ_NODE* add_bezier_grid(unsigned char closed, int n = 3, int m = 3) {
+  OBJ_NODE* node = add_bezier_mesh(n, m, closed, [](int row, int c) { return VEC3{double(c), double(row), 0.0}; });
+  auto* r = static_cast<POLY_RECORD*>(node->record);
+  r->resolution = 3;
+  r->angle = 4.7;
+  r->point_a.x = 0.015;
+  return node;
+}
+
+size_t count_of(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+// One window open in both directions is a single patch of the grid itself;
+// closed in M its side columns are blended and an M-seam patch follows.
+TEST_F(Declarations, BezierMeshPatches) {
+  OBJ_NODE* open = add_bezier_grid(0);
+  std::snprintf(open->texture, sizeof open->texture, "Jade");
+  write_pov_poly_surface(open, 0, 4);
+  EXPECT_EQ(take_text(),
+            "\n\n#declare H4_Bezier = object { // LAYER: L"
+            "\n    bicubic_patch {"
+            "\n        type 1   flatness 0.015   u_steps 3   v_steps 4"
+            "\n        <0, 0, 0>, <1, 0, 0>, <2, 0, 0>, <3, 0, 0>,"
+            "\n        <0, 1, 0>, <1, 1, 0>, <2, 1, 0>, <3, 1, 0>,"
+            "\n        <0, 2, 0>, <1, 2, 0>, <2, 2, 0>, <3, 2, 0>,"
+            "\n        <0, 3, 0>, <1, 3, 0>, <2, 3, 0>, <3, 3, 0>"
+            "\n    }"
+            "\n    texture { Jade }"
+            "\n}");
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/TRIANGLE.TMP"));
+
+  OBJ_NODE* m_closed = add_bezier_grid(POLY_M_CLOSED);
+  write_pov_poly_surface(m_closed, 0, 5);
+  EXPECT_EQ(take_text(),
+            "\n\n#declare H5_Bezier = union { // LAYER: L"
+            "\n    bicubic_patch {"
+            "\n        type 1   flatness 0.015   u_steps 3   v_steps 4"
+            "\n        <0.5, 0, 0>, <1, 0, 0>, <2, 0, 0>, <2.5, 0, 0>,"
+            "\n        <0.5, 1, 0>, <1, 1, 0>, <2, 1, 0>, <2.5, 1, 0>,"
+            "\n        <0.5, 2, 0>, <1, 2, 0>, <2, 2, 0>, <2.5, 2, 0>,"
+            "\n        <0.5, 3, 0>, <1, 3, 0>, <2, 3, 0>, <2.5, 3, 0>"
+            "\n    }"
+            "\n    bicubic_patch {"
+            "\n        type 1   flatness 0.015   u_steps 3   v_steps 4"
+            "\n        <0.5, 0, 0>, <0, 0, 0>, <3, 0, 0>, <2.5, 0, 0>,"
+            "\n        <0.5, 1, 0>, <0, 1, 0>, <3, 1, 0>, <2.5, 1, 0>,"
+            "\n        <0.5, 2, 0>, <0, 2, 0>, <3, 2, 0>, <2.5, 2, 0>,"
+            "\n        <0.5, 3, 0>, <0, 3, 0>, <3, 3, 0>, <2.5, 3, 0>"
+            "\n    }"
+            "\n}");
+}
+
+// Closed in N: the N-seam patches carry the truncated angle as u_steps and
+// the resolution as v_steps; a wider grid gives a patch per window.
+TEST_F(Declarations, BezierMeshSeamNAndWindows) {
+  OBJ_NODE* node = add_bezier_grid(POLY_N_CLOSED, 3, 5);
+  write_pov_poly_surface(node, 0, 6);
+  std::string text = take_text();
+  EXPECT_EQ(text.rfind("\n\n#declare H6_Bezier = union { // LAYER: L", 0), 0u) << text;
+  EXPECT_EQ(count_of(text, "u_steps 3   v_steps 4"), 2u) << text;  // windows (0, 0) and (0, 1)
+  EXPECT_EQ(count_of(text, "u_steps 4   v_steps 3"), 2u) << text;  // seam at columns 0-3 and 2-5
+  // The first seam patch: rows 0 and n meet, their neighbours halved inward;
+  // its last column, the start of the next group, is blended with the third.
+  EXPECT_NE(text.find("\n        type 1   flatness 0.015   u_steps 4   v_steps 3"
+                      "\n        <0, 0.5, 0>, <0, 0, 0>, <0, 3, 0>, <0, 2.5, 0>,"
+                      "\n        <1, 0.5, 0>, <1, 0, 0>, <1, 3, 0>, <1, 2.5, 0>,"
+                      "\n        <2, 0.5, 0>, <2, 0, 0>, <2, 3, 0>, <2, 2.5, 0>,"
+                      "\n        <2.5, 0.5, 0>, <2.5, 0, 0>, <2.5, 3, 0>, <2.5, 2.5, 0>"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.substr(text.size() - 8), "\n    }\n}");
+}
+
+// A damaged record whose grid holds no window (too few rows, or a vertex
+// count that does not match n and m) gets no declaration, and the ACTION pass
+// does not name it.
+TEST_F(Declarations, BezierMeshWithoutPatchesIsLeftOut) {
+  add_bezier_grid(0, 1, 3);
+  OBJ_NODE* short_count = add_bezier_grid(0);
+  static_cast<POLY_RECORD*>(short_count->record)->count = 15;
+  std::fclose(export_file);
+  export_file = nullptr;
+  ASSERT_EQ(cmd_exportpov(), 1);
+  std::string scene = read_file(root_ + "/SCENE/KVX.POV");
+  EXPECT_EQ(scene.find("Bezier"), std::string::npos) << scene;
+  EXPECT_EQ(scene.find("object { H"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("\n\n// LAYER: L"), std::string::npos) << scene;
+}
+
 }  // namespace

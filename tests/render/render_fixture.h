@@ -14,6 +14,7 @@
 
 #include "model/face.h"
 #include "model/layers.h"
+#include "model/poly.h"
 #include "model/primitive.h"
 #include "model/workfile.h"
 #include "platform/dos.h"
@@ -162,6 +163,28 @@ inline OBJ_NODE* add_light(unsigned char flags, VEC3 position, VEC3 point_at) {
   OBJ_NODE* n = create_light_node(r);
   EXPECT_NE(n, nullptr);
   return n;
+}
+
+// A mesh smoothed into Bezier patches, of (n + 1) x (m + 1) control points
+// from point(row, col), u and v steps 4 and flatness 0.01, on the current
+// layer.
+template <typename Point>
+inline OBJ_NODE* add_bezier_mesh(int n, int m, unsigned char closed, Point point) {
+  auto* r = static_cast<POLY_RECORD*>(std::calloc(1, sizeof(POLY_RECORD)));
+  r->subtype = POLY_MESH;
+  r->flags = static_cast<unsigned char>(POLY_SPLINE | closed);
+  r->n = n;
+  r->m = m;
+  r->count = (n + 1) * (m + 1);
+  r->vertices = static_cast<VEC3*>(std::calloc(r->count, sizeof(VEC3)));
+  for (int row = 0; row <= n; ++row)
+    for (int c = 0; c <= m; ++c) r->vertices[row * (m + 1) + c] = point(row, c);
+  r->resolution = 4;
+  r->angle = 4.0;
+  r->point_a.x = 0.01;
+  OBJ_NODE* node = add_object_node(r, OBJ_POLY);
+  EXPECT_NE(node, nullptr);
+  return node;
 }
 
 // Everything in a stream from its start; the stream is closed.

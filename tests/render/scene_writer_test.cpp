@@ -236,6 +236,54 @@ TEST_F(SceneWriter, ConeWithBothEndsAtOnePointIsLeftOut) {
   EXPECT_EQ(run_bridge(option_file), 0) << s;
 }
 
+// Smoothed meshes as the BEZIER command builds them: a sphere (an 8-point
+// ring swept along a 6-point profile, closed in N) and a tube closed in M,
+// declared as bicubic patches and rendered by POV-Ray through the bridge.
+TEST_F(SceneWriter, BezierMeshesRenderThroughTheBridge) {
+  static const double ring[8][2] = {{-1, -0.55}, {-1, 0.55}, {-0.55, 1}, {0.55, 1},
+                                    {1, 0.55},   {1, -0.55}, {0.55, -1}, {-0.55, -1}};
+  static const double profile[6][2] = {{0, 1}, {0.55, 1}, {1, 0.55}, {1, -0.55}, {0.55, -1}, {0, -1}};
+  add_layer("LIGHTS", LAYER_ON);
+  add_light(0, VEC3{5, 10, -10}, VEC3{});
+  add_layer("PATCHES", LAYER_ON);
+  OBJ_NODE* meshes[2] = {add_bezier_mesh(7, 5, POLY_N_CLOSED,
+                                           [](int i, int j) {
+                                             const double rho = 1.5 * profile[j][0];
+                                             return VEC3{-2 + rho * ring[i][0], 1.5 * profile[j][1],
+                                                         rho * ring[i][1]};
+                                           }),
+                           add_bezier_mesh(3, 7, POLY_M_CLOSED, [](int k, int c) {
+                             return VEC3{2.5 + ring[c][0], k * 0.8 - 1.2, ring[c][1]};
+                           })};
+  for (OBJ_NODE* node : meshes) {
+    ASSERT_NE(node, nullptr);
+    std::snprintf(node->texture, sizeof node->texture, "Jade");
+  }
+  render_options.width = 120;
+  render_options.height = 90;
+  ASSERT_EQ(cmd_exportpov(), 1);
+  std::string s = read_file(scene_path());
+  // Sphere: 3 x 2 windows and 2 N-seam patches; tube: 1 x 3 windows and one
+  // M-seam patch per group of four rows.
+  EXPECT_NE(s.find("#declare H1_Bezier = union { // LAYER: PATCHES"), std::string::npos) << s;
+  EXPECT_NE(s.find("#declare H0_Bezier = union { // LAYER: PATCHES"), std::string::npos) << s;
+  size_t patches = 0;
+  for (size_t at = s.find("bicubic_patch {"); at != std::string::npos; at = s.find("bicubic_patch {", at + 1))
+    ++patches;
+  EXPECT_EQ(patches, 8u + 4u) << s;
+  EXPECT_NE(s.find("\nobject { H0_Bezier }"), std::string::npos) << s;
+  EXPECT_NE(s.find("\nobject { H1_Bezier }"), std::string::npos) << s;
+
+  ASSERT_EQ(cmd_cml(), 1);
+  std::string option_file;
+  ASSERT_TRUE(dos_path_to_host(path_buffer, option_file));
+  ASSERT_EQ(run_bridge(option_file), 0) << s;
+  IMAGE_INFO image = read_ppm(root_ + "/SCENE/KVX.RAW");
+  ASSERT_TRUE(image.ok);
+  EXPECT_EQ(image.width, 120);
+  EXPECT_GT(image.distinct, 20) << "the image is (nearly) blank";
+}
+
 // A disk that fills up while the scene is written: not reported as written
 // (result 2, so the render stops), and no cut-off scene is left behind.
 TEST_F(SceneWriter, SceneThatCannotBeWrittenWholeIsNotWritten) {
