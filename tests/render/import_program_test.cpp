@@ -61,7 +61,8 @@ std::string read_with_ezdxf(const std::string& host_path) {
 
 TEST(ImportProgram, DxfChosenInTheBrowserWithItsQuestions) {
   const std::string dir = make_program_dir("import_program_dxf");
-  face_program::write_start_file(dir, "IMPORTS", nullptr);
+  // With regen_after_create set, the viewports are redrawn after the import.
+  face_program::write_start_file(dir, "IMPORTS", nullptr, VIEW_TOP, 1);
   const std::string fixture = dir + "/WORK/IN.DXF";
   const std::string gen = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_writer.py layers '" + fixture + "'";
   ASSERT_EQ(std::system(gen.c_str()), 0);
@@ -69,7 +70,8 @@ TEST(ImportProgram, DxfChosenInTheBrowserWithItsQuestions) {
   s += answer("IMPDXF> Parse Header info? <Yes,No> (Y): ", "Y");
   s += answer("IMPDXF> Parse Table info for Layers? <Yes,No> (Y): ", "");
   s += answer("IMPDXF> Parse Block info? <Yes,No> (Y): ", "N");
-  s += command("EXPORTDXF") + "wait DXF file created <IMPORTS.DXF>!\n" + kExitNo;
+  s += "wait \\nCommand: \nmove 600 420\nsleep 50\nshot dxf.png\n";
+  s += "type EXPORTDXF\nkey Enter\nwait DXF file created <IMPORTS.DXF>!\n" + kExitNo;
   const KvxRun run = run_kvx(dir, s, {"IMPORTS.KVX"}, 60);
   ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
   EXPECT_TRUE(in_order(run.transcript, {"\nPlease wait", "\nIMPDXF> Parse Header info? <Yes,No> (Y): ",
@@ -90,6 +92,12 @@ TEST(ImportProgram, DxfChosenInTheBrowserWithItsQuestions) {
   int faces = 0;
   for (const std::string& line : lines_of(got)) faces += line.rfind("3dface ", 0) == 0;
   EXPECT_EQ(faces, 2) << got;
+
+  // The TOP view redrawn: the wall face as a 4 x 3 rectangle in the WALLS
+  // colour (cyan), the other face as a line, nothing selected.
+  std::string message;
+  EXPECT_TRUE(compare_golden_png(dir + "/dxf.png", KVX_SOURCE_DIR "/tests/render/golden/dxf_import.png", &message))
+      << message;
 }
 
 TEST(ImportProgram, RawGroupsPlacedAtTheirInsertionPoints) {
