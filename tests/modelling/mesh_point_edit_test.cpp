@@ -53,7 +53,9 @@ VEC3 grid_vertex(int index) { return VEC3{-4.0 + 4.0 * (index % 3), 0.0, -4.0 + 
 
 class MeshPointEdit : public ::testing::Test {
  protected:
+  void SetUp() override { reset_settings(); }
   void TearDown() override {
+    reset_settings();
     clear_scene();
     append_layer();
   }

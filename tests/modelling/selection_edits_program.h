@@ -23,6 +23,23 @@ namespace selection_program {
 using edit_program::Step;
 using edit_program::steps;
 
+// The stored settings a start file takes from this process set to their
+// initial values, whatever an earlier test in the process left.
+inline void reset_settings() {
+  ortho_mode = 0;
+  no_erase_confirm = 0;
+  auto_seg = 1;
+  seg_value = 8;
+  regen_after_create = 0;
+  drag_preview = 1;
+  auto_redraw = 1;
+  default_no_shadow = 0;
+  default_smooth_triangle = 1;
+  deselect_after_edit = 0;
+  overwrite_without_asking = 0;
+  batch_render = 0;
+}
+
 // One object of the saved model, with copies of its record.
 struct Obj {
   int layer = 0;

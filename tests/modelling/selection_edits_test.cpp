@@ -31,10 +31,9 @@ VEC3 along(const VEC3& base, const VEC3& axis, double k) {
 
 class SelectionEdits : public ::testing::Test {
  protected:
+  void SetUp() override { reset_settings(); }
   void TearDown() override {
-    no_erase_confirm = 0;
-    default_no_shadow = 0;
-    default_smooth_triangle = 1;
+    reset_settings();
     clear_scene();
     append_layer();
   }
