@@ -134,15 +134,18 @@ TEST(ImportProgram, RawGroupsPlacedAtTheirInsertionPoints) {
 TEST(ImportProgram, RawGroupCancelledAtItsPromptIsErased) {
   const std::string dir = make_program_dir("import_program_raw_cancel");
   face_program::write_start_file(dir, "IMPORTS", nullptr);
-  write_text_file(dir + "/WORK/IN.RAW", "0 0 0 1 0 0 0 1 0\n");
+  write_text_file(dir + "/WORK/IN.RAW", "0 0 0 1 0 0 0 1 0\nKEPT\n2 2 2 3 2 2 2 3 2\n");
   std::string s = command("IMPORTRAW") + choose_in_browser("IN.RAW");
-  s += "wait IMPORTRAW> Set Insertion point <0.0000, 0.0000, 0.0000>: \nkey Ctrl-C\n";
+  s += "wait Current BLOCK: <noname>\nwait IMPORTRAW> Set Insertion point <0.0000, 0.0000, 0.0000>: \n";
+  s += "key Ctrl-C\n";
+  s += "wait Last BLOCK: KEPT\n" + answer("IMPORTRAW> Set Insertion point <0.0000, 0.0000, 0.0000>: ", "");
   s += command("EXPORTRAW") + "wait RAW file created <IMPORTS.RAW>!\n" + kExitNo;
   const KvxRun run = run_kvx(dir, s, {"IMPORTS.KVX"}, 60);
   ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
-  EXPECT_TRUE(in_order(run.transcript, {"\nLast BLOCK: <noname>", "\nIMPORTRAW> Set Insertion point <"}));
-  // Only the layer's name line: the triangle is gone.
-  EXPECT_EQ(lines_of(read_text_file(dir + "/WORK/IMPORTS.RAW")).size(), 1u);
+  // The first group is gone, the second kept where the file has it.
+  const std::vector<std::string> raw = lines_of(read_text_file(dir + "/WORK/IMPORTS.RAW"));
+  ASSERT_EQ(raw.size(), 2u);
+  EXPECT_EQ(raw[1], "2.0000 2.0000 2.0000 3.0000 2.0000 2.0000 2.0000 3.0000 2.0000");
 }
 
 }  // namespace
