@@ -28,8 +28,8 @@ int32_t point_select_adding = 1;
 
 namespace {
 
-constexpr int PAGE_MESH = 1032;
-constexpr int PAGE_PRIMPOLY = 1033;
+constexpr int SIDE_PAGE_MESH = 1032;
+constexpr int SIDE_PAGE_PRIMPOLY = 1033;
 constexpr int EDIT_CODE = 302;
 constexpr int MODE_POINT = 16;   // a point; an empty answer ends the command
 constexpr int MODE_VALUE = 3;    // a number or empty, no point
@@ -361,7 +361,7 @@ void coons_rebuild(POLY_RECORD& r) {
 
 int edit_mesh(POLY_RECORD& record) {
   if (record.subtype > POLY_MESH) return edit_primpoly(record);
-  show_side_menu_page(PAGE_MESH);
+  show_side_menu_page(SIDE_PAGE_MESH);
   point_select_adding = 1;
   selected_point_count = 0;  // the marks are all clear when an edit starts
   for (;;) {
@@ -399,7 +399,7 @@ int edit_mesh(POLY_RECORD& record) {
 }
 
 int edit_primpoly(POLY_RECORD& record) {
-  show_side_menu_page(PAGE_PRIMPOLY);
+  show_side_menu_page(SIDE_PAGE_PRIMPOLY);
   point_select_adding = 1;
   selected_point_count = 0;
   for (;;) {

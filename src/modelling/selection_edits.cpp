@@ -29,11 +29,11 @@ static constexpr int MODE_CHOICE = 17;       // keywords or a number; no point, 
 static constexpr int MODE_SCALE = 20;        // a point or a number; no empty answer
 static constexpr int MODE_COUNT = 23;        // a number; no point, no empty answer
 
-static constexpr int PAGE_SELECT = 1010;
-static constexpr int PAGE_SCALE = 1021;
-static constexpr int PAGE_POINTS = 1027;
-static constexpr int PAGE_ARRAY = 1510;
-static constexpr int PAGE_ASSIGN = 1511;
+static constexpr int SIDE_PAGE_SELECT = 1010;
+static constexpr int SIDE_PAGE_SCALE = 1021;
+static constexpr int SIDE_PAGE_POINTS = 1027;
+static constexpr int SIDE_PAGE_ARRAY = 1510;
+static constexpr int SIDE_PAGE_ASSIGN = 1511;
 
 // Vertices all the copies of one ARRAY may hold together; the copy count is
 // held so that the selection times the count stays within it.
@@ -43,7 +43,7 @@ static constexpr int64_t ARRAY_VERTEX_BUDGET = 4000000;
 // left with a new command.
 static int ensure_selection() {
   if (selected_count != 0) return 1;
-  show_side_menu_page(PAGE_SELECT);
+  show_side_menu_page(SIDE_PAGE_SELECT);
   return select_objects() != 0;
 }
 
@@ -153,7 +153,7 @@ static int scale_loop(const char* prompt, const VEC3& base, VEC3& point) {
 static int two_point_edit(const char* base_prompt, const char* second_prompt, const char* band, VEC3& b,
                           VEC3& p) {
   if (!ensure_selection()) return 0;
-  show_side_menu_page(PAGE_POINTS);
+  show_side_menu_page(SIDE_PAGE_POINTS);
   if (!ask_point(base_prompt, b, nullptr, nullptr)) return 0;
   return ask_point(second_prompt, p, &b, band);
 }
@@ -184,10 +184,10 @@ int cmd_mirror() {
 
 int cmd_scale() {
   if (!ensure_selection()) return 0;
-  show_side_menu_page(PAGE_POINTS);
+  show_side_menu_page(SIDE_PAGE_POINTS);
   VEC3 b{}, p{};
   if (!ask_point("\nSCALE> Set Base point: ", b, nullptr, nullptr)) return 0;
-  show_side_menu_page(PAGE_SCALE);
+  show_side_menu_page(SIDE_PAGE_SCALE);
   scale_axis_mask = 0;
   if (!scale_loop("\nSCALE> Set Scale <Reset,Xstatus,Ystatus,Zstatus>: ", b, p)) return 0;
   run_edit_operation(b, p, EDIT_SCALE);
@@ -196,7 +196,7 @@ int cmd_scale() {
 
 int cmd_rotate() {
   if (!ensure_selection()) return 0;
-  show_side_menu_page(PAGE_POINTS);
+  show_side_menu_page(SIDE_PAGE_POINTS);
   VEC3 b{}, p{};
   if (!ask_point("\nROTATE> Set Base point: ", b, nullptr, nullptr)) return 0;
   for (;;) {
@@ -234,7 +234,7 @@ int cmd_gravity() {
                  gravity_value))
     return 0;
   if (!ask_value(format_prompt("\nSet Power value <%3.4f>: ", gravity_power), gravity_power)) return 0;
-  show_side_menu_page(PAGE_POINTS);
+  show_side_menu_page(SIDE_PAGE_POINTS);
   for (;;) {
     set_input_mode(MODE_POINT);
     set_input_choices("G,S", 0, 0);
@@ -293,7 +293,7 @@ static int32_t bounded_array_count(int typed) {
 
 int cmd_array() {
   if (!ensure_selection()) return 0;
-  show_side_menu_page(PAGE_ARRAY);
+  show_side_menu_page(SIDE_PAGE_ARRAY);
   for (;;) {
     set_input_mode(MODE_CHOICE);
     set_input_choices("R,P,S", 0, 0);
@@ -312,7 +312,7 @@ int cmd_array() {
       break;
     }
   }
-  show_side_menu_page(PAGE_POINTS);
+  show_side_menu_page(SIDE_PAGE_POINTS);
   VEC3 b{}, p{};
   if (!ask_point("\nARRAY> Set Base point: ", b, nullptr, nullptr)) return 0;
   if (array_type == 1) {
@@ -337,7 +337,7 @@ int cmd_array() {
   } else if (array_type == 0) {
     if (!ask_point("\nARRAY> Set Offset point: ", p, &b, "MOVE")) return 0;
   } else {
-    show_side_menu_page(PAGE_SCALE);
+    show_side_menu_page(SIDE_PAGE_SCALE);
     scale_axis_mask = 0;
     if (!scale_loop("\nARRAY> Set Scale <Reset,Xstatus,Ystatus,Zstatus>: ", b, p)) return 0;
   }
@@ -366,7 +366,7 @@ static int assign_flag(const char* format, int& setting, int op) {
 
 int cmd_assign() {
   if (!ensure_selection()) return 0;
-  show_side_menu_page(PAGE_ASSIGN);
+  show_side_menu_page(SIDE_PAGE_ASSIGN);
   int choice = 0;
   for (;;) {
     set_input_mode(MODE_CHOICE);
