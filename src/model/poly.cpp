@@ -160,10 +160,7 @@ int array_poly(OBJ_NODE* node) {
         transform_poly(r);
         break;
       default: {
-        VEC3 from, to;
-        get_point_at_distance(*path_polyline, from, (k - 1) * path_length / array_count);
-        get_point_at_distance(*path_polyline, to, k * path_length / array_count);
-        subtract_vec3(displacement, to, from);
+        displacement = path_array_step(*path_polyline, path_length, k, array_count);
         edit_op = EDIT_MOVE;
         transform_poly(r);
         displacement = saved_displacement;

@@ -71,6 +71,10 @@ int visit_polyline(const POLY_RECORD& record);
 double measure_poly_length(const POLY_RECORD& record);
 void get_point_at_distance(const POLY_RECORD& record, VEC3& out, double d);
 double point_distance(const VEC3& a, const VEC3& b);
+// The move of copy k (from 1) of an array of count copies along a path of
+// the given length: from its point at (k - 1) * length / count to its point
+// at k * length / count.
+VEC3 path_array_step(const POLY_RECORD& path, double length, int k, int count);
 
 // Sweeps.
 struct AXIS_FRAME {

@@ -179,3 +179,11 @@ void get_point_at_distance(const POLY_RECORD& record, VEC3& out, double d) {
   }
   out = v[record.count - 1];
 }
+
+VEC3 path_array_step(const POLY_RECORD& path, double length, int k, int count) {
+  VEC3 from, to, step;
+  get_point_at_distance(path, from, (k - 1) * length / count);
+  get_point_at_distance(path, to, k * length / count);
+  subtract_vec3(step, to, from);
+  return step;
+}

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "model/layers.h"
+#include "model/poly.h"
 #include "model/selection.h"
 #include "model/visitors.h"
 #include "model/workfile.h"
@@ -362,6 +363,12 @@ static int array_light(LIGHT_RECORD& r) {
   visit_light(r);
   const LIGHT_RECORD* prev = &r;
   double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1);
+  double path_length = 0.0;
+  if (array_type == 3) {
+    if (!path_polyline || !path_polyline->vertices || path_polyline->count < 1) return 1;
+    path_length = measure_poly_length(*path_polyline);
+  }
+  const VEC3 saved_displacement = displacement;
   for (int k = 1; k <= array_count; ++k) {
     LIGHT_RECORD copy = *prev;
     switch (array_type) {
@@ -377,9 +384,13 @@ static int array_light(LIGHT_RECORD& r) {
         edit_op = EDIT_SCALE;
         transform_light_points(copy);
         break;
+      case 3:
+        displacement = path_array_step(*path_polyline, path_length, k, array_count);
+        edit_op = EDIT_MOVE;
+        transform_light_points(copy);
+        displacement = saved_displacement;
+        break;
       default:
-        // TODO(polylines): along a path, with measure_poly_length and
-        // get_point_at_distance of the path polyline.
         return 1;
     }
     const LIGHT_RECORD* stored = store_light_copy(copy);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/poly.h"
 #include "model/visitors.h"
 #include "render/pov_writer.h"
 #include "render_fixture.h"
@@ -28,6 +29,8 @@ class LightEdit : public ::testing::Test {
   }
   void TearDown() override {
     edit_op = 0;
+    array_type = 0;
+    path_polyline = nullptr;
     stop_render_environment();
   }
   int count_lights() {
@@ -113,6 +116,45 @@ TEST_F(LightEdit, RectangularAndPolarArrays) {
   EXPECT_NEAR(std::hypot(last->position.x, last->position.y), 1.0, 1e-9);
   EXPECT_NEAR(std::fabs(last->position.x), 0.0, 1e-9);
   EXPECT_NEAR(std::hypot(last->point_at.x, last->point_at.y), 2.0, 1e-9);
+}
+
+// Along a path of length 4 (an L of two segments): each copy moves by the
+// step between the path's points at (k - 1) L / 3 and k L / 3, the first from
+// the path's start, so the copies keep the light's offset from the path.
+TEST_F(LightEdit, ArrayAlongAPath) {
+  VEC3 corners[3] = {VEC3{0, 0, 0}, VEC3{2, 0, 0}, VEC3{2, 2, 0}};
+  POLY_RECORD path{};
+  path.subtype = POLY_POLYLINE;
+  path.vertices = corners;
+  path.count = 3;
+  path_polyline = &path;
+  edit_op = EDIT_ARRAY;
+  array_type = 3;
+  array_count = 3;
+  displacement = VEC3{9, 9, 9};
+  EXPECT_EQ(apply_edit_to_light(light_node(), 0), 1);
+  EXPECT_EQ(edit_op, EDIT_ARRAY);
+  expect_vec(displacement, 9, 9, 9);
+  ASSERT_EQ(count_lights(), 4);
+  // Newest first: the path points at 4, 8/3 and 4/3 from the start.
+  const double at[3][3] = {{2, 2, 0}, {2, 2.0 / 3.0, 0}, {4.0 / 3.0, 0, 0}};
+  OBJ_NODE* node = layer_table[0].head;
+  for (int i = 0; i < 3; ++i, node = node->next) {
+    const LIGHT_RECORD* copy = static_cast<LIGHT_RECORD*>(node->record);
+    expect_vec(copy->position, 1 + at[i][0], 2 + at[i][1], 3 + at[i][2]);
+    expect_vec(copy->point_at, 4 + at[i][0], 5 + at[i][1], 6 + at[i][2]);
+    EXPECT_EQ(copy->flags, LIGHT_SPOT);
+  }
+  expect_vec(light_->position, 1, 2, 3);
+
+  // A path without vertices makes no copies.
+  path.vertices = nullptr;
+  path.count = 0;
+  EXPECT_EQ(apply_edit_to_light(light_node(), 0), 1);
+  EXPECT_EQ(count_lights(), 4);
+  path_polyline = nullptr;
+  EXPECT_EQ(apply_edit_to_light(light_node(), 0), 1);
+  EXPECT_EQ(count_lights(), 4);
 }
 
 // The area light's axes for the light at the origin looking along x.
