@@ -226,6 +226,27 @@ TEST_F(SelectionEdits, EraseWithAndWithoutTheQuestion) {
   }
 }
 
+// With deselect_after_edit set: No at ERASE deselects, so EXPLODE asks for
+// the selection again (the script waits for it), and so does the last
+// ERASE after the explode; the exploded pieces are all erased.
+TEST_F(SelectionEdits, DeselectAfterEditWithEraseAndExplode) {
+  const std::string dir = make_program_dir("selection_deselect_after_edit");
+  write_start_file(
+      dir,
+      [] {
+        edit_program::add(sphere(VEC3{0, 0, 0}));
+        edit_program::add(sphere(VEC3{2, 0, 0}));
+        edit_program::add(sphere(VEC3{-2, 0, 0}));
+      },
+      1);
+  std::string s = on_all("ERASE", {{"Erase Objects <Yes,No>? <Y>:", "N"}});
+  s += on_all("EXPLODE", {{"Erase orignal Objects <Yes,No>? (Y): ", nullptr}});
+  s += on_all("ERASE", {{"Erase Objects <Yes,No>? <Y>:", "Y"}});
+  const std::string t = run(dir, s);
+  EXPECT_EQ(reopen(dir).size(), 0u);
+  EXPECT_NE(t.find("\nErasing..."), std::string::npos);
+}
+
 // EXPLODE: a sphere becomes one mesh, a box-shaped cube faces; the default
 // answer deletes the originals, N keeps them.
 TEST_F(SelectionEdits, ExplodeIntoMeshAndFaces) {
