@@ -468,13 +468,17 @@ int import_dxf_file(const char* path, DXF_SECTION_QUESTION ask) {
 
 int import_dxf_file(const char* path) { return import_dxf_file(path, ask_section_question); }
 
-int cmd_impdxf() {
+int run_import_command(int filter, int (*import_file)(const char* path)) {
   pending_command = 0;
-  if (browse_file_dialog(2)) {
-    if (!import_dxf_file(path_buffer))
+  if (browse_file_dialog(filter)) {
+    if (!import_file(path_buffer))
       show_message("...Can't Open or Import File!");
     else if (regen_after_create)
       redraw_all_viewports();
   }
   return 1;
+}
+
+int cmd_impdxf() {
+  return run_import_command(2, [](const char* path) { return import_dxf_file(path); });
 }

@@ -44,3 +44,8 @@ int read_dxf_entities(DXF_FILE& file);
 
 // IMPORT DXF (107): the browser with the DXF filter, then the import.
 int cmd_impdxf();
+
+// The import commands: the browser with the filter (2 DXF, 3 RAW), the
+// chosen file imported ("...Can't Open or Import File!" when it cannot be),
+// all viewports redrawn when regen_after_create is set. Returns 1.
+int run_import_command(int filter, int (*import_file)(const char* path));

@@ -18,10 +18,8 @@
 #include "model/workfile.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
-#include "shell/command_loop.h"
-#include "shell/file_commands.h"
+#include "render/dxf_import.h"
 #include "shell/input_reader.h"
-#include "shell/layouts.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
@@ -196,12 +194,5 @@ int import_raw_file(const char* path, RAW_INSERTION_QUESTION ask) {
 int import_raw_file(const char* path) { return import_raw_file(path, ask_raw_insertion_point); }
 
 int cmd_importraw() {
-  pending_command = 0;
-  if (browse_file_dialog(3)) {
-    if (!import_raw_file(path_buffer))
-      show_message("...Can't Open or Import File!");
-    else if (regen_after_create)
-      redraw_all_viewports();
-  }
-  return 1;
+  return run_import_command(3, [](const char* path) { return import_raw_file(path); });
 }

@@ -79,6 +79,16 @@ inline void check_model() {
   if (selected != selected_count) __builtin_trap();
 }
 
+// The RAW insertion questions answered in turn by a point, an empty answer
+// and a cancel, so that moves and erases both run; call_count from 0.
+inline int place_move_keep_or_erase(VEC3& insertion, int call_count) {
+  switch (call_count % 3) {
+    case 0: insertion = VEC3{1.0, -2.0, 0.5}; return 1;
+    case 1: return 1;
+    default: return 0;
+  }
+}
+
 inline void fresh_model() {
   clear_scene();
   append_layer();

@@ -9,13 +9,7 @@ namespace {
 
 int question = 0;
 
-int ask(VEC3& insertion) {
-  switch (question++ % 3) {
-    case 0: insertion = VEC3{1.0, -2.0, 0.5}; return 1;
-    case 1: return 1;
-    default: return 0;
-  }
-}
+int ask(VEC3& insertion) { return import_fuzz::place_move_keep_or_erase(insertion, question++); }
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,17 +18,13 @@
 #include "model/visitors.h"
 #include "model/workfile.h"
 #include "render/exchange_export.h"
+#include "import_fixture.h"
 #include "render_fixture.h"
 #include "shell/viewport.h"
 
 namespace {
 
 using namespace render_test;
-
-std::string root_dir() {
-  return std::string(KVX_BINARY_DIR "/test_tmp/dxf_import_") +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
 
 // The section questions: what was asked, and the answer every one gets.
 std::vector<std::string> asked;
@@ -79,14 +74,8 @@ void expect_point(const VEC3& got, VEC3 want, const std::string& what) {
 class DxfImport : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = root_dir();
-    start_render_environment(root_);
-    ensure_dir(root_ + "/WORK");
-    set_text(work_dir, sizeof work_dir, host_path_to_dos((root_ + "/WORK").c_str()));
-    set_text(work_name, sizeof work_name, "MODEL");
-    clear_scene();
-    ASSERT_EQ(append_layer(), 1);
-    current_layer = 0;
+    root_ = import_test::root_dir("dxf_import_");
+    import_test::start(root_);
     asked.clear();
     answer = 1;
   }
@@ -101,9 +90,7 @@ class DxfImport : public ::testing::Test {
     return host_path_to_dos(host.c_str());
   }
   std::string written(const std::string& name, const std::string& text) {
-    const std::string host = root_ + "/" + name;
-    std::ofstream(host, std::ios::binary) << text;
-    return host_path_to_dos(host.c_str());
+    return import_test::written(root_, name, text);
   }
   std::string root_;
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../fuzz/import_fuzz_common.h"
 #include "model/layers.h"
 #include "render/dxf_import.h"
 #include "render/raw_import.h"
@@ -18,13 +19,7 @@ using namespace render_test;
 
 int yes(const char*) { return 1; }
 int placed = 0;
-int move_keep_or_erase(VEC3& insertion) {
-  switch (placed++ % 3) {
-    case 0: insertion = VEC3{1.0, -2.0, 0.5}; return 1;
-    case 1: return 1;
-    default: return 0;
-  }
-}
+int move_keep_or_erase(VEC3& insertion) { return import_fuzz::place_move_keep_or_erase(insertion, placed++); }
 
 void expect_sound_model(const std::string& name) {
   ASSERT_GE(layer_count, 1) << name;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,16 +12,12 @@
 #include "model/layers.h"
 #include "model/workfile.h"
 #include "render/exchange_export.h"
+#include "import_fixture.h"
 #include "render_fixture.h"
 
 namespace {
 
 using namespace render_test;
-
-std::string root_dir() {
-  return std::string(KVX_BINARY_DIR "/test_tmp/raw_import_") +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
 
 // The insertion questions: the selected count each one found, and the
 // answers given in turn (a point, keep the insertion point, or cancel).
@@ -60,14 +55,8 @@ void expect_triangle(const TRIANGLE_RECORD& t, std::vector<double> v, const std:
 class RawImport : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = root_dir();
-    start_render_environment(root_);
-    ensure_dir(root_ + "/WORK");
-    set_text(work_dir, sizeof work_dir, host_path_to_dos((root_ + "/WORK").c_str()));
-    set_text(work_name, sizeof work_name, "MODEL");
-    clear_scene();
-    ASSERT_EQ(append_layer(), 1);
-    current_layer = 0;
+    root_ = import_test::root_dir("raw_import_");
+    import_test::start(root_);
     answers.clear();
     selected_at_question.clear();
     insertion_at_question.clear();
@@ -77,11 +66,7 @@ class RawImport : public ::testing::Test {
     deselect_after_edit = 0;
     stop_render_environment();
   }
-  std::string written(const std::string& text) {
-    const std::string host = root_ + "/IN.RAW";
-    std::ofstream(host, std::ios::binary) << text;
-    return host_path_to_dos(host.c_str());
-  }
+  std::string written(const std::string& text) { return import_test::written(root_, "IN.RAW", text); }
   std::string root_;
 };
 
