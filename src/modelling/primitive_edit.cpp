@@ -67,11 +67,9 @@ int array_primitive(OBJ_NODE* node) {
   const double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1);
   const VEC3 saved_displacement = displacement;
   double path_length = 0.0;
-  VEC3 previous{};
   if (array_type == 3) {
     if (!path_polyline) return 1;  // no path: nothing to copy along
     path_length = measure_poly_length(*path_polyline);
-    get_point_at_distance(*path_polyline, previous, 0.0);
   }
   const OBJ_NODE* prev = node;
   int result = 1;
@@ -85,15 +83,11 @@ int array_primitive(OBJ_NODE* node) {
         edit_op = EDIT_SCALE;
         transform_record(copy);
         break;
-      case 3: {
-        VEC3 p{};
-        get_point_at_distance(*path_polyline, p, k * path_length / array_count);
-        subtract_vec3(displacement, p, previous);
-        previous = p;
+      case 3:
+        displacement = path_array_step(*path_polyline, path_length, k, array_count);
         edit_op = EDIT_MOVE;
         transform_record(copy);
         break;
-      }
       default:
         edit_op = EDIT_MOVE;
         transform_record(copy);

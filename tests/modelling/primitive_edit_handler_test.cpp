@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "model/layers.h"
+#include "model/poly.h"
 #include "model/primitive.h"
 #include "model/visitors.h"
 #include "model/workfile.h"
@@ -129,6 +131,28 @@ TEST_F(PrimitiveEditWalk, RectangularAndScaleArraysStepFromCopyToCopy) {
   expect_near(r[1].position, VEC3{2, 0, 0}, "scaled about the base point");
   expect_near(r[2].position, VEC3{4, 0, 0}, "from the previous copy");
   expect_near(r[2].scale, VEC3{4, 4, 4}, "scale multiplied twice");
+}
+
+TEST_F(PrimitiveEditWalk, APathArraySpreadsTheCopiesAlongThePath) {
+  add_cube(VEC3{1, 0, 1});
+  // An L-shaped polyline of length 6: 4 along x, then 2 along z.
+  POLY_RECORD path{};
+  path.subtype = 1;
+  ASSERT_EQ(insert_vertex(path, VEC3{0, 0, 0}, 0), 1);
+  ASSERT_EQ(insert_vertex(path, VEC3{4, 0, 0}, 1), 1);
+  ASSERT_EQ(insert_vertex(path, VEC3{4, 0, 2}, 2), 1);
+  path_polyline = &path;
+  array_type = 3;
+  array_count = 3;
+  run_edit_operation(VEC3{0, 0, 0}, VEC3{0, 0, 0}, EDIT_ARRAY);
+  const std::vector<PRIMITIVE_RECORD> r = records();
+  ASSERT_EQ(r.size(), 4u);
+  // Copy k at the object's place plus P(2k) - P(0).
+  expect_near(r[1].position, VEC3{3, 0, 1}, "at 2");
+  expect_near(r[2].position, VEC3{5, 0, 1}, "at 4");
+  expect_near(r[3].position, VEC3{5, 0, 3}, "at the end");
+  expect_near(displacement, VEC3{0, 0, 0}, "displacement restored");
+  std::free(path.vertices);
 }
 
 TEST_F(PrimitiveEditWalk, APathArrayWithoutAPathMakesNoCopies) {

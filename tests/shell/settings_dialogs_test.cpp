@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ const std::string VAR_OK = variable(21, 21);
 const std::string VAR_CANCEL = variable(47, 21);
 std::string camera_xyz(int row, int column) { return camera(15 + 17 * column, 3 + 2 * row); }
 const std::string CAM_FOV = camera(19, 9);
+const std::string CAM_ASPECT = camera(49, 9);
 const std::string CAM_OK = camera(17, 14);
 const std::string CAM_CANCEL = camera(41, 14);
 
@@ -198,6 +200,34 @@ TEST(CameraProgram, CameraCommandAndDialogAimTheView) {
   EXPECT_DOUBLE_EQ(v.FOV, 60.0);  // -300 is 60 degrees
   clear_scene();
   append_layer();
+}
+
+// The camera dialog's values are the scene's camera: location, look_at
+// and the aspect ratio (0 typed gives 4:3).
+TEST(CameraProgram, CameraDialogValuesReachTheScene) {
+  const std::string dir = make_program_dir("CameraDialogScene");
+  write_start_file(dir, fill_cube);
+  const std::string set_camera = "wait Command: \n" + command("CAMERADLG") + "sleep 50\n" +
+                                 type_into(camera_xyz(0, 0), "3") + type_into(camera_xyz(1, 2), "-2") +
+                                 type_into(CAM_ASPECT, "2") + click(CAM_OK) + "wait Command: \n" +
+                                 command("EXPORTPOV") + "wait Making\n";
+  std::vector<Saved> saved;
+  run_and_read(dir, set_camera + SAVE_AND_EXIT, saved);
+  std::string scene = read_text_file(dir + "/SCENE/EDIT.POV");
+  EXPECT_NE(scene.find("location <3, 10, -18>"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("look_at <0, 0, -2>"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("right <2, 0, 0>"), std::string::npos) << scene;
+
+  // Again from the start file: then 0 typed for the ratio gives 4:3.
+  write_start_file(dir, fill_cube);
+  ASSERT_EQ(std::remove((dir + "/SCENE/EDIT.POV").c_str()), 0);
+  std::string script = set_camera + "wait Command: \n" + command("CAMERADLG") + "sleep 50\n";
+  script += type_into(CAM_ASPECT, "0") + click(CAM_OK);
+  script += "wait Command: \n" + command("EXPORTPOV") + "wait Overwrite\ntype Y\nkey Enter\nwait Making\n";
+  run_and_read(dir, script + SAVE_AND_EXIT, saved);
+  scene = read_text_file(dir + "/SCENE/EDIT.POV");
+  EXPECT_NE(scene.find("location <3, 10, -18>"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("right <1.33333, 0, 0>"), std::string::npos) << scene;
 }
 
 }  // namespace
