@@ -105,14 +105,14 @@ void place_raw_group(RAW_GROUP& group, VEC3& insertion, RAW_INSERTION_QUESTION a
 // Stores one triangle on the current layer, selected, and draws it. 0 when
 // it cannot be stored.
 int store_raw_triangle(const TRIANGLE_RECORD& t, RAW_GROUP& group) {
-  try {
-    group.nodes.reserve(group.nodes.size() + 1);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
   OBJ_NODE* node = create_triangle_node(t);
   if (!node) return 0;
-  group.nodes.push_back(node);
+  try {
+    group.nodes.push_back(node);
+  } catch (const std::bad_alloc&) {
+    delete_object_node(node, current_layer);
+    return 0;
+  }
   node->selected = 1;
   ++selected_count;
   const LAYER_RECORD& layer = layer_table[current_layer];

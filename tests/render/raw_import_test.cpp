@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,26 @@ TEST_F(RawImport, GroupsOnALayerThatIsOffAreMovedAndErasedToo) {
   ASSERT_EQ(t.size(), 1u);
   expect_triangle(t[0], {0, 3, 0, 1, 3, 0, 0, 4, 0}, "group A moved");
   EXPECT_EQ(selected_count, 1);
+}
+
+// A large group: each triangle costs the same, however many came before.
+TEST_F(RawImport, ManyTrianglesImportInLinearTime) {
+  auto seconds_for = [this](int count) {
+    std::string text = "G\n";
+    for (int i = 0; i < count; ++i) text += std::to_string(i % 50) + " 0 0 1 1 0 0 1 1\n";
+    const std::string path = written(text);
+    clear_scene();
+    append_layer();
+    selected_count = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(import_raw_file(path.c_str(), ask), 1);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(selected_count, count);
+    return s;
+  };
+  const double small = seconds_for(20000);
+  const double large = seconds_for(80000);
+  EXPECT_LT(large, 8 * small + 0.5) << small << " s for 20000, " << large << " s for 80000";
 }
 
 TEST_F(RawImport, MissingFileIsRefused) {
