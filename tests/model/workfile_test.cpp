@@ -36,7 +36,7 @@ std::string temp_dir() {
     for (char& ch : name)
       if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.') ch = '_';
   }
-  std::string dir = std::string(KVX_BINARY_DIR) + "/test_tmp/" + name;
+  std::string dir = std::string(KVX_SCRATCH_DIR) + "/test_tmp/" + name;
   std::string cmd = "mkdir -p '" + dir + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   return dir;

@@ -21,7 +21,7 @@ class DosFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     // A directory per test: tests run in parallel.
-    root = fs::absolute(fs::path(KVX_BINARY_DIR) / "testdirs" /
+    root = fs::absolute(fs::path(KVX_SCRATCH_DIR) / "testdirs" /
                         (std::string("dos_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     fs::create_directories(root / "Work" / "Sub");
@@ -154,7 +154,7 @@ TEST(DosServices, FreeMemoryFitsItsField) {
 }
 
 TEST(DosServices, ChildProgramsGetAnArgumentListNoShell) {
-  fs::path dir = fs::absolute(fs::path(KVX_BINARY_DIR) / "testdirs" / "dos_spawn");
+  fs::path dir = fs::absolute(fs::path(KVX_SCRATCH_DIR) / "testdirs" / "dos_spawn");
   fs::remove_all(dir);
   fs::create_directories(dir);
   EXPECT_EQ(dos_spawn("/bin/sh", {"-c", "exit 7"}), 7);

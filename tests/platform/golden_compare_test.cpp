@@ -15,7 +15,7 @@ namespace {
 class GoldenCompare : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::absolute(fs::path(KVX_BINARY_DIR) / "testdirs" /
+    dir = fs::absolute(fs::path(KVX_SCRATCH_DIR) / "testdirs" /
                        (std::string("golden_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir / "golden");

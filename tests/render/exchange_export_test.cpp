@@ -28,7 +28,7 @@ using namespace render_test;
 
 // A directory per test: CTest runs the cases in parallel processes.
 std::string root_dir() {
-  return std::string(KVX_BINARY_DIR "/test_tmp/exchange_export_") +
+  return std::string(KVX_SCRATCH_DIR "/test_tmp/exchange_export_") +
          ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 

@@ -40,7 +40,7 @@ void expect_sound_model(const std::string& name) {
 
 class ImportCrashers : public ::testing::Test {
  protected:
-  void SetUp() override { start_render_environment(KVX_BINARY_DIR "/test_tmp/import_crashers"); }
+  void SetUp() override { start_render_environment(KVX_SCRATCH_DIR "/test_tmp/import_crashers"); }
   void TearDown() override { stop_render_environment(); }
 
   int run_all(const char* dir, bool dxf) {

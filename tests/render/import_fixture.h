@@ -14,7 +14,7 @@ namespace import_test {
 
 // A directory per test: CTest runs the cases in parallel processes.
 inline std::string root_dir(const char* prefix) {
-  return std::string(KVX_BINARY_DIR "/test_tmp/") + prefix +
+  return std::string(KVX_SCRATCH_DIR "/test_tmp/") + prefix +
          ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 

@@ -53,8 +53,8 @@ inline void set_text(char* dest, size_t size, const std::string& text) {
 // scratch program directory `root` (host form): SCENE for scenes and images.
 inline void start_render_environment(const std::string& root) {
   // The headless host (an empty script, no watchdog): no window is opened.
-  static const std::string script = KVX_BINARY_DIR "/test_tmp/render_empty.script";
-  ensure_dir(KVX_BINARY_DIR "/test_tmp");
+  static const std::string script = KVX_SCRATCH_DIR "/test_tmp/render_empty.script";
+  ensure_dir(KVX_SCRATCH_DIR "/test_tmp");
   if (FILE* f = std::fopen(script.c_str(), "w")) std::fclose(f);
   setenv("KVX_SCRIPT", script.c_str(), 0);
   setenv("KVX_WATCHDOG", "0", 0);
@@ -201,7 +201,7 @@ inline std::string read_and_close(FILE* f) {
 
 // A name of its own under the build tree for the running test.
 inline std::string test_dir(const std::string& prefix) {
-  return KVX_BINARY_DIR "/test_tmp/render/" + prefix +
+  return KVX_SCRATCH_DIR "/test_tmp/render/" + prefix +
          ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 

@@ -131,7 +131,7 @@ class BatchRender : public ::testing::Test {
 };
 
 TEST_F(BatchRender, ShRunsTheBatchFileAndRenders) {
-  prepare(KVX_BINARY_DIR "/test_tmp/render/batch");
+  prepare(KVX_SCRATCH_DIR "/test_tmp/render/batch");
   std::string bat = root_ + "/RENDER.BAT";
   std::string text = read_file(bat);
   EXPECT_EQ(text,
@@ -162,7 +162,7 @@ TEST_F(BatchRender, ShRunsTheBatchFileAndRenders) {
 // command. The directory below holds a blank, a quote, a command
 // substitution, back quotes, a semicolon and percent signs (kept as they are).
 TEST_F(BatchRender, HostileDirectoryNameRendersAndRunsNothing) {
-  const std::string base = KVX_BINARY_DIR "/test_tmp/h";
+  const std::string base = KVX_SCRATCH_DIR "/test_tmp/h";
   remove_tree(base);
   const std::string root = base + "/a b'$(touch P1)`touch P2`;touch P3%P%";
   ASSERT_LT(root.size() + 6, sizeof scene_dir) << "the scene directory must fit";

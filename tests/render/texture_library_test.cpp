@@ -149,7 +149,7 @@ class TextureLibrary : public ::testing::Test {
   void SetUp() override {
     // Short: the support directory's path must fit its 99 characters.
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    root_ = KVX_BINARY_DIR "/test_tmp/tx/" + name.substr(0, 24);
+    root_ = KVX_SCRATCH_DIR "/test_tmp/tx/" + name.substr(0, 24);
     ASSERT_LT(root_.size() + 8, sizeof support_dir);
     start_render_environment(root_);
     write_text_file(root_ + "/SUPPORT/TEXTURES.DAT", "Jade\nWhite_Marble\n");

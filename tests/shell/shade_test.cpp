@@ -28,8 +28,8 @@ constexpr int BACKGROUND = 3;
 class Shade : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const std::string script = KVX_BINARY_DIR "/test_tmp/shade_empty.script";
-    std::filesystem::create_directories(KVX_BINARY_DIR "/test_tmp");
+    static const std::string script = KVX_SCRATCH_DIR "/test_tmp/shade_empty.script";
+    std::filesystem::create_directories(KVX_SCRATCH_DIR "/test_tmp");
     if (FILE* f = std::fopen(script.c_str(), "w")) std::fclose(f);
     setenv("KVX_SCRIPT", script.c_str(), 0);
     setenv("KVX_WATCHDOG", "0", 0);

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -30,10 +32,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A file-system name for a test's directory: long names are cut and keep a
+// hash of the whole, so every configured directory stays within 99 characters.
 std::string safe_name(const std::string& name) {
   std::string out;
   for (char c : name) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') ? c : '_';
   if (out.empty() || out[0] == '.') out = "_" + out;
+  if (out.size() > 40) {
+    char hash[12];
+    std::snprintf(hash, sizeof hash, "-%08zx", std::hash<std::string>{}(out) & 0xffffffffu);
+    out = out.substr(0, 31) + hash;
+  }
   return out;
 }
 
@@ -97,11 +106,11 @@ bool accepting() {
 }  // namespace
 
 std::string make_program_dir(const std::string& name) {
-  fs::path dir = fs::path(KVX_BINARY_DIR) / "testdirs" / safe_name(name);
+  fs::path dir = fs::path(KVX_SCRATCH_DIR) / "testdirs" / safe_name(name);
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir, ec);
-  std::string log = (fs::path(KVX_BINARY_DIR) / "testdirs" / (safe_name(name) + ".prepare.log")).string();
+  std::string log = (fs::path(KVX_SCRATCH_DIR) / "testdirs" / (safe_name(name) + ".prepare.log")).string();
   int rc = run_program({"/bin/sh", std::string(KVX_SOURCE_DIR) + "/tools/prepare-program-dir.sh", dir.string(),
                         KVX_BINARY_DIR},
                        clean_environment(), "", log, log, 60);
