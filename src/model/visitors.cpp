@@ -99,6 +99,9 @@ void apply_edit_to_point(VEC3& p) {
       const double d = get_vec3_length(v);
       if (d != 0.0) {
         const double f = gravity_value / std::pow(d, gravity_power);
+        // A pull that overflows (a tiny distance to a large power) would put
+        // infinities into the model: such a vertex stays where it is.
+        if (!std::isfinite(f)) break;
         p.x += v.x / d * f;
         p.y += v.y / d * f;
         p.z += v.z / d * f;

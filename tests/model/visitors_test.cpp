@@ -159,6 +159,12 @@ TEST(EditArithmetic, ScaleGravityAndMoveOfOnePoint) {
   apply_edit_to_point(on);
   EXPECT_EQ(on.x, 0.0);
   EXPECT_FALSE(std::isnan(on.x));
+  // A pull that overflows leaves the vertex where it is.
+  gravity_power = 400.0;
+  VEC3 near{1e-3, 0, 0};
+  apply_edit_to_point(near);
+  EXPECT_EQ(near.x, 1e-3);
+  gravity_power = 2.0;
   // MOVE by the displacement; nothing at all outside the transform action.
   edit_op = EDIT_MOVE;
   displacement = VEC3{1, 1, 1};
