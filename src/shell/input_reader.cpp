@@ -302,6 +302,9 @@ int handle_mouse_event(int x, int y, int buttons) {
         pending_command = side_result;
         break;
     }
+    // A row's text that gave no answer is not left behind on the line, where
+    // typed characters would be appended to it unseen.
+    if (answer == 0 && side_result >= -4 && side_result <= -2) clear_input_line();
   }
 
   if (pending_command > 0) answer = INPUT_COMMAND;
@@ -392,7 +395,13 @@ int accept_input_line() {
       show_prompt_again();
       return 0;
     }
-    if (r == INPUT_POINT) return pick_point();
+    if (r == INPUT_POINT) {
+      // A typed point that is refused, or that only fed a snap or a filter
+      // step, is used up: the next answer starts on an empty line.
+      const int answer = pick_point();
+      if (answer == 0) clear_input_line();
+      return answer;
+    }
     return INPUT_VALUE;
   }
   if (active_command != 0 && !(input_mode & INPUT_EMPTY_AS_COMMAND)) {

@@ -278,4 +278,36 @@ TEST(CommandLoop, EndAndMidSnapsOnADrawnEdge) {
   EXPECT_TRUE(in_order(pov, {"Sphere = sphere", ">, 0.25 ", "translate <4, 0, 0>"})) << pov;
 }
 
+// A typed answer that is used up without answering the question (a refused
+// point, one step of a point filter, a side-menu row that is refused) leaves
+// an empty input line: the next answer is read on its own, not appended.
+TEST(CommandLoop, AnAnswerThatIsNotTakenLeavesAnEmptyInputLine) {
+  const std::string dir = make_program_dir("refused_point");
+  const KvxRun r = run_kvx(
+      dir, script("type SPOTLIGHT\nkey Enter\nwait SPOTLIGHT> Center point: \n"
+                  "type .X\nkey Enter\nwait (X point of) \ntype 1,2,3\nkey Enter\nwait (need Y,Z) \n"
+                  "type 7,8,9\nkey Enter\nwait Look at point: \ntype 0,0,0\nkey Enter\n"
+                  "wait Set Radius <35>: \ntype 1,1,1\nkey Enter\nwait Can't Accept a Point\n"
+                  "type 2\nkey Enter\nwait Set Falloff <7.0000>: \nkey Enter\nwait \\nCommand: \n"
+                  // The point-entry page's NUMBER row "0,0,0" (row 16) at the radius.
+                  "type SPOTLIGHT\nkey Enter\nwait SPOTLIGHT> Center point: \ntype 3,3,3\nkey Enter\n"
+                  "wait Look at point: \ntype 0,0,0\nkey Enter\nwait Set Radius <35>: \n"
+                  "click 580 264\nwait Can't Accept a Point\n"
+                  "type 4\nkey Enter\nwait Set Falloff <9.0000>: \nkey Enter\nwait \\nCommand: \n"
+                  "type EXPORTPOV\nkey Enter\nwait Making <UNTITLED.POV>\n"));
+  ASSERT_EQ(r.exit_code, 0) << r.transcript;
+  const std::string radius = "\nSPOTLIGHT> Set Radius <35>: ";
+  EXPECT_TRUE(in_order(r.transcript, {"\nSPOTLIGHT> Center point: (X point of) \nSPOTLIGHT> Center point: "
+                                      "(need Y,Z) \nSPOTLIGHT> Look at point: " + radius +
+                                          "Can't Accept a Point" + radius + "\nSPOTLIGHT> Set Falloff <7.0000>: ",
+                                      radius + "Can't Accept a Point" + radius +
+                                          "\nSPOTLIGHT> Set Falloff <9.0000>: "}));
+  EXPECT_EQ(count(r.transcript, "Can't Accept a Point"), 2);
+  const std::string pov = read_text_file(dir + "/SCENE/UNTITLED.POV");
+  // Newest first: the second light, then the filtered centre (1, 8, 9).
+  EXPECT_TRUE(in_order(pov, {"<3.0000, 3.0000, 3.0000>", "radius 4.0000", "falloff 9.0000",
+                             "<1.0000, 8.0000, 9.0000>", "radius 2.0000", "falloff 7.0000"}))
+      << pov;
+}
+
 }  // namespace
