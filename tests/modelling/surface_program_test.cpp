@@ -150,8 +150,9 @@ TEST(SurfaceProgram, PolylinesBecomeSurfaces) {
   s += answer("SWEEP Edit <C,O,NS,MS,S,F,R,M,N,P,A,D,E>: ", "NS");
   s += answer("Set N segments <16>: ", "4");
   s += answer("SWEEP Edit <C,O,NS,MS,S,F,R,M,N,P,A,D,E>: ", "E");
-  s += "shot surfaces.png\n";
-  s += SAVE_AND_EXIT;
+  // The shot once "Command: " stands: the edit's drawing is over.
+  s += "wait Command: \nshot surfaces.png\n";
+  s += "type EXIT\nkey Enter\nwait Save changes to <SURF>?\ntype Y\nkey Enter\n";
 
   KvxRun run = run_kvx(dir, s, {"SURF.KVX"}, 90);
   ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
