@@ -284,6 +284,35 @@ TEST_F(SceneWriter, BezierMeshesRenderThroughTheBridge) {
   EXPECT_GT(image.distinct, 20) << "the image is (nearly) blank";
 }
 
+// The same through kvx: a sphere made by BEZIER and a light, written by
+// EXPORTPOV and rendered through the bridge.
+TEST(SceneWriterProgram, BezierSphereFromTheCommandRenders) {
+  const std::string dir = make_program_dir("bezier_sphere_render");
+  write_text_file(dir + "/SUPPORT/INCLUDE.DAT",
+                  "#default { texture { pigment { color rgb <1, 1, 1> } finish { ambient 0.1 diffuse 0.8 } } }\n");
+  const std::string script =
+      "wait \\nCommand: \nmove 250 200\n"
+      "type BEZIER\nkey Enter\nwait <Sphere,Torus,Dish,Cylinder,Cylinder2>: \ntype S\nkey Enter\n"
+      "wait B_SPHERE> Center point: \ntype 0,0,0\nkey Enter\nwait Set Radius: \ntype 2\nkey Enter\n"
+      "wait \\nCommand: \ntype POINTLIGHT\nkey Enter\nwait Center point: \ntype 5,10,-20\nkey Enter\n"
+      "wait \\nCommand: \ntype EXPORTPOV\nkey Enter\nwait Making <UNTITLED.POV>\n"
+      "wait \\nCommand: \ntype CML\nkey Enter\nwait Making <UNTITLED.CML>\n"
+      "wait \\nCommand: \ntype EXIT\nkey Enter\nwait Save changes\ntype N\nkey Enter\n";
+  const KvxRun run = run_kvx(dir, script, {}, 90);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  const std::string scene = read_text_file(dir + "/SCENE/UNTITLED.POV");
+  // 3 x 2 windows and 2 N-seam patches.
+  size_t patches = 0;
+  for (size_t at = scene.find("bicubic_patch {"); at != std::string::npos; at = scene.find("bicubic_patch {", at + 1))
+    ++patches;
+  EXPECT_EQ(patches, 8u) << scene;
+  EXPECT_NE(scene.find("type 1   flatness 0.01   u_steps 6   v_steps 6"), std::string::npos) << scene;
+  ASSERT_EQ(run_bridge(dir + "/SCENE/UNTITLED.CML"), 0) << scene;
+  const IMAGE_INFO image = read_ppm(dir + "/SCENE/UNTITLED.RAW");
+  ASSERT_TRUE(image.ok);
+  EXPECT_GT(image.distinct, 20) << "the image is (nearly) blank";
+}
+
 // A disk that fills up while the scene is written: not reported as written
 // (result 2, so the render stops), and no cut-off scene is left behind.
 TEST_F(SceneWriter, SceneThatCannotBeWrittenWholeIsNotWritten) {
