@@ -661,6 +661,16 @@ TEST_F(PolyEdit, SweepCountsAngleAndBackToPolyline) {
          expect_near(r.point_a, {10, 10, 10}, "kept");
        },
        POLY_REVOLUTION);
+  // After BP, EXTRUDE gives the polyline new construction points.
+  edit(kThree, {"BP", "", "1,0,0", "3,3,3", "4,4,4"}, 1,
+       [](POLY_RECORD& r) {
+         EXPECT_EQ(r.subtype, POLY_POLYLINE);
+         EXPECT_EQ(cmd_extrude(), 1);
+         EXPECT_EQ(r.subtype, POLY_EXTRUDE);
+         expect_near(r.point_a, {3, 3, 3}, "new point #1");
+         expect_near(r.point_b, {4, 4, 4}, "new point #2");
+       },
+       POLY_REVOLUTION);
   // BP answered N keeps the sweep.
   edit(kThree, {"BP", "N", "E"}, 1,
        [](POLY_RECORD& r) {

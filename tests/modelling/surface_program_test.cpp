@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kvx_harness.h"
+#include "model/face.h"
 #include "model/layers.h"
 #include "model/poly.h"
 #include "model/workfile.h"
@@ -46,9 +47,10 @@ const char* const SAVE_AND_EXIT =
 // Four quadrants, TOP, FRONT, RIGHT and the 3D view; the FRONT one (x right,
 // y up) is current; area 12, no grid; every creation redraws all four.
 // `light` adds a point light and a small render size.
-void write_start_file(const std::string& program_dir, bool light) {
+void write_start_file(const std::string& program_dir, bool light, void (*fill)() = nullptr) {
   clear_scene();
   ASSERT_EQ(append_layer(), 1);
+  if (fill) fill();
   if (light) {
     LIGHT_RECORD l;
     init_light_record(l);
@@ -194,6 +196,79 @@ TEST(SurfaceProgram, PolylinesBecomeSurfaces) {
                                  std::string(KVX_SOURCE_DIR) + "/tests/modelling/golden/surface_commands.png",
                                  &message))
       << message;
+}
+
+void add_poly(const std::vector<VEC3>& v) {
+  POLY_RECORD r{};
+  r.subtype = POLY_POLYLINE;
+  r.resolution = 8;
+  r.n = 16;
+  r.m = 16;
+  r.vertices = const_cast<VEC3*>(v.data());
+  r.count = static_cast<int>(v.size());
+  ASSERT_NE(create_poly_node(r), nullptr);
+}
+
+// A face, a square of four sides, a stray line and a polyline that is not
+// level.
+void fill_refusals() {
+  ASSERT_NE(create_face_node(FACE_RECORD{{6, -6, 0}, {8, -6, 0}, {8, -4, 0}, {6, -4, 0}}), nullptr);
+  add_poly({{0, 0, 0}, {4, 0, 0}});
+  add_poly({{4, 0, 0}, {4, 4, 0}});
+  add_poly({{4, 4, 0}, {0, 4, 0}});
+  add_poly({{0, 4, 0}, {0, 0, 0}});
+  add_poly({{-6, 5, 0}, {-2, 5, 0}});
+  add_poly({{-6, -5, 0}, {-2, -5, 1}});
+}
+
+// The refusals a user meets, word for word, and the meshes made after them.
+TEST(SurfaceProgram, RefusalsAskAgain) {
+  const std::string dir = make_program_dir("surface_program_refusals");
+  write_start_file(dir, false, fill_refusals);
+  std::string s;
+  // Before any mesh lies over the polylines:
+  s += command("THICKEN");
+  s += pick("THICKEN> Select a polyline: ", "-4,-5,0.5");
+  s += "wait Z elements all must be the same\n";
+  s += command("JOIN");
+  s += pick("JOIN> Select polyline #1: ", "-4,5,0");
+  s += pick("JOIN> Select polyline #2: ", "2,0,0");
+  s += "wait Polylines must connect with each other\n";
+  s += command("COONS");
+  s += pick("COONS> Select polyline #1: ", "2,0,0");
+  s += pick("COONS> Select polyline #2: ", "-4,5,0");
+  s += pick("PLine #1 doesn't connect with PLine #2 COONS> Select polyline #2: ", "4,2,0");
+  s += pick("COONS> Select polyline #3: ", "2,4,0");
+  s += pick("COONS> Select polyline #4: ", "0,2,0");
+  s += answer("Set N Number <8>: ", "2");
+  s += answer("Set M Number <8>: ", "2");
+  s += command("RULSURF");
+  s += pick("RULSURF> Select polyline #1: ", "7,-6,0");
+  s += pick("Object NOT a polyline RULSURF> Select polyline #1: ", "-4,5,0");
+  s += pick("RULSURF> Select polyline #2: ", "-4,5,0");
+  s += pick("Polylines can't be the same RULSURF> Select polyline #2: ", "-4,-5,0.5");
+  s += answer("Set N Number <8>: ", "0");
+  s += answer("Must be greater than ZERO.\\nSet N Number <8>: ", "");
+  s += answer("Set M Number <8>: ", "2");
+  s += "wait *Please Wait*\n";
+  s += SAVE_AND_EXIT;
+  KvxRun run = run_kvx(dir, s, {"SURF.KVX"}, 90);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(run.transcript.find("*cancel*"), std::string::npos) << run.transcript;
+  const std::vector<SavedPoly> got = read_saved_polys(dir + "/WORK/SURF.KVX");
+  ASSERT_EQ(got.size(), 8u);  // six polylines, the Coons mesh and the ruled mesh
+  const SavedPoly& coons = got[6];
+  ASSERT_EQ(coons.vertices.size(), 9u);
+  for (int i = 0; i <= 2; ++i)
+    for (int j = 0; j <= 2; ++j)
+      expect_point(coons.vertices[i * 3 + j], {2.0 * j, 2.0 * i, 0}, "coons " + std::to_string(i * 3 + j));
+  const SavedPoly& ruled = got[7];
+  EXPECT_EQ(ruled.record.subtype, POLY_MESH);
+  EXPECT_EQ(ruled.record.n, 8);
+  EXPECT_EQ(ruled.record.m, 2);
+  ASSERT_EQ(ruled.vertices.size(), 27u);
+  expect_point(ruled.vertices[0], {-6, 5, 0}, "ruled first, on A");
+  expect_point(ruled.vertices[26], {-2, -5, 1}, "ruled last, on B");
 }
 
 // A profile revolved about the y axis, written by EXPORTPOV and rendered by
