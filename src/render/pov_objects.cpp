@@ -236,12 +236,17 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
 
 namespace {
 
-// A step count of the record truncated to an int; a value out of the int
-// range (a damaged file) is held at its end, not a number gives 0.
-int truncated_steps(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
+// POV-Ray splits a patch into 2^u_steps x 2^v_steps pieces: a U or V SIZE
+// that is fine for drawing (20 steps) would exhaust its memory, and one out
+// of range crashes it. The written steps are held to 0 .. 8, 8 being the
+// largest size the program itself gives a patch.
+constexpr int POV_PATCH_MAX_STEPS = 8;
+
+// A step count truncated to an integer and held to the range above; not a
+// number gives 0.
+int pov_patch_steps(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= POV_PATCH_MAX_STEPS) return POV_PATCH_MAX_STEPS;
   return static_cast<int>(v);
 }
 
@@ -261,7 +266,7 @@ int32_t count_bezier_patches(const POLY_RECORD& r) {
 
 int write_bezier_patch(const POLY_RECORD& r, int seam_n) {
   FILE* f = export_file;
-  const int steps = r.resolution, angle = truncated_steps(r.angle);
+  const int steps = pov_patch_steps(r.resolution), angle = pov_patch_steps(r.angle);
   std::fputs("\n    bicubic_patch {", f);
   std::fprintf(f, "\n        type 1   flatness %g   u_steps %d   v_steps %d", r.point_a.x, seam_n ? angle : steps,
                seam_n ? steps : angle);

@@ -2,6 +2,7 @@
 // heap copy or streamed from the file, with the same smooth normals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -183,6 +184,24 @@ TEST_F(Declarations, BezierMeshPatches) {
             "\n    texture { Jade }"
             "\n}");
   EXPECT_FALSE(std::filesystem::exists(root_ + "/TRIANGLE.TMP"));
+
+  // POV-Ray makes 2^steps pieces each way: the steps written are held to
+  // 0 .. 8, whatever the record holds.
+  const struct {
+    int32_t resolution;
+    double angle;
+    const char* line;
+  } steps[] = {{8, 8.9, "u_steps 8   v_steps 8"},
+               {40, 1e300, "u_steps 8   v_steps 8"},
+               {-3, std::nan(""), "u_steps 0   v_steps 0"},
+               {2147483647, -1e300, "u_steps 8   v_steps 0"}};
+  auto* record = static_cast<POLY_RECORD*>(open->record);
+  for (const auto& c : steps) {
+    record->resolution = c.resolution;
+    record->angle = c.angle;
+    write_pov_poly_surface(open, 0, 4);
+    EXPECT_NE(take_text().find(std::string("flatness 0.015   ") + c.line + "\n"), std::string::npos) << c.line;
+  }
 
   OBJ_NODE* m_closed = add_bezier_grid(POLY_M_CLOSED);
   write_pov_poly_surface(m_closed, 0, 5);
