@@ -14,7 +14,6 @@
 #include "shell/viewport.h"
 
 namespace {
-constexpr int MODE_POINT = 16;   // a point; an empty answer acts as at "Command: "
 constexpr int MODE_LENGTH_OR_DEFAULT = 4;  // a point, a number or empty
 }  // namespace
 
@@ -25,23 +24,10 @@ POLY_RECORD new_poly_record(int subtype) {
   return r;
 }
 
-static int ask_point_banded(const char* prompt, const VEC3* band, VEC3& point) {
-  for (;;) {
-    set_input_mode(MODE_POINT);
-    if (band) set_rubber_band(*band, "LINE", nullptr);
-    VEC3 p{};
-    if (!prompt_input(prompt, p)) return 0;
-    if (input_result == 0) {
-      point = p;
-      return 1;
-    }
-  }
-}
-
-int ask_poly_point(const char* prompt, VEC3& point) { return ask_point_banded(prompt, nullptr, point); }
+int ask_poly_point(const char* prompt, VEC3& point) { return ask_for_point(prompt, point); }
 
 int ask_poly_point(const char* prompt, const VEC3& band, VEC3& point) {
-  return ask_point_banded(prompt, &band, point);
+  return ask_for_point(prompt, point, &band);
 }
 
 static double bounded_value(double v) {

@@ -107,6 +107,20 @@ int prompt_input(const char* prompt) {
   return prompt_input(prompt, unused);
 }
 
+int ask_for_point(const char* prompt, VEC3& point, const VEC3* band_from, const char* band_kind,
+                  const char* transform) {
+  for (;;) {
+    set_input_mode(INPUT_EMPTY_AS_COMMAND);
+    if (band_from) set_rubber_band(*band_from, band_kind, transform);
+    VEC3 p{};
+    if (!prompt_input(prompt, p)) return 0;
+    if (input_result == 0) {
+      point = p;
+      return 1;
+    }
+  }
+}
+
 void reset_input_options() {
   input_mode = 0;
   rubber_band_mode = BAND_NONE;

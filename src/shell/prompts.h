@@ -41,6 +41,11 @@ void set_rubber_band(const VEC3& base, const char* kind, const char* transform);
 // 0 a point (copied to point), -1 empty, -2 text, -3 number, k >= 1 keyword k.
 int prompt_input(const char* prompt, VEC3& point);
 int prompt_input(const char* prompt);
+// Asks until a point is given (an empty answer acts as at "\nCommand: ");
+// with band_from, each question draws a rubber band of band_kind from it
+// (transform as for set_rubber_band). 0 when a command code arrived.
+int ask_for_point(const char* prompt, VEC3& point, const VEC3* band_from = nullptr,
+                  const char* band_kind = "LINE", const char* transform = nullptr);
 void reset_input_options();
 // 0 saves and clears the prompt state for a transparent command, 1 restores it.
 void save_restore_prompt_state(int restore);

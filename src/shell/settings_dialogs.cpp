@@ -261,26 +261,11 @@ int cmd_camera_dialog() {
   return 1;
 }
 
-// One point, with a line band from `band` when given; 0 when the prompt was
-// cancelled.
-static int ask_camera_point(const char* prompt, const VEC3* band, VEC3& point) {
-  for (;;) {
-    set_input_mode(16);
-    if (band) set_rubber_band(*band, "LINE", nullptr);
-    VEC3 p{};
-    if (!prompt_input(prompt, p)) return 0;
-    if (input_result == 0) {
-      point = p;
-      return 1;
-    }
-  }
-}
-
 int cmd_camera() {
   show_side_menu_page(1027);
   VEC3 cam{}, tar{};
-  if (!ask_camera_point("\nCAMERA> Camera point: ", nullptr, cam)) return 0;
-  if (!ask_camera_point("\nCAMERA> Look_At point: ", &cam, tar)) return 0;
+  if (!ask_for_point("\nCAMERA> Camera point: ", cam)) return 0;
+  if (!ask_for_point("\nCAMERA> Look_At point: ", tar, &cam)) return 0;
   set_var_vector("CAM", cam);
   set_var_vector("TAR", tar);
   if (auto_redraw) redraw_all_viewports();
