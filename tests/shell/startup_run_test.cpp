@@ -12,18 +12,12 @@
 #include "model/workfile.h"
 #include "platform/png_file.h"
 #include "shell/startup.h"
+#include "start_settings.h"
 #include "shell/viewport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string dos_form(const std::string& host) {
-  std::string p = "C:" + host;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
 
 std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 

@@ -13,18 +13,12 @@
 #include "render/render_options.h"
 #include "shell/layouts.h"
 #include "shell/startup.h"
+#include "start_settings.h"
 #include "shell/viewport.h"
 
 namespace {
 
 const std::string golden_dir = std::string(KVX_SOURCE_DIR) + "/tests/shell/golden";
-
-std::string dos_form(const std::string& host) {
-  std::string p = "C:" + host;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
 
 // The script lines to run one typed command (name and answers, each Enter).
 std::string typed(std::initializer_list<const char*> lines) {
@@ -119,18 +113,7 @@ TEST(ViewCommandsRun, ViewCommandsRunInsideAPrompt) {
 // axes and (unless camera is false) the camera symbol on (FRONT, TOP, RIGHT
 // and 3D).
 void write_layout_file(const std::string& path, int layout, bool camera = true) {
-  // The settings as a program start gives them (other tests change them).
-  int* const settings[22] = {
-      &overwrite_without_asking, &write_scene_before_render, &ortho_mode, &blips_mode,
-      &spare_setting_a, &no_erase_confirm, &auto_seg, &seg_value, &spare_setting_b,
-      &regen_after_create, &restart_after_render, &shade_type, &shade_diffuse, &shade_spare,
-      &coords_mode, &drag_preview, &auto_redraw, &default_no_shadow, &default_smooth_triangle,
-      &batch_render, &deselect_after_edit, &shade_edges_edge_color};
-  const int initial[22] = {0, 1, 0, 1, 0, 0, 1, 8, 14, 0, 0, 2, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0};
-  for (int i = 0; i < 22; ++i) *settings[i] = initial[i];
-  set_default_render_options(render_options);
-  clear_scene();
-  append_layer();
+  reset_start_settings();
   Graph_Win v;
   v.UP = VEC3{0, 1, 0};
   set_camera(v, VEC3{6, 5, -9}, VEC3{0, 0, 0});
