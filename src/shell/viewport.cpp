@@ -221,6 +221,7 @@ void set_snap_z(Graph_Win& view, double value) { view.SNAPZ = spacing(value); }
 
 void set_area(Graph_Win& view, double value) {
   view.AREA = value >= MIN_AREA ? value : MIN_AREA;  // NaN too
+  if (view.AREA > MAX_AREA) view.AREA = MAX_AREA;     // infinity too
   // A rectangle one pixel high has no half height; count it as one pixel.
   int hh = view.half_height_px > 0 ? view.half_height_px : 1;
   view.half_width = static_cast<double>(2 * view.half_width_px) / (2 * hh) * view.AREA;

@@ -18,6 +18,8 @@ enum {
 
 // Limits kept by the setters.
 constexpr double MIN_AREA = 1e-14;
+// Largest area: keeps scale above 0 and the half width finite.
+constexpr double MAX_AREA = 1e300;
 constexpr double MIN_SPACING = 1e-06;
 // The perspective projection needs 0 < FOV < 180; set_fov keeps it inside.
 constexpr double MIN_FOV = 1e-05;

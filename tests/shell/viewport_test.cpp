@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/graphics.h"
 #include "shell/prompts.h"
@@ -78,6 +80,24 @@ TEST_F(ViewportTest, SetterLimits) {
   set_fov(v, 405);
   EXPECT_DOUBLE_EQ(v.FOV, 45);
   EXPECT_NEAR(v.perspective_factor, 1 / std::tan(22.5 * KVX_PI / 180), 1e-12);
+}
+
+// An area beyond any number (1e400 typed reads as infinity) or too large for
+// the derived half width is held at the largest area: the scale never
+// becomes 0, so a pick still unprojects to a finite point.
+TEST_F(ViewportTest, AreaStaysFiniteSoTheScaleNeverVanishes) {
+  const double cases[] = {INFINITY, std::strtod("1e400", nullptr), DBL_MAX, 1e301};
+  for (double area : cases) {
+    set_area(v, area);
+    EXPECT_EQ(v.AREA, MAX_AREA) << area;
+    EXPECT_GT(v.scale, 0.0) << area;
+    EXPECT_TRUE(std::isfinite(v.half_width)) << area;
+    unproject_screen_point(v, 100, 100);
+    EXPECT_TRUE(std::isfinite(v.last_unprojected_point.x)) << area;
+    EXPECT_TRUE(std::isfinite(v.last_unprojected_point.y)) << area;
+  }
+  set_area(v, 1e299);  // large but inside: kept
+  EXPECT_EQ(v.AREA, 1e299);
 }
 
 // A field of view at or beyond 0 or 180 degrees has no perspective; it is
