@@ -56,21 +56,6 @@ static bool typed_finite(double& value) {
   return true;
 }
 
-// A point answer at mode 16; `band` (may be null) is the object drag's
-// transform word from `from`. 0 when a command code arrived.
-static int ask_point(const char* prompt, VEC3& point, const VEC3* from, const char* band) {
-  for (;;) {
-    set_input_mode(MODE_POINT);
-    if (from) set_rubber_band(*from, "OBJECT", band);
-    VEC3 p{};
-    if (!prompt_input(prompt, p)) return 0;
-    if (input_result == 0) {
-      point = p;
-      return 1;
-    }
-  }
-}
-
 // A yes/no question with keywords "Y,N": 1 for Y, 0 for N, `empty` for an
 // empty answer; -1 when a command code arrived.
 static int ask_yes_no(const char* prompt, int empty) {
@@ -154,8 +139,8 @@ static int two_point_edit(const char* base_prompt, const char* second_prompt, co
                           VEC3& p) {
   if (!ensure_selection()) return 0;
   show_side_menu_page(SIDE_PAGE_POINTS);
-  if (!ask_point(base_prompt, b, nullptr, nullptr)) return 0;
-  return ask_point(second_prompt, p, &b, band);
+  if (!ask_for_point(base_prompt, b)) return 0;
+  return ask_for_point(second_prompt, p, &b, "OBJECT", band);
 }
 
 int cmd_move() {
@@ -186,7 +171,7 @@ int cmd_scale() {
   if (!ensure_selection()) return 0;
   show_side_menu_page(SIDE_PAGE_POINTS);
   VEC3 b{}, p{};
-  if (!ask_point("\nSCALE> Set Base point: ", b, nullptr, nullptr)) return 0;
+  if (!ask_for_point("\nSCALE> Set Base point: ", b)) return 0;
   show_side_menu_page(SIDE_PAGE_SCALE);
   scale_axis_mask = 0;
   if (!scale_loop("\nSCALE> Set Scale <Reset,Xstatus,Ystatus,Zstatus>: ", b, p)) return 0;
@@ -198,7 +183,7 @@ int cmd_rotate() {
   if (!ensure_selection()) return 0;
   show_side_menu_page(SIDE_PAGE_POINTS);
   VEC3 b{}, p{};
-  if (!ask_point("\nROTATE> Set Base point: ", b, nullptr, nullptr)) return 0;
+  if (!ask_for_point("\nROTATE> Set Base point: ", b)) return 0;
   for (;;) {
     set_input_mode(MODE_POINT);
     set_input_choices(nullptr, 1, 0);
@@ -314,7 +299,7 @@ int cmd_array() {
   }
   show_side_menu_page(SIDE_PAGE_POINTS);
   VEC3 b{}, p{};
-  if (!ask_point("\nARRAY> Set Base point: ", b, nullptr, nullptr)) return 0;
+  if (!ask_for_point("\nARRAY> Set Base point: ", b)) return 0;
   if (array_type == 1) {
     for (;;) {
       set_input_mode(MODE_CHOICE);
@@ -335,7 +320,7 @@ int cmd_array() {
       }
     }
   } else if (array_type == 0) {
-    if (!ask_point("\nARRAY> Set Offset point: ", p, &b, "MOVE")) return 0;
+    if (!ask_for_point("\nARRAY> Set Offset point: ", p, &b, "OBJECT", "MOVE")) return 0;
   } else {
     show_side_menu_page(SIDE_PAGE_SCALE);
     scale_axis_mask = 0;
