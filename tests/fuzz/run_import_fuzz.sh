@@ -12,17 +12,7 @@ OUT=${2:-$SRC/build/fuzz-import}
 CXX=${FUZZ_CXX:-clang++}
 mkdir -p "$OUT/obj"
 
-FLAGS="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -I$SRC/src $(pkg-config --cflags sdl2 freetype2 libpng)"
-LIBS="$(pkg-config --libs sdl2 freetype2 libpng)"
-
-# Every library source (not main.cpp, not the tools), rebuilt when newer.
-find "$SRC/src" -name '*.cpp' ! -path '*/tools/*' ! -name main.cpp > "$OUT/sources.txt"
-while read -r s; do
-  o="$OUT/obj/$(echo "$s" | sed "s|$SRC/src/||; s|/|_|g").o"
-  if [ ! -f "$o" ] || [ "$s" -nt "$o" ]; then echo "$s $o"; fi
-done < "$OUT/sources.txt" > "$OUT/todo.txt"
-# shellcheck disable=SC2086
-xargs -P 4 -L 1 sh -c "$CXX $FLAGS -fsanitize=fuzzer-no-link -c \"\$0\" -o \"\$1\"" < "$OUT/todo.txt"
+. "$SRC/tests/fuzz/fuzz_build.sh"
 
 status=0
 for target in dxf raw; do

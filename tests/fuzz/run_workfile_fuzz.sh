@@ -11,23 +11,7 @@ OUT=${2:-$SRC/build/fuzz}
 CXX=${FUZZ_CXX:-clang++}
 mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/artifacts"
 
-FLAGS="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -I$SRC/src $(pkg-config --cflags sdl2 freetype2 libpng)"
-LIBS="$(pkg-config --libs sdl2 freetype2 libpng)"
-
-# Objects built with other flags are rebuilt.
-if [ "$(cat "$OUT/flags.txt" 2>/dev/null)" != "$CXX $FLAGS" ]; then
-  rm -f "$OUT"/obj/*.o
-  echo "$CXX $FLAGS" > "$OUT/flags.txt"
-fi
-
-# Every library source (not main.cpp, not the tools), rebuilt when newer.
-find "$SRC/src" -name '*.cpp' ! -path '*/tools/*' ! -name main.cpp > "$OUT/sources.txt"
-while read -r s; do
-  o="$OUT/obj/$(echo "$s" | sed "s|$SRC/src/||; s|/|_|g").o"
-  if [ ! -f "$o" ] || [ "$s" -nt "$o" ]; then echo "$s $o"; fi
-done < "$OUT/sources.txt" > "$OUT/todo.txt"
-# shellcheck disable=SC2086
-xargs -P 4 -L 1 sh -c "$CXX $FLAGS -fsanitize=fuzzer-no-link -c \"\$0\" -o \"\$1\"" < "$OUT/todo.txt"
+. "$SRC/tests/fuzz/fuzz_build.sh"
 # shellcheck disable=SC2086
 $CXX $FLAGS -fsanitize=fuzzer "$SRC/tests/fuzz/workfile_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/workfile_fuzz"
 
