@@ -27,8 +27,13 @@ static int ask_number(const char* question, double& number, int& have_number) {
   have_number = 0;
   if (!prompt_input(question)) return 0;
   if (input_result == INPUT_VALUE) {
-    number = input_double_value();
-    have_number = 1;
+    // A number beyond the range of a double (1e400) is no value, as it is
+    // no coordinate: the setting keeps what it had.
+    const double typed = input_double_value();
+    if (std::isfinite(typed)) {
+      number = typed;
+      have_number = 1;
+    }
   }
   return 1;
 }

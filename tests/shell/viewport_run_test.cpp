@@ -83,6 +83,34 @@ TEST(ViewCommandsRun, ElevationVpointAndTheirHistory) {
       << rotated;
 }
 
+// A number beyond the range of a double (1e400) is no value, as it is no
+// coordinate: ELEVATION, AREA and VPOINT keep what they had, and a typed
+// point still lands in the construction plane.
+TEST(ViewCommandsRun, NumbersBeyondADoubleChangeNoViewSetting) {
+  const std::string dir = make_program_dir("view_huge_numbers");
+  const std::string script = typed({"ELEVATION", "1e400"}) + typed({"ELEVATION", ""}) +
+                             typed({"AREA", "1e400"}) + typed({"AREA", ""}) +
+                             typed({"VPOINT", "1e400", "-1e400"}) + typed({"VPOINT"}) + "key Esc\n" +
+                             typed({"SPHERE", "1,2", "3"}) + quit;
+  const KvxRun run = run_kvx(dir, script);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  const std::string& t = run.transcript;
+  EXPECT_EQ(t.find("inf"), std::string::npos) << t;
+  EXPECT_NE(t.find("Set Elevation value <0.0000>: \nCommand: \nSet Elevation value <0.0000>: "),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("Set drawing Area <10.0000>: \nCommand: \nSet drawing Area <10.0000>: "),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("\nCommand: \nVPOINT>> Set Pitch rotation value <0.0000>: \n"
+                   "VPOINT>> Set Heading rotation value <0.0000>: \nCommand: \n"
+                   "VPOINT>> Set Pitch rotation value <0.0000>: "),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(t.find("Invalid coordinates"), std::string::npos) << t;
+  EXPECT_NE(t.find("SPHERE> Radius: "), std::string::npos) << t;
+}
+
 TEST(ViewCommandsRun, ZoomAllAndThreeDRefusals) {
   const std::string dir = make_program_dir("view_zoomall");
   const std::string script = typed({"ZOOMALL"}) + typed({"3D"}) + typed({"ZOOMALL"}) +
