@@ -152,8 +152,9 @@ TEST(SurfaceProgram, PolylinesBecomeSurfaces) {
   s += answer("SWEEP Edit <C,O,NS,MS,S,F,R,M,N,P,A,D,E>: ", "NS");
   s += answer("Set N segments <16>: ", "4");
   s += answer("SWEEP Edit <C,O,NS,MS,S,F,R,M,N,P,A,D,E>: ", "E");
-  // The shot once "Command: " stands: the edit's drawing is over.
-  s += "wait Command: \nshot surfaces.png\n";
+  // The shot after REDRAWALL: the marks of the picks (drawn and taken back
+  // as the cursor moves) are gone.
+  s += "wait Command: \ntype REDRAWALL\nkey Enter\nwait Command: \nsleep 100\nshot surfaces.png\n";
   s += "type EXIT\nkey Enter\nwait Save changes to <SURF>?\ntype Y\nkey Enter\n";
 
   KvxRun run = run_kvx(dir, s, {"SURF.KVX"}, 90);
