@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kvx_harness.h"
+#include "saved_objects.h"
 #include "model/layers.h"
 #include "model/primitive.h"
 #include "model/workfile.h"
@@ -30,24 +31,7 @@ inline void write_start_file(const std::string& program_dir, void (*fill)(), int
   clear_scene();
   ASSERT_EQ(append_layer(), 1);
   fill();
-  viewport_layout = 1;
-  active_viewport = 1;
-  for (Graph_Win& v : viewport_slots) {
-    v = Graph_Win();
-    v.UP = VEC3{0, 1, 0};
-    set_camera(v, VEC3{14, 10, -18}, VEC3{0, 0, 0});
-    set_fov(v, 45.0);
-    v.camera_defined = 1;
-    set_view_type(v, view_type);
-    set_area(v, 10.0);
-    v.GRID = 0;
-    v.SNAP = 0;
-    v.AXIS = 0;
-    v.CENTER = 0;
-    v.CAMERA = camera_symbol;
-    v.visible = 1;
-  }
-  current_view = viewport_slots[0];
+  saved_objects::set_start_views(view_type, camera_symbol);
   regen_after_create = 0;
   auto_redraw = 1;
   blips_mode = 0;  // no marks left at picked points
@@ -73,21 +57,9 @@ inline void add(const PRIMITIVE_RECORD& r) { ASSERT_NE(create_primitive_node(r),
 
 // ---- reading back what the run saved
 
-inline int32_t le_i32(const std::string& b, size_t at) {
-  uint32_t v = 0;
-  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + k]);
-  return static_cast<int32_t>(v);
-}
-
-inline double le_f64(const std::string& b, size_t at) {
-  uint64_t v = 0;
-  for (int k = 7; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + k]);
-  double d;
-  std::memcpy(&d, &v, sizeof d);
-  return d;
-}
-
-inline VEC3 le_vec(const std::string& b, size_t at) { return VEC3{le_f64(b, at), le_f64(b, at + 8), le_f64(b, at + 16)}; }
+using saved_objects::le_f64;
+using saved_objects::le_i32;
+using saved_objects::le_vec;
 
 struct Saved {
   int32_t type = 0;
@@ -99,49 +71,14 @@ struct Saved {
 inline std::vector<Saved> read_saved(const std::string& path) {
   const std::string b = read_text_file(path);
   std::vector<Saved> out;
-  const size_t layers_at = WF_HEADER_SIZE + 8 + 4 * WF_VIEW_SIZE + WF_RENDER_OPTIONS_SIZE + 4 * WF_SETTINGS_COUNT + 12;
-  if (b.size() < layers_at + 8) {
-    ADD_FAILURE() << path << " is too short: " << b.size();
-    return out;
-  }
-  size_t at = layers_at + 8 + static_cast<size_t>(WF_LAYER_SIZE) * static_cast<size_t>(le_i32(b, layers_at));
-  while (at + 8 <= b.size()) {
-    if (le_i32(b, at) == -1) break;
+  saved_objects::for_each_saved_node(b, path, [&](const saved_objects::SavedNode& n) {
     Saved s;
-    s.type = le_i32(b, at + 4);
-    s.texture = std::string(b.c_str() + at + 8);
-    s.flags = static_cast<unsigned char>(b[at + 8 + WF_OBJECT_NAME_SIZE]);
-    const size_t r = at + 8 + WF_OBJECT_NAME_SIZE + 1;
-    size_t size = 0;
-    switch (s.type) {
-      case OBJ_TRIANGLE: size = WF_TRIANGLE_SIZE; break;
-      case OBJ_FACE: size = WF_FACE_SIZE; break;
-      case OBJ_PRIMITIVE: size = WF_PRIMITIVE_SIZE; break;
-      case OBJ_LIGHT: size = WF_LIGHT_SIZE; break;
-      default: ADD_FAILURE() << "object of type " << s.type; return out;
-    }
-    if (r + size > b.size()) {
-      ADD_FAILURE() << "cut-off record";
-      return out;
-    }
-    if (s.type == OBJ_PRIMITIVE) {
-      PRIMITIVE_RECORD& p = s.prim;
-      std::memcpy(p.file_name, b.data() + r, 16);
-      p.position = le_vec(b, r + 16);
-      p.size = le_vec(b, r + 40);
-      p.scale = le_vec(b, r + 64);
-      p.rotation = le_vec(b, r + 88);
-      p.segments = le_i32(b, r + 112);
-      p.image_type = le_i32(b, r + 116);
-      p.kind = le_i32(b, r + 120);
-      p.radius1 = le_f64(b, r + 124);
-      p.radius2 = le_f64(b, r + 132);
-      p.length = le_f64(b, r + 140);
-      p.flags = static_cast<unsigned char>(b[r + 148]);
-    }
+    s.type = n.type;
+    s.texture = n.texture;
+    s.flags = n.flags;
+    if (s.type == OBJ_PRIMITIVE) s.prim = saved_objects::saved_primitive(b, n.record);
     out.push_back(s);
-    at = r + size;
-  }
+  });
   return out;
 }
 

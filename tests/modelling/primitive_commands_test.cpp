@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kvx_harness.h"
+#include "saved_objects.h"
 #include "model/layers.h"
 #include "model/primitive.h"
 #include "model/workfile.h"
@@ -59,21 +60,9 @@ void write_start_file(const std::string& program_dir, int auto_seg_on, int seg, 
 
 // ---- reading back the primitives the run saved
 
-int32_t le_i32(const std::string& b, size_t at) {
-  uint32_t v = 0;
-  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + k]);
-  return static_cast<int32_t>(v);
-}
-
-double le_f64(const std::string& b, size_t at) {
-  uint64_t v = 0;
-  for (int k = 7; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + k]);
-  double d;
-  std::memcpy(&d, &v, sizeof d);
-  return d;
-}
-
-VEC3 le_vec(const std::string& b, size_t at) { return VEC3{le_f64(b, at), le_f64(b, at + 8), le_f64(b, at + 16)}; }
+using saved_objects::le_f64;
+using saved_objects::le_i32;
+using saved_objects::le_vec;
 
 // The primitives of the file, oldest first, decoded at the stored offsets.
 std::vector<PRIMITIVE_RECORD> read_saved_primitives(const std::string& path) {
@@ -98,19 +87,7 @@ std::vector<PRIMITIVE_RECORD> read_saved_primitives(const std::string& path) {
       ADD_FAILURE() << "cut-off record";
       break;
     }
-    PRIMITIVE_RECORD p{};
-    std::memcpy(p.file_name, b.data() + r, 16);
-    p.position = le_vec(b, r + 16);
-    p.size = le_vec(b, r + 40);
-    p.scale = le_vec(b, r + 64);
-    p.rotation = le_vec(b, r + 88);
-    p.segments = le_i32(b, r + 112);
-    p.image_type = le_i32(b, r + 116);
-    p.kind = le_i32(b, r + 120);
-    p.radius1 = le_f64(b, r + 124);
-    p.radius2 = le_f64(b, r + 132);
-    p.length = le_f64(b, r + 140);
-    p.flags = static_cast<unsigned char>(b[r + 148]);
+    const PRIMITIVE_RECORD p = saved_objects::saved_primitive(b, r);
     out.push_back(p);
     at = r + 152;
   }
