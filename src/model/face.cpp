@@ -102,58 +102,22 @@ OBJ_NODE* store_copy(const R& copy, const OBJ_NODE* original) {
 
 template <typename R>
 int array_corners(OBJ_NODE* node) {
-  R& r = *static_cast<R*>(node->record);
-  visit_record(r);
-  const double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1);
+  visit_record(*static_cast<R*>(node->record));
   const OBJ_NODE* prev = node;
-  // Along a path: each copy moves from the path's point of the previous
-  // copy to its own.
-  double path_length = 0.0;
-  VEC3 path_point{};
-  const VEC3 kept_displacement = displacement;
-  if (array_type == 3) {
-    if (!path_polyline) return 1;
-    path_length = measure_poly_length(*path_polyline);
-    get_point_at_distance(*path_polyline, path_point, 0.0);
-  }
-  int result = 1;
-  for (int k = 1; k <= array_count && result; ++k) {
+  return run_array_copies([&](int polar, double angle) {
     R copy = *static_cast<const R*>(prev->record);
-    switch (array_type) {
-      case 0:
-        edit_op = EDIT_MOVE;
-        transform_corners(copy);
-        break;
-      case 3: {
-        VEC3 p;
-        get_point_at_distance(*path_polyline, p, k * path_length / array_count);
-        subtract_vec3(displacement, p, path_point);
-        path_point = p;
-        edit_op = EDIT_MOVE;
-        transform_corners(copy);
-        break;
-      }
-      case 1: {
-        VEC3* c[4];
-        const int n = corners_of(copy, c);
-        for (int i = 0; i < n; ++i) rotate_in_view_plane(base_point, *c[i], polar_angle);
-        break;
-      }
-      case 2:
-        edit_op = EDIT_SCALE;
-        transform_corners(copy);
-        break;
-      default:
-        return 1;
+    if (polar) {
+      VEC3* c[4];
+      const int n = corners_of(copy, c);
+      for (int i = 0; i < n; ++i) rotate_in_view_plane(base_point, *c[i], angle);
+    } else {
+      transform_corners(copy);
     }
     const OBJ_NODE* stored = store_copy(copy, node);
-    if (stored)
-      prev = stored;
-    else
-      result = 0;
-  }
-  displacement = kept_displacement;
-  return result;
+    if (!stored) return 0;
+    prev = stored;
+    return 1;
+  });
 }
 
 void set_flag_bit(OBJ_NODE* node, int bit, int on) {

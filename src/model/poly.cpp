@@ -130,48 +130,19 @@ POLY_RECORD& record_of(OBJ_NODE* node) { return *static_cast<POLY_RECORD*>(node-
 
 int array_poly(OBJ_NODE* node) {
   visit_poly(record_of(node));
-  if (array_count < 1) return 1;
-  const double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1.0);
-  double path_length = 0.0;
-  if (array_type == 3) {
-    if (!path_polyline || !path_polyline->vertices || path_polyline->count < 1) return 1;
-    path_length = measure_poly_length(*path_polyline);
-  }
-  const VEC3 saved_displacement = displacement;
   OBJ_NODE* prev = node;
-  int result = 1;
-  for (int k = 1; k <= array_count; ++k) {
+  return run_array_copies([&](int polar, double angle) {
     OBJ_NODE* copy = store_poly_copy(record_of(prev), node);
-    if (!copy) {
-      result = 0;
-      break;
-    }
+    if (!copy) return 0;
     POLY_RECORD& r = record_of(copy);
-    switch (array_type) {
-      case 0:
-        edit_op = EDIT_MOVE;
-        transform_poly(r);
-        break;
-      case 1:
-        turn_poly(r, polar_angle);
-        break;
-      case 2:
-        edit_op = EDIT_SCALE;
-        transform_poly(r);
-        break;
-      default: {
-        displacement = path_array_step(*path_polyline, path_length, k, array_count);
-        edit_op = EDIT_MOVE;
-        transform_poly(r);
-        displacement = saved_displacement;
-        break;
-      }
-    }
+    if (polar)
+      turn_poly(r, angle);
+    else
+      transform_poly(r);
     visit_poly(r);
     prev = copy;
-  }
-  displacement = saved_displacement;
-  return result;
+    return 1;
+  });
 }
 
 void set_node_flag(OBJ_NODE* node, int bit, int on) {

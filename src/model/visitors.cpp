@@ -156,6 +156,39 @@ void apply_edit_to_primitive_record(PRIMITIVE_RECORD& r) {
   }
 }
 
+int run_array_copies(const std::function<int(int polar, double angle)>& make_copy) {
+  if (array_count < 1) return 1;
+  const double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1.0);
+  double path_length = 0.0;
+  if (array_type == 3) {
+    if (!path_polyline || !path_polyline->vertices || path_polyline->count < 1) return 1;
+    path_length = measure_poly_length(*path_polyline);
+  }
+  const VEC3 saved_displacement = displacement;
+  int result = 1;
+  for (int k = 1; k <= array_count && result; ++k) {
+    switch (array_type) {
+      case 0:
+        edit_op = EDIT_MOVE;
+        break;
+      case 1:
+        break;
+      case 2:
+        edit_op = EDIT_SCALE;
+        break;
+      case 3:
+        displacement = path_array_step(*path_polyline, path_length, k, array_count);
+        edit_op = EDIT_MOVE;
+        break;
+      default:
+        return 1;
+    }
+    result = make_copy(array_type == 1, polar_angle);
+  }
+  displacement = saved_displacement;
+  return result;
+}
+
 // Type edit handler of the pending operation; 0 when out of memory.
 static int apply_edit_to_object(OBJ_NODE* node, int layer) {
   switch (node->type) {

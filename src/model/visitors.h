@@ -3,6 +3,7 @@
 // over the objects: redraw, pick, the selection walk with the pending edit.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include "shell/vector.h"
 #include "model/layers.h"
 
@@ -81,6 +82,15 @@ int draw_drag_preview();
 int explode_selection();
 int run_edit_operation(const VEC3& base, const VEC3& second, int op);
 void prepare_rotation_angle();
+// The pending array on one object, copy by copy (array_count of them; none
+// when a path array has no path): make_copy makes the next copy from the one
+// before and stores it. With polar 1 it turns the copy by angle about
+// base_point in the view plane; otherwise it sends the copy through the
+// pending edit, set here to the array's move, its scale, or (along a path)
+// the move between the path's points of the copy before and this one.
+// make_copy returns 0 when a copy could not be stored: the array ends there
+// and returns 0. The caller restores edit_op.
+int run_array_copies(const std::function<int(int polar, double angle)>& make_copy);
 void apply_edit_to_point(VEC3& p);
 void apply_edit_to_primitive_record(PRIMITIVE_RECORD& r);
 void redraw_all_objects();

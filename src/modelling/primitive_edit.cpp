@@ -64,44 +64,18 @@ OBJ_NODE* store_copy(const PRIMITIVE_RECORD& copy, const OBJ_NODE* original) {
 // 0 when a copy could not be stored.
 int array_primitive(OBJ_NODE* node) {
   visit_primitive(*static_cast<PRIMITIVE_RECORD*>(node->record));
-  const double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1);
-  const VEC3 saved_displacement = displacement;
-  double path_length = 0.0;
-  if (array_type == 3) {
-    if (!path_polyline) return 1;  // no path: nothing to copy along
-    path_length = measure_poly_length(*path_polyline);
-  }
   const OBJ_NODE* prev = node;
-  int result = 1;
-  for (int k = 1; k <= array_count; ++k) {
+  return run_array_copies([&](int polar, double angle) {
     PRIMITIVE_RECORD copy = *static_cast<const PRIMITIVE_RECORD*>(prev->record);
-    switch (array_type) {
-      case 1:
-        rotate_in_view_plane(base_point, copy.position, polar_angle);
-        break;
-      case 2:
-        edit_op = EDIT_SCALE;
-        transform_record(copy);
-        break;
-      case 3:
-        displacement = path_array_step(*path_polyline, path_length, k, array_count);
-        edit_op = EDIT_MOVE;
-        transform_record(copy);
-        break;
-      default:
-        edit_op = EDIT_MOVE;
-        transform_record(copy);
-        break;
-    }
+    if (polar)
+      rotate_in_view_plane(base_point, copy.position, angle);
+    else
+      transform_record(copy);
     const OBJ_NODE* stored = store_copy(copy, node);
-    if (!stored) {
-      result = 0;
-      break;
-    }
+    if (!stored) return 0;
     prev = stored;
-  }
-  displacement = saved_displacement;
-  return result;
+    return 1;
+  });
 }
 
 void set_flag_bit(OBJ_NODE* node, int bit, int on) {
