@@ -419,22 +419,24 @@ int pick_at_cursor() {
 void toggle_cross_marker(const VEC3& point) {
   cross_marker_point = point;
   project_point(current_view, point);
-  const int x = static_cast<int>(current_view.last_screen_x);
-  const int y = static_cast<int>(current_view.last_screen_y);
+  // In doubles, saturated last: a point far off the screen overflows no int.
+  const double x = current_view.last_screen_x, y = current_view.last_screen_y;
   setwritemode(1);
   setcolor(crosshair_color);
-  draw_screen_line(current_view, x - 14, y, x + 14, y);
-  draw_screen_line(current_view, x, y - 14, x, y + 14);
+  draw_screen_line(current_view, saturate_to_int(x - 14), saturate_to_int(y), saturate_to_int(x + 14),
+                   saturate_to_int(y));
+  draw_screen_line(current_view, saturate_to_int(x), saturate_to_int(y - 14), saturate_to_int(x),
+                   saturate_to_int(y + 14));
   setwritemode(0);
   cross_marker_shown = 1;
 }
 
 void draw_square_marker(const VEC3& point, int color) {
   project_point(current_view, point);
-  const int x = static_cast<int>(current_view.last_screen_x);
-  const int y = static_cast<int>(current_view.last_screen_y);
+  const double x = current_view.last_screen_x, y = current_view.last_screen_y;
   setcolor(color);
-  draw_screen_rect(current_view, x - 3, y - 3, x + 3, y + 3);
+  draw_screen_rect(current_view, saturate_to_int(x - 3), saturate_to_int(y - 3), saturate_to_int(x + 3),
+                   saturate_to_int(y + 3));
 }
 
 void draw_selected_vertex_markers(const POLY_RECORD* record, int color) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "model/visitors.h"
 #include "platform/graphics.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
@@ -315,6 +316,25 @@ TEST_F(DrawTest, GridDotsLieOnWorldMultiples) {
   EXPECT_EQ(pixel(314, 242), 15);
   EXPECT_EQ(pixel(334, 222), 15);
   EXPECT_EQ(pixel(319, 239), 0);
+}
+
+// The point markers of the editing loops at points that project far beyond
+// any screen: nothing is drawn and no pixel arithmetic overflows; a near
+// point still gets its marker, which the second toggle takes away.
+TEST_F(DrawTest, MarkersAtFarPointsDrawNothing) {
+  const Graph_Win kept = current_view;
+  current_view = v;
+  for (double far : {1e12, -1e12, 1e300}) {
+    toggle_cross_marker(VEC3{far, 0, 0});
+    draw_square_marker(VEC3{0, far, 0}, 15);
+    EXPECT_EQ(count_outside(0, 0, -1, -1), 0) << far;
+  }
+  toggle_cross_marker(VEC3{0, 0, 0});
+  EXPECT_GT(count_outside(0, 0, -1, -1), 0);
+  toggle_cross_marker(VEC3{0, 0, 0});
+  EXPECT_EQ(count_outside(0, 0, -1, -1), 0);
+  cross_marker_shown = 0;
+  current_view = kept;
 }
 
 TEST_F(DrawTest, LabelsAndBackground) {
