@@ -120,13 +120,6 @@ int array_corners(OBJ_NODE* node) {
   });
 }
 
-void set_flag_bit(OBJ_NODE* node, int bit, int on) {
-  if (on)
-    node->flags = static_cast<char>(node->flags | bit);
-  else
-    node->flags = static_cast<char>(node->flags & ~bit);
-}
-
 template <typename R>
 int apply_edit_to_corners(OBJ_NODE* node, int layer) {
   R& r = *static_cast<R*>(node->record);
@@ -135,16 +128,9 @@ int apply_edit_to_corners(OBJ_NODE* node, int layer) {
   int result = 1;
   switch (edit_op) {
     case EDIT_ASSIGN_TEXTURE:
-      std::memset(node->texture, 0, sizeof node->texture);
-      std::strncpy(node->texture, current_texture_name, sizeof node->texture - 1);
-      visit_record(r);
-      break;
     case EDIT_ASSIGN_NO_SHADOW:
-      set_flag_bit(node, OBJ_NO_SHADOW, default_no_shadow);
-      visit_record(r);
-      break;
     case EDIT_ASSIGN_SMOOTH:
-      set_flag_bit(node, OBJ_SMOOTH_TRIANGLE, default_smooth_triangle);
+      apply_assignment_edit(node);
       visit_record(r);
       break;
     case EDIT_COPY:

@@ -145,10 +145,6 @@ int array_poly(OBJ_NODE* node) {
   });
 }
 
-void set_node_flag(OBJ_NODE* node, int bit, int on) {
-  node->flags = static_cast<char>(on ? (node->flags | bit) : (node->flags & ~bit));
-}
-
 }  // namespace
 
 int apply_edit_to_poly(OBJ_NODE* node, int layer) {
@@ -158,16 +154,9 @@ int apply_edit_to_poly(OBJ_NODE* node, int layer) {
   int result = 1;
   switch (edit_op) {
     case EDIT_ASSIGN_TEXTURE:
-      std::memcpy(node->texture, current_texture_name, sizeof node->texture);
-      node->texture[sizeof node->texture - 1] = '\0';
-      visit_poly(r);
-      break;
     case EDIT_ASSIGN_NO_SHADOW:
-      set_node_flag(node, OBJ_NO_SHADOW, default_no_shadow);
-      visit_poly(r);
-      break;
     case EDIT_ASSIGN_SMOOTH:
-      set_node_flag(node, OBJ_SMOOTH_TRIANGLE, default_smooth_triangle);
+      apply_assignment_edit(node);
       visit_poly(r);
       break;
     case EDIT_COPY:

@@ -2,6 +2,7 @@
 #include "model/visitors.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "model/face.h"
 #include "model/layers.h"
@@ -10,6 +11,7 @@
 #include "model/selection.h"
 #include "platform/graphics.h"
 #include "render/lights.h"
+#include "render/texture_maker.h"
 #include "modelling/primitive_commands.h"
 #include "modelling/primitive_edit.h"
 #include "shell/cursor.h"
@@ -154,6 +156,27 @@ void apply_edit_to_primitive_record(PRIMITIVE_RECORD& r) {
     default:
       break;
   }
+}
+
+void apply_assignment_edit(OBJ_NODE* node) {
+  int bit = 0, on = 0;
+  switch (edit_op) {
+    case EDIT_ASSIGN_TEXTURE:
+      std::memset(node->texture, 0, sizeof node->texture);
+      std::strncpy(node->texture, current_texture_name, sizeof node->texture - 1);
+      return;
+    case EDIT_ASSIGN_NO_SHADOW:
+      bit = OBJ_NO_SHADOW;
+      on = default_no_shadow;
+      break;
+    case EDIT_ASSIGN_SMOOTH:
+      bit = OBJ_SMOOTH_TRIANGLE;
+      on = default_smooth_triangle;
+      break;
+    default:
+      return;
+  }
+  node->flags = static_cast<char>(on ? (node->flags | bit) : (node->flags & ~bit));
 }
 
 int run_array_copies(const std::function<int(int polar, double angle)>& make_copy) {

@@ -78,10 +78,6 @@ int array_primitive(OBJ_NODE* node) {
   });
 }
 
-void set_flag_bit(OBJ_NODE* node, int bit, int on) {
-  node->flags = static_cast<char>(on ? (node->flags | bit) : (node->flags & ~bit));
-}
-
 }  // namespace
 
 int apply_edit_to_primitive_object(OBJ_NODE* node, int layer) {
@@ -92,16 +88,9 @@ int apply_edit_to_primitive_object(OBJ_NODE* node, int layer) {
   int result = 1;
   switch (edit_op) {
     case EDIT_ASSIGN_TEXTURE:
-      std::memset(node->texture, 0, sizeof node->texture);
-      std::strncpy(node->texture, current_texture_name, sizeof node->texture - 1);
-      visit_primitive(r);
-      break;
     case EDIT_ASSIGN_NO_SHADOW:
-      set_flag_bit(node, OBJ_NO_SHADOW, default_no_shadow);
-      visit_primitive(r);
-      break;
     case EDIT_ASSIGN_SMOOTH:
-      set_flag_bit(node, OBJ_SMOOTH_TRIANGLE, default_smooth_triangle);
+      apply_assignment_edit(node);
       visit_primitive(r);
       break;
     case EDIT_COPY:
