@@ -114,8 +114,9 @@ void suspend_snap(int on) {
 // The screen position of an entered point.
 static void screen_position(const VEC3& p, int& x, int& y) {
   project_point(current_view, p);
-  x = static_cast<int>(std::lround(current_view.last_screen_x));
-  y = static_cast<int>(std::lround(current_view.last_screen_y));
+  // Held near the screen: a far point must not wrap round onto it.
+  x = screen_coordinate(std::round(current_view.last_screen_x));
+  y = screen_coordinate(std::round(current_view.last_screen_y));
 }
 
 // Tests the +-3 pixel rectangle around an entered point.

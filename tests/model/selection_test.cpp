@@ -4,6 +4,7 @@
 // on a second layer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -133,6 +134,24 @@ TEST_F(SelectObjects, AnotherCommandDeselectsAndGivesZero) {
     EXPECT_EQ(selected_count, 0);
     EXPECT_EQ(s.a->selected, 0);
     EXPECT_NE(pending_command, 0);
+  });
+}
+
+// A typed point whose screen position lies 2^32 pixels right of the origin
+// is far off the screen: it must not wrap round onto the cubes there.
+TEST_F(SelectObjects, AFarTypedPointPicksNothing) {
+  Graph_Win g;
+  set_view_type(g, VIEW_FRONT);
+  set_screen_rect(g, 0, 17, 550, 430);
+  set_area(g, 10.0);
+  char far[64];
+  std::snprintf(far, sizeof far, "%.17g,0,0", 4294967296.0 / g.scale);
+  EXPECT_CHILD_PASSES(typed(far) + typed("5,3,0") + typed("E"), [] {
+    Cubes s = make_scene();
+    EXPECT_EQ(select_objects(), 1);
+    EXPECT_EQ(s.a->selected, 0);
+    EXPECT_EQ(s.b->selected, 0);
+    EXPECT_EQ(s.d->selected, 1);
   });
 }
 
