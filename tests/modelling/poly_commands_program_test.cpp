@@ -8,6 +8,7 @@
 
 #include "face_program.h"
 #include "kvx_harness.h"
+#include "saved_objects.h"
 #include "model/layers.h"
 #include "model/poly.h"
 #include "model/workfile.h"
@@ -158,23 +159,7 @@ void write_four_viewport_file(const std::string& program_dir) {
   render_options.width = 80;
   render_options.height = 60;
   ASSERT_EQ(append_layer(), 1);
-  viewport_layout = 6;
-  active_viewport = 1;
-  const int types[4] = {VIEW_TOP, VIEW_FRONT, VIEW_RIGHT, VIEW_3D};
-  for (int i = 0; i < 4; ++i) {
-    Graph_Win& v = viewport_slots[i];
-    v = Graph_Win();
-    v.UP = VEC3{0, 1, 0};
-    set_camera(v, VEC3{20, 16, -26}, VEC3{0, -2, 0});
-    set_fov(v, 45.0);
-    v.camera_defined = 1;
-    set_view_type(v, types[i]);
-    set_area(v, 9.0);
-    v.GRID = 0;
-    v.SNAP = 0;
-    v.visible = 1;
-  }
-  current_view = viewport_slots[0];
+  saved_objects::set_quadrant_views(VEC3{20, 16, -26}, VEC3{0, -2, 0}, 9.0);
   regen_after_create = 1;
   const std::string path = host_path_to_dos((program_dir + "/WORK/POLYS.KVX").c_str());
   ASSERT_EQ(save_work_file(path.c_str()), 1) << path;

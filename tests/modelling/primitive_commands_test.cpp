@@ -33,23 +33,7 @@ void write_start_file(const std::string& program_dir, int auto_seg_on, int seg, 
   clear_scene();
   ASSERT_EQ(append_layer(), 1);
   if (fill) fill();
-  viewport_layout = 6;
-  active_viewport = 1;
-  const int types[4] = {VIEW_TOP, VIEW_FRONT, VIEW_RIGHT, VIEW_3D};
-  for (int i = 0; i < 4; ++i) {
-    Graph_Win& v = viewport_slots[i];
-    v = Graph_Win();
-    v.UP = VEC3{0, 1, 0};
-    set_camera(v, VEC3{14, 10, -18}, VEC3{0, 0, 0});
-    set_fov(v, 45.0);
-    v.camera_defined = 1;
-    set_view_type(v, types[i]);
-    set_area(v, 10.0);
-    v.GRID = 0;
-    v.SNAP = 0;
-    v.visible = 1;
-  }
-  current_view = viewport_slots[0];
+  saved_objects::set_quadrant_views(VEC3{14, 10, -18}, VEC3{0, 0, 0}, 10.0);
   auto_seg = auto_seg_on;
   seg_value = seg;
   regen_after_create = regen;

@@ -41,6 +41,29 @@ inline void set_start_views(int view_type, int camera_symbol) {
   current_view = viewport_slots[0];
 }
 
+// Four quadrants (layout 6): viewport 1, the current one, TOP, then FRONT,
+// RIGHT and the 3D view, each with the camera at `camera` looking at
+// `target`, area `area`, no grid or snap.
+inline void set_quadrant_views(const VEC3& camera, const VEC3& target, double area) {
+  viewport_layout = 6;
+  active_viewport = 1;
+  const int types[4] = {VIEW_TOP, VIEW_FRONT, VIEW_RIGHT, VIEW_3D};
+  for (int i = 0; i < 4; ++i) {
+    Graph_Win& v = viewport_slots[i];
+    v = Graph_Win();
+    v.UP = VEC3{0, 1, 0};
+    set_camera(v, camera, target);
+    set_fov(v, 45.0);
+    v.camera_defined = 1;
+    set_view_type(v, types[i]);
+    set_area(v, area);
+    v.GRID = 0;
+    v.SNAP = 0;
+    v.visible = 1;
+  }
+  current_view = viewport_slots[0];
+}
+
 inline int32_t le_i32(const std::string& b, size_t at) {
   uint32_t v = 0;
   for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + k]);
