@@ -8,6 +8,7 @@
 
 #include "../modelling/face_program.h"
 #include "kvx_harness.h"
+#include "script_steps.h"
 #include "model/face.h"
 #include "model/layers.h"
 
@@ -17,9 +18,7 @@ using face_program::expect_corners;
 using face_program::read_saved_objects;
 using face_program::SavedObject;
 
-std::string answer(const std::string& prompt, const std::string& typed) {
-  return "wait " + prompt + "\ntype " + typed + "\nkey Enter\n";
-}
+using script_steps::answer;
 
 // In the FRONT view of the start file the world origin is at (275, 222) and
 // a unit is about 20.6 pixels: the bottom edge of the object runs along row

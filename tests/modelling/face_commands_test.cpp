@@ -8,6 +8,7 @@
 
 #include "face_program.h"
 #include "kvx_harness.h"
+#include "script_steps.h"
 #include "model/layers.h"
 
 namespace {
@@ -16,9 +17,7 @@ using face_program::expect_corners;
 using face_program::read_saved_objects;
 using face_program::SavedObject;
 
-std::string answer(const std::string& prompt, const std::string& typed) {
-  return "wait " + prompt + "\ntype " + typed + "\nkey Enter\n";
-}
+using script_steps::answer;
 
 TEST(FaceCommands, CornersWithUndoAndTheNextObject) {
   const std::string dir = make_program_dir("face_commands_undo");

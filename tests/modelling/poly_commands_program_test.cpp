@@ -8,6 +8,7 @@
 
 #include "face_program.h"
 #include "kvx_harness.h"
+#include "script_steps.h"
 #include "saved_objects.h"
 #include "model/layers.h"
 #include "model/poly.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-std::string answer(const std::string& prompt, const std::string& typed) {
-  if (typed.empty()) return "wait " + prompt + "\nkey Enter\n";
-  return "wait " + prompt + "\ntype " + typed + "\nkey Enter\n";
-}
+using script_steps::answer;
 
 std::string command(const std::string& name) { return "wait Command: \ntype " + name + "\nkey Enter\n"; }
 

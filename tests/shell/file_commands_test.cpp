@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kvx_harness.h"
+#include "script_steps.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ const char* const LAYERS_NEW = "click 200 312\n";
 const char* const LAYERS_OK = "click 24 360\n";
 
 std::string command(const std::string& name) { return "wait Command: \ntype " + name + "\nkey Enter\n"; }
-std::string answer(const std::string& prompt, const std::string& text) {
-  std::string s = "wait " + prompt + "\n";
-  if (!text.empty()) s += "type " + text + "\n";
-  return s + "key Enter\n";
-}
+using script_steps::answer;
 const std::string EXIT_NO = command("EXIT") + answer("Save changes to <", "N");
 
 // Writes a work file with the test writer (an independent script).

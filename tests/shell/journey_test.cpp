@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kvx_harness.h"
+#include "script_steps.h"
 #include "platform/png_file.h"
 
 namespace {
@@ -39,24 +40,11 @@ const char* const kMouseAside = "move 600 420\nsleep 50\n";
 // for a prompt that a `wait` has already seen.
 std::string now(const std::string& name) { return "type " + name + "\nkey Enter\n"; }
 std::string command(const std::string& name) { return "wait \\nCommand: \n" + now(name); }
-std::string answer(const std::string& prompt, const std::string& text) {
-  std::string s = "wait " + prompt + "\n";
-  if (!text.empty()) s += "type " + text + "\n";
-  return s + "key Enter\n";
-}
+using script_steps::answer;
 const std::string kExitNo = command("EXIT") + answer("Save changes to <", "N");
 const std::string kExitNoNow = now("EXIT") + answer("Save changes to <", "N");
 
-::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& pieces) {
-  std::size_t at = 0;
-  for (const std::string& p : pieces) {
-    const std::size_t found = text.find(p, at);
-    if (found == std::string::npos)
-      return ::testing::AssertionFailure() << "missing after offset " << at << ": [" << p << "]\nin:\n" << text;
-    at = found + p.size();
-  }
-  return ::testing::AssertionSuccess();
-}
+using script_steps::in_order;
 
 struct Picture {
   int width = 0, height = 0;
