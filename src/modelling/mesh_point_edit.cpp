@@ -180,19 +180,10 @@ int transform_marked(POLY_RECORD& r, int op, const VEC3* picked) {
   VEC3 base{}, offset{};
   if (picked) {
     base = *picked;
-  } else {
-    for (;;) {
-      set_input_mode(MODE_POINT);
-      if (!prompt_input("\nSet BASE Point: ", base)) return after_command();
-      if (input_result == 0) break;
-    }
+  } else if (!ask_for_point("\nSet BASE Point: ", base)) {
+    return after_command();
   }
-  for (;;) {
-    set_input_mode(MODE_POINT);
-    set_rubber_band(base, "LINE", nullptr);
-    if (!prompt_input("\nSet offset Point: ", offset)) return after_command();
-    if (input_result == 0) break;
-  }
+  if (!ask_for_point("\nSet offset Point: ", offset, &base)) return after_command();
   erase_with_markers(r);
   edit_op = op;
   base_point = base;
