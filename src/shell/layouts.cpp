@@ -307,28 +307,10 @@ int cmd_redraw_all() {
   return 1;
 }
 
-// Asks for a point; 0 when a command code arrived instead.
-static int ask_point(const char* prompt, VEC3& p) {
-  for (;;) {
-    set_input_mode(INPUT_EMPTY_AS_COMMAND);
-    if (!prompt_input(prompt, p)) return 0;
-    if (input_result == 0) return 1;
-  }
-}
-
-static int ask_second_point(const char* prompt, const VEC3& base, const char* band, VEC3& p) {
-  for (;;) {
-    set_input_mode(INPUT_EMPTY_AS_COMMAND);
-    set_rubber_band(base, band, nullptr);
-    if (!prompt_input(prompt, p)) return 0;
-    if (input_result == 0) return 1;
-  }
-}
-
 int cmd_zoomin() {
   VEC3 p1, p2;
-  if (!ask_point("\nZOOMIN>> Upper/Left Corner: ", p1)) return 0;
-  if (!ask_second_point("\nZOOMIN>> Lower/Right Corner: ", p1, "RECT", p2)) return 0;
+  if (!ask_for_point("\nZOOMIN>> Upper/Left Corner: ", p1)) return 0;
+  if (!ask_for_point("\nZOOMIN>> Lower/Right Corner: ", p2, &p1, "RECT")) return 0;
   zoom_to_window(p1, p2);
   redraw_viewport();
   return 1;
@@ -375,8 +357,8 @@ int cmd_zoomall() {
 
 int cmd_pan() {
   VEC3 base, offset;
-  if (!ask_point("\nPAN>> Set Base Point: ", base)) return 0;
-  if (!ask_second_point("\nPAN>> Set offset Point: ", base, "LINE", offset)) return 0;
+  if (!ask_for_point("\nPAN>> Set Base Point: ", base)) return 0;
+  if (!ask_for_point("\nPAN>> Set offset Point: ", offset, &base)) return 0;
   VEC3 d;
   subtract_vec3(d, offset, base);
   subtract_from_vec3(current_view.ELEVATION, d);
