@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kvx_harness.h"
+#include "script_steps.h"
 
 namespace {
 
@@ -25,17 +26,7 @@ int count(const std::string& text, const std::string& piece) {
   return n;
 }
 
-// The pieces occur in this order, each after the one before.
-::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& pieces) {
-  size_t at = 0;
-  for (const std::string& p : pieces) {
-    size_t found = text.find(p, at);
-    if (found == std::string::npos)
-      return ::testing::AssertionFailure() << "missing after offset " << at << ": [" << p << "]\nin:\n" << text;
-    at = found + p.size();
-  }
-  return ::testing::AssertionSuccess();
-}
+using script_steps::in_order;
 
 KvxRun run(const std::string& name, const std::string& body) {
   const std::string dir = make_program_dir(name);

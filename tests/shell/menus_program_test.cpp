@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kvx_harness.h"
+#include "script_steps.h"
 
 namespace {
 
@@ -17,16 +18,7 @@ const char* kStart =
     "wait \\nCommand: \nkey F2\nwait coordinates\\nCommand: \nkey F2\nwait coordinates\\nCommand: \n";
 const char* kExit = "type EXIT\nkey Enter\nwait Save changes\nkey Enter\n";
 
-::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& pieces) {
-  size_t at = 0;
-  for (const std::string& p : pieces) {
-    const size_t found = text.find(p, at);
-    if (found == std::string::npos)
-      return ::testing::AssertionFailure() << "missing after offset " << at << ": [" << p << "]\nin:\n" << text;
-    at = found + p.size();
-  }
-  return ::testing::AssertionSuccess();
-}
+using script_steps::in_order;
 
 void expect_golden(const KvxRun& r, const std::string& shot, const std::string& golden) {
   std::string message;
