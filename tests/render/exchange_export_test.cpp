@@ -234,19 +234,11 @@ TEST(ExchangeExportProgram, FileThatCannotBeWrittenWholeIsNotReportedCreated) {
       "wait Command: \ntype EXPORTDXF\nkey Enter\nwait Command: \n"
       "type EXPORTRAW\nkey Enter\nwait Command: \n"
       "type EXIT\nkey Enter\nwait Save changes to <FULL>?\ntype N\nkey Enter\n";
-  // Files of the run may grow to 12000 bytes; a write beyond fails (EFBIG)
-  // instead of ending the program.
-  struct sigaction ignore {}, kept {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &kept), 0);
-  rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 12000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  // Files of the run may grow to 12000 bytes.
+  FileSizeLimit limit;
+  ASSERT_NO_FATAL_FAILURE(limit_file_size(limit, 12000));
   KvxRun run = run_kvx(dir, script, {"FULL.KVX"}, 60);
-  setrlimit(RLIMIT_FSIZE, &old);
-  sigaction(SIGXFSZ, &kept, nullptr);
+  lift_file_size_limit(limit);
   ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
   EXPECT_EQ(run.transcript.find("file created"), std::string::npos) << run.transcript;
   EXPECT_NE(run.transcript.find("Error: Creating <"), std::string::npos) << run.transcript;

@@ -318,17 +318,10 @@ TEST(SceneWriterProgram, BezierSphereFromTheCommandRenders) {
 TEST_F(SceneWriter, SceneThatCannotBeWrittenWholeIsNotWritten) {
   add_layer("MANY", LAYER_ON);
   for (int i = 0; i < 400; ++i) add_primitive(primitive(PRIM_SPHERE, VEC3{double(i), 0, 0}));
-  struct sigaction ignore {}, kept {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &kept), 0);
-  rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 12000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit;
+  ASSERT_NO_FATAL_FAILURE(limit_file_size(limit, 12000));
   const int result = cmd_exportpov();
-  setrlimit(RLIMIT_FSIZE, &old);
-  sigaction(SIGXFSZ, &kept, nullptr);
+  lift_file_size_limit(limit);
   EXPECT_EQ(result, 2);
   EXPECT_FALSE(std::filesystem::exists(scene_path()));
 }
