@@ -51,15 +51,7 @@ Obj saved_poly(const std::string& dir) {
 // x = -4 + 4 col, z = -4 + 4 row.
 VEC3 grid_vertex(int index) { return VEC3{-4.0 + 4.0 * (index % 3), 0.0, -4.0 + 4.0 * (index / 3)}; }
 
-class MeshPointEdit : public ::testing::Test {
- protected:
-  void SetUp() override { reset_settings(); }
-  void TearDown() override {
-    reset_settings();
-    clear_scene();
-    append_layer();
-  }
-};
+class MeshPointEdit : public SettingsResetTest {};
 
 // Marks by window, pick and their removal, then Move, Scale or Rotate of the
 // marked vertices: which vertices end where.

@@ -40,6 +40,18 @@ inline void reset_settings() {
   batch_render = 0;
 }
 
+// A test whose settings start and end at their initial values, and that
+// leaves an empty scene of one layer behind.
+class SettingsResetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_settings(); }
+  void TearDown() override {
+    reset_settings();
+    clear_scene();
+    append_layer();
+  }
+};
+
 // One object of the saved model, with copies of its record.
 struct Obj {
   int layer = 0;

@@ -29,15 +29,7 @@ VEC3 along(const VEC3& base, const VEC3& axis, double k) {
   return VEC3{base.x + axis.x * k, base.y + axis.y * k, base.z + axis.z * k};
 }
 
-class SelectionEdits : public ::testing::Test {
- protected:
-  void SetUp() override { reset_settings(); }
-  void TearDown() override {
-    reset_settings();
-    clear_scene();
-    append_layer();
-  }
-};
+class SelectionEdits : public SettingsResetTest {};
 
 // Two spheres made by typed SPHERE commands, both selected by window and
 // moved by typed points, then copied: the moved spheres stay selected, so
