@@ -10,6 +10,7 @@
 #include "shell/input_reader.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
+#include "shell/startup.h"
 #include "shell/viewport.h"
 
 int32_t single_select = 0;
@@ -27,6 +28,12 @@ int set_object_selected(OBJ_NODE* node, int select, int layer) {
   if (select && !node->selected) {
     node->selected = 1;
     selected_count += 1;
+    // Dotted over its solid picture the object would look the same (and an
+    // edit that erases it dotted would leave half of it): it is drawn over
+    // in the background colour first.
+    setcolor(screen_settings.VIEWPORT_BKCOLOR);
+    visit_object(node);
+    setcolor(get_visible_color(layer_table[layer].color));
     set_selected_line_style();
     visit_object(node);
     set_normal_line_style();
