@@ -2,6 +2,7 @@
 // Whole-program tests of faces and triangles: the work file a run starts
 // from (written by the program's own writer) and the faces and triangles
 // read back from the file a run saved.
+#include "shell/start_settings.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,8 +26,9 @@ namespace face_program {
 // builds the model (the scene is cleared with one layer before it).
 inline void write_start_file(const std::string& program_dir, const std::string& name, void (*fill)(),
                              int view_type = VIEW_TOP, int regen = 0) {
-  clear_scene();
-  ASSERT_EQ(append_layer(), 1);
+  // The settings as a fresh start has them: earlier tests of the same
+  // program change them, and they are saved with the file.
+  reset_start_settings();
   if (fill) fill();
   saved_objects::set_start_views(view_type, 0);
   regen_after_create = regen;

@@ -89,6 +89,8 @@ inline void start_render_environment(const std::string& root) {
   int font = installuserfont("C:\\usr\\share\\fonts\\opentype\\terminus\\terminus-normal.otb");
   ASSERT_GE(font, 0);
   settextstyle(font, 0, 1);
+  // Tests build their model from nothing, whatever an earlier test left.
+  clear_scene();
   init_screen_globals();
   compute_screen_metrics();
   init_message_area();

@@ -5,6 +5,10 @@
 #include <string>
 
 #include "model/layers.h"
+#include "model/workfile.h"
+#include "modelling/primitive_commands.h"
+#include "shell/coordinates.h"
+#include "shell/input_reader.h"
 #include "render/render_options.h"
 #include "shell/startup.h"
 
