@@ -231,4 +231,15 @@ TEST(CursorLeftovers, WindowSelection) {
   expect_no_leftovers("window", s, "Status <Found: 1, Total: 1>", true);
 }
 
+// Transparent zooms while the line band of POLYLINE follows the mouse.
+TEST(CursorLeftovers, TransparentZoomDuringBand) {
+  std::string s = command("POLYLINE");
+  s += answer("POLYLINE> From: ", "-2,-2,0");
+  s += "wait to: \nmove 150 150\nsleep 30\nmove 170 160\nsleep 30\nkey Ctrl-W\nsleep 50\n";
+  s += "click 100 100\nsleep 50\nmove 200 200\nsleep 30\nclick 400 350\nsleep 50\n";
+  s += "move 180 170\nsleep 30\nkey Ctrl-Z\nsleep 50\nmove 190 180\nsleep 30\nmove 60 60\nsleep 30\n";
+  s += "key Ctrl-C\n";
+  expect_no_leftovers("zoom", s, "ZOOMIN>> Lower/Right Corner: \nPOLYLINE> <Undo> to: \nUnzooming...", true);
+}
+
 }  // namespace
