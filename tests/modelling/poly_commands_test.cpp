@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command_script.h"
 #include "model/face.h"
 #include "model/layers.h"
 #include "model/poly.h"
@@ -28,39 +29,10 @@ using namespace headless_screen;
 
 constexpr double PI = 3.141592653589793;
 
-// Answers, one a line: typed text and Enter; "" Enter alone; "^C" a cancel;
-// "click X Y" a click at that pixel.
-std::string answers(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& a : lines) {
-    if (a.rfind("click ", 0) == 0)
-      s += a + "\n";
-    else if (a.empty())
-      s += "key Enter\n";
-    else if (a == "^C")
-      s += "key Ctrl-C\n";
-    else
-      s += "type " + a + "\nkey Enter\n";
-  }
-  return s;
-}
+using command_script::answers;
 
-// One layer, the RIGHT view (right = +z, up = +y, depth = +x) as the
-// current view, inside command `code`.
-void set_up(int code) {
-  clear_scene();
-  append_layer();
-  current_view = Graph_Win();
-  set_view_type(current_view, VIEW_RIGHT);
-  set_screen_rect(current_view, 0, 17, 550, 430);
-  set_area(current_view, 10.0);
-  active_viewport = 1;
-  for (Graph_Win& slot : viewport_slots) slot = current_view;
-  regen_after_create = 0;
-  blips_mode = 0;
-  active_command = code;
-  last_command = code;
-}
+// The RIGHT view (right = +z, up = +y, depth = +x) as the current view.
+void set_up(int code) { command_script::set_up(code, VIEW_RIGHT); }
 
 // The objects of the current layer, oldest first.
 std::vector<OBJ_NODE*> made() {

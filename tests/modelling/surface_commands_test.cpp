@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command_script.h"
 #include "model/face.h"
 #include "model/layers.h"
 #include "model/poly.h"
@@ -30,35 +31,10 @@ using namespace headless_screen;
 
 constexpr double PI = 3.141592653589793;
 
-// Answers, one a line: typed text and Enter; "" Enter alone; "^C" a cancel.
-std::string answers(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& a : lines) {
-    if (a.empty())
-      s += "key Enter\n";
-    else if (a == "^C")
-      s += "key Ctrl-C\n";
-    else
-      s += "type " + a + "\nkey Enter\n";
-  }
-  return s;
-}
+using command_script::answers;
 
-void set_up(int code) {
-  clear_scene();
-  append_layer();
-  current_view = Graph_Win();
-  set_view_type(current_view, VIEW_FRONT);
-  set_screen_rect(current_view, 0, 17, 550, 430);
-  set_area(current_view, 10.0);
-  active_viewport = 1;
-  for (Graph_Win& slot : viewport_slots) slot = current_view;
-  regen_after_create = 0;
-  blips_mode = 0;
-  deselect_after_edit = 0;
-  active_command = code;
-  last_command = code;
-}
+// The FRONT view (x right, y up) as the current view.
+void set_up(int code) { command_script::set_up(code, VIEW_FRONT); }
 
 // A stored polyline-family object with these vertices.
 POLY_RECORD* add_poly(const std::vector<VEC3>& v, unsigned char flags = 0, int subtype = POLY_POLYLINE) {
