@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/layers.h"
+#include "model/poly.h"
 #include "model/workfile.h"
 #include "shell/command_loop.h"
 #include "shell/viewport.h"
@@ -44,6 +45,21 @@ inline void set_up(int code, int view_type) {
   deselect_after_edit = 0;
   active_command = code;
   last_command = code;
+}
+
+// The objects of the current layer, oldest first.
+inline std::vector<OBJ_NODE*> made() {
+  std::vector<OBJ_NODE*> out;
+  for (OBJ_NODE* n = layer_table[current_layer].head; n; n = n->next) out.insert(out.begin(), n);
+  return out;
+}
+
+// The polyline-family records among them.
+inline std::vector<POLY_RECORD*> polys() {
+  std::vector<POLY_RECORD*> out;
+  for (OBJ_NODE* n : made())
+    if (n->type == OBJ_POLY) out.push_back(static_cast<POLY_RECORD*>(n->record));
+  return out;
 }
 
 }  // namespace command_script

@@ -34,19 +34,8 @@ using command_script::answers;
 // The RIGHT view (right = +z, up = +y, depth = +x) as the current view.
 void set_up(int code) { command_script::set_up(code, VIEW_RIGHT); }
 
-// The objects of the current layer, oldest first.
-std::vector<OBJ_NODE*> made() {
-  std::vector<OBJ_NODE*> out;
-  for (OBJ_NODE* n = layer_table[current_layer].head; n; n = n->next) out.insert(out.begin(), n);
-  return out;
-}
-
-std::vector<POLY_RECORD*> polys() {
-  std::vector<POLY_RECORD*> out;
-  for (OBJ_NODE* n : made())
-    if (n->type == OBJ_POLY) out.push_back(static_cast<POLY_RECORD*>(n->record));
-  return out;
-}
+using command_script::made;
+using command_script::polys;
 
 int face_count() {
   int k = 0;

@@ -51,18 +51,8 @@ POLY_RECORD* add_poly(const std::vector<VEC3>& v, unsigned char flags = 0, int s
   return node ? static_cast<POLY_RECORD*>(node->record) : nullptr;
 }
 
-std::vector<OBJ_NODE*> made() {
-  std::vector<OBJ_NODE*> out;
-  for (OBJ_NODE* n = layer_table[current_layer].head; n; n = n->next) out.insert(out.begin(), n);
-  return out;
-}
-
-std::vector<POLY_RECORD*> polys() {
-  std::vector<POLY_RECORD*> out;
-  for (OBJ_NODE* n : made())
-    if (n->type == OBJ_POLY) out.push_back(static_cast<POLY_RECORD*>(n->record));
-  return out;
-}
+using command_script::made;
+using command_script::polys;
 
 int count_type(int type) {
   int k = 0;
