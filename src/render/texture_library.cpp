@@ -4,7 +4,11 @@
 #include "render/texture_library.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "model/layers.h"
 #include "model/visitors.h"
@@ -248,6 +252,20 @@ void write_image_type(FILE* f, int type) {
   std::fputs(type >= 0 && type <= 2 ? words[type] : "\n            dump", f);
 }
 
+// POV-Ray 3.7 has no reader for dump files, and its iff reader fails on
+// every file (it reads on past the last chunk): such a map is left out, with
+// a comment, so the rest of the scene still renders.
+bool is_readable_image_type(int type) { return type == 0 || type == 1; }
+
+void write_left_out_map(FILE* f, const char* map, int type, const char* file) {
+  std::fprintf(f, "\n        // %s of %s file \"%s\" left out: POV-Ray 3.7 cannot read it", map,
+               type == 2 ? "iff" : "dump", file);
+}
+
+// An image map refuses mapping types 3, 4 and 6 up; they are written as the
+// planar mapping, which the ray tracer falls back to elsewhere.
+int image_map_type(int type) { return type == 0 || type == 1 || type == 2 || type == 5 ? type : 0; }
+
 void write_pigment(FILE* f, const TEX_PIGMENT& p) {
   std::fputs("\n    pigment {", f);
   switch (p.kind) {
@@ -260,7 +278,9 @@ void write_pigment(FILE* f, const TEX_PIGMENT& p) {
       write_rgbf(f, p.colors[1]);
       break;
     case 2:
-      std::fputs(" checker", f);
+      // The checker takes two colours; the hexagon tiling is the one that
+      // shows three.
+      std::fputs(" hexagon", f);
       write_rgbf(f, p.colors[0]);
       write_rgbf(f, p.colors[1]);
       write_rgbf(f, p.colors[2]);
@@ -277,6 +297,11 @@ void write_pigment(FILE* f, const TEX_PIGMENT& p) {
         std::fprintf(f, words[3], g(p.agate_turbulence));
       else if (p.pattern >= 4 && p.pattern <= 11)
         std::fputs(words[p.pattern], f);
+      // A map without entries is refused: the pattern then keeps the
+      // ray tracer's own colour map.
+      bool any_used = false;
+      for (int i = 0; i < TEX_MAP_ENTRIES; ++i) any_used = any_used || p.map_used[i];
+      if (!any_used) break;
       std::fputs("\n        color_map {", f);
       for (int i = 0; i < TEX_MAP_ENTRIES; ++i) {
         if (!p.map_used[i]) continue;
@@ -288,11 +313,15 @@ void write_pigment(FILE* f, const TEX_PIGMENT& p) {
       break;
     }
     default:
+      if (!is_readable_image_type(p.image_type)) {
+        write_left_out_map(f, "image_map", p.image_type, p.image_file);
+        break;
+      }
       std::fputs("\n        image_map {", f);
       write_image_type(f, p.image_type);
       std::fprintf(f, " \"%s\"", p.image_file);
       if (p.once) std::fputs(" once", f);
-      std::fprintf(f, "\n            map_type %d", static_cast<int>(p.map_type));
+      std::fprintf(f, "\n            map_type %d", image_map_type(p.map_type));
       if (p.interpolate_on) std::fprintf(f, "\n            interpolate %d", static_cast<int>(p.interpolate));
       std::fputs("\n        }", f);
       break;
@@ -315,6 +344,10 @@ void write_normal(FILE* f, const TEX_NORMAL& n) {
     case 4: std::fprintf(f, "\n        dents %g", g(n.dents)); break;
     case 5: std::fprintf(f, "\n        wrinkles %g", g(n.wrinkles)); break;
     case 6:
+      if (!is_readable_image_type(n.image_type)) {
+        write_left_out_map(f, "bump_map", n.image_type, n.bump_file);
+        break;
+      }
       std::fputs("\n        bump_map {", f);
       write_image_type(f, n.image_type);
       std::fprintf(f, " \"%s\"", n.bump_file);
@@ -360,25 +393,27 @@ void write_texture_declare(const TEXTURE_RECORD& r) {
   if (f == nullptr) return;
   const bool layered = r.kind == 2 && r.texture_name_2[0] != '\0';
   std::fprintf(f, "\n\n#declare %s = texture {", r.name);
-  if (r.kind == 1) std::fputs("\n    tiles {", f);
-  if (layered) std::fputs("\n    texture {", f);
+  if (r.kind == 1) std::fputs("\n    tiles { texture {", f);
   write_pigment(f, r.pigment);
   write_normal(f, r.normal);
   write_finish(f, r.finish);
   write_transform(f, r.transform, "    ");
   if (r.kind == 1) {
     std::fputs("\n    }", f);
-    std::fprintf(f, "\n    tile2 { %s }", r.texture_name_1);
+    std::fprintf(f, "\n    tile2 texture { %s } }", r.texture_name_1);
   }
+  std::fputs("\n}", f);
+  // A declared layered texture is the list of its layers, not a texture
+  // block around them.
   if (layered) {
-    std::fputs("\n    }", f);
     std::fprintf(f, "\n    texture { %s }", r.texture_name_2);
     if (r.texture_name_3[0] != '\0') std::fprintf(f, "\n    texture { %s }", r.texture_name_3);
   }
-  std::fputs("\n}", f);
 }
 
-static bool visible_model_uses(const char* name) {
+namespace {
+
+bool visible_model_uses(const char* name) {
   for (int l = 0; l < layer_count; ++l) {
     const LAYER_RECORD& layer = layer_table[l];
     if (!(layer.flags & LAYER_ON)) continue;
@@ -389,16 +424,120 @@ static bool visible_model_uses(const char* name) {
   return false;
 }
 
+// The textures a texture names: its tile, or the two layered over it.
+int named_textures(const TEXTURE_RECORD& r, const char* names[2]) {
+  if (r.kind == 1) {
+    names[0] = r.texture_name_1;
+    return r.texture_name_1[0] != '\0' ? 1 : 0;
+  }
+  if (r.kind != 2 || r.texture_name_2[0] == '\0') return 0;
+  names[0] = r.texture_name_2;
+  names[1] = r.texture_name_3;
+  return r.texture_name_3[0] != '\0' ? 2 : 1;
+}
+
+// One library texture as the declaration writer sees it: the first record
+// of its name (the one load_texture_record finds).
+struct LIBRARY_TEXTURE {
+  long index;  // record number in the library
+  std::string name;
+  std::string named[2];
+  int named_count;
+  int state;      // 0 not reached, 1 its names being declared, 2 declared (or refused)
+  int left_out;   // bit k: named[k] names this texture again and is left out
+  const LIBRARY_TEXTURE* found[2];  // the library texture named[k] stands for
+};
+
+std::string name_key(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// The record without the textures that would name it again: tiles without
+// their tile become plain, a layer list closes up.
+void leave_out_names(TEXTURE_RECORD& r, int left_out) {
+  if (left_out == 0) return;
+  if (r.kind == 1) {
+    r.kind = 0;
+    return;
+  }
+  if (left_out & 2) r.texture_name_3[0] = '\0';
+  if (left_out & 1) {
+    std::memcpy(r.texture_name_2, r.texture_name_3, sizeof r.texture_name_2);
+    r.texture_name_3[0] = '\0';
+  }
+}
+
+void declare_library_texture(FILE* library, const LIBRARY_TEXTURE& t) {
+  if (std::fseek(library, t.index * TEXTURE_RECORD_SIZE, SEEK_SET) != 0 ||
+      !read_texture_record(library, texture_buffer))
+    return;
+  // The scene's names are case-sensitive: a named library texture is called
+  // as it is declared.
+  char* fields[2] = {texture_buffer.kind == 1 ? texture_buffer.texture_name_1 : texture_buffer.texture_name_2,
+                     texture_buffer.texture_name_3};
+  for (int k = 0; k < t.named_count; ++k)
+    if (t.found[k] != nullptr) std::snprintf(fields[k], TEX_NAME, "%s", t.found[k]->name.c_str());
+  leave_out_names(texture_buffer, t.left_out);
+  if (!is_declarable(texture_buffer)) {
+    show_message("\nTexture <%s> of TEXTURES.WRK not declared: a name the scene can't take", texture_buffer.name);
+    return;
+  }
+  write_texture_declare(texture_buffer);
+}
+
+}  // namespace
+
 void write_used_textures() {
   FILE* library = open_library(0);
   if (library == nullptr) return;
-  while (read_texture_record(library, texture_buffer)) {
-    if (texture_buffer.name[0] == '\0' || !visible_model_uses(texture_buffer.name)) continue;
-    if (!is_declarable(texture_buffer)) {
-      show_message("\nTexture <%s> of TEXTURES.WRK not declared: a name the scene can't take", texture_buffer.name);
-      continue;
+  std::vector<LIBRARY_TEXTURE> textures;
+  std::unordered_map<std::string, size_t> by_name;
+  for (long index = 0; read_texture_record(library, texture_buffer); ++index) {
+    if (texture_buffer.name[0] == '\0') continue;
+    if (!by_name.emplace(name_key(texture_buffer.name), textures.size()).second) continue;
+    LIBRARY_TEXTURE t{index, texture_buffer.name, {}, 0, 0, 0, {nullptr, nullptr}};
+    const char* named[2];
+    t.named_count = named_textures(texture_buffer, named);
+    for (int k = 0; k < t.named_count; ++k) t.named[k] = named[k];
+    textures.push_back(t);
+  }
+  // Every texture the model uses, in library order, each after the textures
+  // it names (depth first, without recursion: a library may chain any
+  // number of them).
+  struct STEP {
+    size_t texture;
+    int next;
+  };
+  std::vector<STEP> path;
+  for (size_t root = 0; root < textures.size(); ++root) {
+    if (textures[root].state != 0 || !visible_model_uses(textures[root].name.c_str())) continue;
+    textures[root].state = 1;
+    path.push_back({root, 0});
+    while (!path.empty()) {
+      STEP& step = path.back();
+      LIBRARY_TEXTURE& t = textures[step.texture];
+      if (step.next == t.named_count) {
+        declare_library_texture(library, t);
+        t.state = 2;
+        path.pop_back();
+        continue;
+      }
+      const int k = step.next++;
+      auto found = by_name.find(name_key(t.named[k]));
+      if (found == by_name.end()) continue;  // predefined, or not there at all
+      LIBRARY_TEXTURE& named = textures[found->second];
+      t.found[k] = &named;
+      if (named.state == 1) {
+        t.left_out |= 1 << k;
+        show_message("\nTextures of TEXTURES.WRK name each other: <%s> declared without <%s>", t.name.c_str(),
+                     t.named[k].c_str());
+      } else if (named.state == 0) {
+        named.state = 1;
+        path.push_back({found->second, 0});  // step is not used after this
+      }
     }
-    write_texture_declare(texture_buffer);
   }
   std::fclose(library);
 }

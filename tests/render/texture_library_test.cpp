@@ -352,36 +352,55 @@ TEST_F(TextureDeclarations, KindsAndPigmentForms) {
     const char* expected;
   };
   const CASE cases[] = {
-      {"tiles", [](TEXTURE_RECORD& r) { r.kind = 1; std::snprintf(r.texture_name_1, 20, "Jade"); },
-       "\n\n#declare T = texture {\n    tiles {\n    pigment { color rgbf<1, 1, 1, 0>\n    }\n    }"
-       "\n    tile2 { Jade }\n}"},
-      {"layered", [](TEXTURE_RECORD& r) {
+      {"tiles: the texture's own parts in an inner texture", [](TEXTURE_RECORD& r) {
+         r.kind = 1;
+         std::snprintf(r.texture_name_1, 20, "Jade");
+         r.finish.switches = FINISH_AMBIENT;
+         r.transform.scale = VEC3{2.0, 2.0, 2.0};
+       },
+       "\n\n#declare T = texture {\n    tiles { texture {\n    pigment { color rgbf<1, 1, 1, 0>\n    }"
+       "\n    finish {\n        ambient 0.1\n    }\n    scale <2, 2, 2>\n    }"
+       "\n    tile2 texture { Jade } }\n}"},
+      {"layered over two: the list of layers", [](TEXTURE_RECORD& r) {
          r.kind = 2;
          std::snprintf(r.texture_name_2, 20, "Jade");
          std::snprintf(r.texture_name_3, 20, "Cork");
        },
-       "\n\n#declare T = texture {\n    texture {\n    pigment { color rgbf<1, 1, 1, 0>\n    }\n    }"
-       "\n    texture { Jade }\n    texture { Cork }\n}"},
+       "\n\n#declare T = texture {\n    pigment { color rgbf<1, 1, 1, 0>\n    }\n}"
+       "\n    texture { Jade }\n    texture { Cork }"},
+      {"layered over one", [](TEXTURE_RECORD& r) {
+         r.kind = 2;
+         std::snprintf(r.texture_name_2, 20, "Jade");
+       },
+       "\n\n#declare T = texture {\n    pigment { color rgbf<1, 1, 1, 0>\n    }\n}\n    texture { Jade }"},
       {"layered without a second texture is plain", [](TEXTURE_RECORD& r) {
          r.kind = 2;
          std::snprintf(r.texture_name_3, 20, "Cork");
        },
        "\n\n#declare T = texture {\n    pigment { color rgbf<1, 1, 1, 0>\n    }\n}"},
-      {"checker of three", [](TEXTURE_RECORD& r) {
+      {"three colours tile as hexagons", [](TEXTURE_RECORD& r) {
          r.pigment.kind = 2;
          r.pigment.colors[1].red = 0.0f;
          r.pigment.colors[2].green = 0.0f;
        },
-       "\n\n#declare T = texture {\n    pigment { checker color rgbf<1, 1, 1, 0> color rgbf<0, 1, 1, 0>"
+       "\n\n#declare T = texture {\n    pigment { hexagon color rgbf<1, 1, 1, 0> color rgbf<0, 1, 1, 0>"
        " color rgbf<1, 0, 1, 0>\n    }\n}"},
-      {"pattern without used entries", [](TEXTURE_RECORD& r) { r.pigment.kind = 3; },
-       "\n\n#declare T = texture {\n    pigment { marble\n        color_map {\n        }\n    }\n}"},
+      {"checker of two", [](TEXTURE_RECORD& r) { r.pigment.kind = 1; },
+       "\n\n#declare T = texture {\n    pigment { checker color rgbf<1, 1, 1, 0> color rgbf<1, 1, 1, 0>"
+       "\n    }\n}"},
+      {"pattern without used entries has no colour map", [](TEXTURE_RECORD& r) {
+         r.pigment.kind = 3;
+         r.pigment.flags = TEX_FLAG_FREQUENCY;
+       },
+       "\n\n#declare T = texture {\n    pigment { marble\n        frequency 1\n    }\n}"},
       {"agate and mandel words", [](TEXTURE_RECORD& r) {
          r.pigment.kind = 3;
          r.pigment.pattern = 3;
          r.pigment.agate_turbulence = 0.5f;
+         r.pigment.map_used[4] = 1;
        },
-       "\n\n#declare T = texture {\n    pigment { agate   agate_turb 0.5\n        color_map {\n        }\n    }\n}"},
+       "\n\n#declare T = texture {\n    pigment { agate   agate_turb 0.5\n        color_map {"
+       "\n            [0  color rgbf<1, 1, 1, 0>]\n        }\n    }\n}"},
       {"image map", [](TEXTURE_RECORD& r) {
          r.pigment.kind = 9;
          r.pigment.image_type = 1;
@@ -392,16 +411,49 @@ TEST_F(TextureDeclarations, KindsAndPigmentForms) {
        },
        "\n\n#declare T = texture {\n    pigment {\n        image_map {\n            tga \"SKY.TGA\" once"
        "\n            map_type 2\n            interpolate 2\n        }\n    }\n}"},
-      {"bump map with octaves", [](TEXTURE_RECORD& r) {
+      {"image map of a mapping type it refuses is planar", [](TEXTURE_RECORD& r) {
+         r.pigment.kind = 4;
+         r.pigment.map_type = 3;
+         std::snprintf(r.pigment.image_file, 13, "SKY.GIF");
+       },
+       "\n\n#declare T = texture {\n    pigment {\n        image_map {\n            gif \"SKY.GIF\""
+       "\n            map_type 0\n        }\n    }\n}"},
+      {"image map of type dump left out", [](TEXTURE_RECORD& r) {
+         r.pigment.kind = 4;
+         r.pigment.image_type = 3;
+         r.pigment.flags = TEX_FLAG_TURBULENCE;
+         std::snprintf(r.pigment.image_file, 13, "SKY.DMP");
+       },
+       "\n\n#declare T = texture {\n    pigment {"
+       "\n        // image_map of dump file \"SKY.DMP\" left out: POV-Ray 3.7 cannot read it"
+       "\n        turbulence 0\n        octaves 6\n        omega 0.5\n        lambda 2\n    }\n}"},
+      {"image map of type iff left out", [](TEXTURE_RECORD& r) {
+         r.pigment.kind = 4;
+         r.pigment.image_type = 2;
+         std::snprintf(r.pigment.image_file, 13, "SKY.IFF");
+       },
+       "\n\n#declare T = texture {\n    pigment {"
+       "\n        // image_map of iff file \"SKY.IFF\" left out: POV-Ray 3.7 cannot read it\n    }\n}"},
+      {"bump map keeps a mapping type it takes", [](TEXTURE_RECORD& r) {
+         r.normal.kind = 6;
+         r.normal.image_type = 0;
+         r.normal.map_type = 4;
+         r.normal.use_index = 1;
+         r.normal.once = 1;
+         std::snprintf(r.normal.bump_file, 13, "B.GIF");
+       },
+       "\n\n#declare T = texture {\n    pigment { color rgbf<1, 1, 1, 0>\n    }\n    normal {"
+       "\n        bump_map {\n            gif \"B.GIF\" once\n            use_index\n            bump_size 5"
+       "\n            map_type 4\n        }\n    }\n}"},
+      {"bump map of type dump left out, its octaves kept", [](TEXTURE_RECORD& r) {
          r.normal.kind = 6;
          r.normal.image_type = 7;
          r.normal.flags = TEX_FLAG_TURBULENCE | TEX_FLAG_PHASE;  // no phase for a bump map
-         std::snprintf(r.normal.bump_file, 13, "B.IFF");
+         std::snprintf(r.normal.bump_file, 13, "B.DMP");
        },
        "\n\n#declare T = texture {\n    pigment { color rgbf<1, 1, 1, 0>\n    }\n    normal {"
-       "\n        bump_map {\n            dump \"B.IFF\"\n            use_color\n            bump_size 5"
-       "\n            map_type 0\n        }\n        turbulence 0\n        octaves 6\n        omega 0.5"
-       "\n        lambda 2\n    }\n}"},
+       "\n        // bump_map of dump file \"B.DMP\" left out: POV-Ray 3.7 cannot read it"
+       "\n        turbulence 0\n        octaves 6\n        omega 0.5\n        lambda 2\n    }\n}"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -412,7 +464,8 @@ TEST_F(TextureDeclarations, KindsAndPigmentForms) {
 }
 
 // Declared once, in library order, when a visible layer or an object of a
-// visible layer names it; hidden layers and inner names do not count.
+// visible layer names it, each after the textures it names; hidden layers
+// do not count.
 TEST_F(TextureDeclarations, UsedTexturesOfTheVisibleModel) {
   TEXTURE_RECORD tiles = named("TileUser");
   tiles.kind = 1;
@@ -431,10 +484,61 @@ TEST_F(TextureDeclarations, UsedTexturesOfTheVisibleModel) {
   OBJ_NODE* h = add_primitive(primitive(PRIM_SPHERE, VEC3{}));
   std::snprintf(h->texture, sizeof h->texture, "Hidden");
   std::string s = used();
-  EXPECT_EQ(s,
-            declare(named("ByObject")) + declare(tiles) + declare(named("ByLayer")));
+  EXPECT_EQ(s, declare(named("ByObject")) + declare(named("InnerOnly")) + declare(tiles) + declare(named("ByLayer")));
   std::filesystem::remove(library());
   EXPECT_EQ(used(), "") << "no library: no declarations";
+}
+
+TEXTURE_RECORD tiled(const char* name, const char* tile) {
+  TEXTURE_RECORD r = named(name);
+  r.kind = 1;
+  std::snprintf(r.texture_name_1, sizeof r.texture_name_1, "%s", tile);
+  return r;
+}
+
+TEXTURE_RECORD layered(const char* name, const char* over, const char* top = "") {
+  TEXTURE_RECORD r = named(name);
+  r.kind = 2;
+  std::snprintf(r.texture_name_2, sizeof r.texture_name_2, "%s", over);
+  std::snprintf(r.texture_name_3, sizeof r.texture_name_3, "%s", top);
+  return r;
+}
+
+// Textures named inside a used texture are declared too, however deep and
+// wherever they stand in the library, each before the first that names it
+// and once; names the library does not hold (predefined) are left to the
+// include files, and a later record of a name declared already is not used.
+TEST_F(TextureDeclarations, NamedTexturesComeBeforeTheirUsers) {
+  TEXTURE_RECORD top = layered("Top", "Mid", "jade");
+  TEXTURE_RECORD mid = tiled("Mid", "LEAF");
+  TEXTURE_RECORD also = layered("Also", "Leaf");
+  TEXTURE_RECORD second_leaf = named("Leaf");
+  second_leaf.pigment.colors[0].red = 0.0f;
+  write_library({top, named("Unused"), mid, also, named("Leaf"), second_leaf, named("HiddenOnly")});
+  add_layer("SHOWN", LAYER_ON);
+  for (const char* name : {"Also", "Top"}) {
+    OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{}));
+    std::snprintf(n->texture, sizeof n->texture, "%s", name);
+  }
+  int off = add_layer("OFF", 0);
+  std::snprintf(layer_table[off].texture, sizeof layer_table[off].texture, "HiddenOnly");
+  // Names in other letter case are written as the library spells them.
+  EXPECT_EQ(used(), declare(named("Leaf")) + declare(tiled("Mid", "Leaf")) + declare(top) + declare(also));
+}
+
+// A library whose textures name each other in a ring (or one naming itself)
+// cannot be declared as it stands: the name that closes the ring is left out
+// of the texture that holds it, so the scene is written and ends.
+TEST_F(TextureDeclarations, TexturesNamingEachOtherAreCut) {
+  write_library({layered("RingA", "RingB", "Jade"), tiled("RingB", "ringa"), tiled("Self", "Self"),
+                 layered("SelfTop", "Jade", "SelfTop")});
+  add_layer("SHOWN", LAYER_ON);
+  for (const char* name : {"RingA", "Self", "SelfTop"}) {
+    OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{}));
+    std::snprintf(n->texture, sizeof n->texture, "%s", name);
+  }
+  EXPECT_EQ(used(), declare(named("RingB")) + declare(layered("RingA", "RingB", "Jade")) + declare(named("Self")) +
+                        declare(layered("SelfTop", "Jade")));
 }
 
 // A library file can carry any text: only names that are words of the scene
