@@ -257,8 +257,8 @@ void write_image_type(FILE* f, int type) {
 // a comment, so the rest of the scene still renders.
 bool is_readable_image_type(int type) { return type == 0 || type == 1; }
 
-void write_left_out_map(FILE* f, const char* map, int type, const char* file) {
-  std::fprintf(f, "\n        // %s of %s file \"%s\" left out: POV-Ray 3.7 cannot read it", map,
+void write_left_out_map(FILE* f, const char* comment, int type, const char* file) {
+  std::fprintf(f, "\n%s of %s file \"%s\" left out: POV-Ray 3.7 cannot read it", comment,
                type == 2 ? "iff" : "dump", file);
 }
 
@@ -314,7 +314,7 @@ void write_pigment(FILE* f, const TEX_PIGMENT& p) {
     }
     default:
       if (!is_readable_image_type(p.image_type)) {
-        write_left_out_map(f, "image_map", p.image_type, p.image_file);
+        write_left_out_map(f, "        // image_map", p.image_type, p.image_file);
         break;
       }
       std::fputs("\n        image_map {", f);
@@ -335,7 +335,13 @@ void write_pigment(FILE* f, const TEX_PIGMENT& p) {
 }
 
 void write_normal(FILE* f, const TEX_NORMAL& n) {
-  if (n.kind == 0) return;
+  // A normal block needs its kind: one without (a kind the editors do not
+  // make, or a map left out) is not written at all.
+  if (n.kind < 1 || n.kind > 6) return;
+  if (n.kind == 6 && !is_readable_image_type(n.image_type)) {
+    write_left_out_map(f, "    // bump_map", n.image_type, n.bump_file);
+    return;
+  }
   std::fputs("\n    normal {", f);
   switch (n.kind) {
     case 1: std::fprintf(f, "\n        ripples %g", g(n.ripples)); break;
@@ -344,10 +350,6 @@ void write_normal(FILE* f, const TEX_NORMAL& n) {
     case 4: std::fprintf(f, "\n        dents %g", g(n.dents)); break;
     case 5: std::fprintf(f, "\n        wrinkles %g", g(n.wrinkles)); break;
     case 6:
-      if (!is_readable_image_type(n.image_type)) {
-        write_left_out_map(f, "bump_map", n.image_type, n.bump_file);
-        break;
-      }
       std::fputs("\n        bump_map {", f);
       write_image_type(f, n.image_type);
       std::fprintf(f, " \"%s\"", n.bump_file);
@@ -440,11 +442,12 @@ int named_textures(const TEXTURE_RECORD& r, const char* names[2]) {
 // of its name (the one load_texture_record finds).
 struct LIBRARY_TEXTURE {
   long index;  // record number in the library
+  int kind;
   std::string name;
   std::string named[2];
   int named_count;
   int state;      // 0 not reached, 1 its names being declared, 2 declared (or refused)
-  int left_out;   // bit k: named[k] names this texture again and is left out
+  int left_out;   // bit k: named[k] is left out (it names this texture again, or is tiles to lay over it)
   const LIBRARY_TEXTURE* found[2];  // the library texture named[k] stands for
 };
 
@@ -487,6 +490,19 @@ void declare_library_texture(FILE* library, const LIBRARY_TEXTURE& t) {
   write_texture_declare(texture_buffer);
 }
 
+// Tiles are a patterned texture, which the ray tracer lays only at the
+// bottom of a layered texture: such a layer is left out.
+void leave_out_patterned_layers(LIBRARY_TEXTURE& t) {
+  if (t.kind != 2) return;
+  for (int k = 0; k < t.named_count; ++k) {
+    const LIBRARY_TEXTURE* layer = t.found[k];
+    if (layer == nullptr || (t.left_out & (1 << k)) || layer->kind != 1 || layer->left_out != 0) continue;
+    t.left_out |= 1 << k;
+    show_message("\nTexture <%s> of TEXTURES.WRK declared without <%s>: tiles can't lie over a texture",
+                 t.name.c_str(), layer->name.c_str());
+  }
+}
+
 }  // namespace
 
 void write_used_textures() {
@@ -497,7 +513,7 @@ void write_used_textures() {
   for (long index = 0; read_texture_record(library, texture_buffer); ++index) {
     if (texture_buffer.name[0] == '\0') continue;
     if (!by_name.emplace(name_key(texture_buffer.name), textures.size()).second) continue;
-    LIBRARY_TEXTURE t{index, texture_buffer.name, {}, 0, 0, 0, {nullptr, nullptr}};
+    LIBRARY_TEXTURE t{index, texture_buffer.kind, texture_buffer.name, {}, 0, 0, 0, {nullptr, nullptr}};
     const char* named[2];
     t.named_count = named_textures(texture_buffer, named);
     for (int k = 0; k < t.named_count; ++k) t.named[k] = named[k];
@@ -519,6 +535,7 @@ void write_used_textures() {
       STEP& step = path.back();
       LIBRARY_TEXTURE& t = textures[step.texture];
       if (step.next == t.named_count) {
+        leave_out_patterned_layers(t);
         declare_library_texture(library, t);
         t.state = 2;
         path.pop_back();

@@ -445,15 +445,19 @@ TEST_F(TextureDeclarations, KindsAndPigmentForms) {
        "\n\n#declare T = texture {\n    pigment { color rgbf<1, 1, 1, 0>\n    }\n    normal {"
        "\n        bump_map {\n            gif \"B.GIF\" once\n            use_index\n            bump_size 5"
        "\n            map_type 4\n        }\n    }\n}"},
-      {"bump map of type dump left out, its octaves kept", [](TEXTURE_RECORD& r) {
+      {"bump map of type dump: the normal left out", [](TEXTURE_RECORD& r) {
          r.normal.kind = 6;
          r.normal.image_type = 7;
-         r.normal.flags = TEX_FLAG_TURBULENCE | TEX_FLAG_PHASE;  // no phase for a bump map
+         r.normal.flags = TEX_FLAG_TURBULENCE;
          std::snprintf(r.normal.bump_file, 13, "B.DMP");
        },
-       "\n\n#declare T = texture {\n    pigment { color rgbf<1, 1, 1, 0>\n    }\n    normal {"
-       "\n        // bump_map of dump file \"B.DMP\" left out: POV-Ray 3.7 cannot read it"
-       "\n        turbulence 0\n        octaves 6\n        omega 0.5\n        lambda 2\n    }\n}"},
+       "\n\n#declare T = texture {\n    pigment { color rgbf<1, 1, 1, 0>\n    }"
+       "\n    // bump_map of dump file \"B.DMP\" left out: POV-Ray 3.7 cannot read it\n}"},
+      {"normal of no known kind left out", [](TEXTURE_RECORD& r) {
+         r.normal.kind = 7;
+         r.normal.flags = TEX_FLAG_TURBULENCE;
+       },
+       "\n\n#declare T = texture {\n    pigment { color rgbf<1, 1, 1, 0>\n    }\n}"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -509,8 +513,8 @@ TEXTURE_RECORD layered(const char* name, const char* over, const char* top = "")
 // and once; names the library does not hold (predefined) are left to the
 // include files, and a later record of a name declared already is not used.
 TEST_F(TextureDeclarations, NamedTexturesComeBeforeTheirUsers) {
-  TEXTURE_RECORD top = layered("Top", "Mid", "jade");
-  TEXTURE_RECORD mid = tiled("Mid", "LEAF");
+  TEXTURE_RECORD top = tiled("Top", "Mid");
+  TEXTURE_RECORD mid = layered("Mid", "LEAF", "jade");
   TEXTURE_RECORD also = layered("Also", "Leaf");
   TEXTURE_RECORD second_leaf = named("Leaf");
   second_leaf.pigment.colors[0].red = 0.0f;
@@ -523,22 +527,24 @@ TEST_F(TextureDeclarations, NamedTexturesComeBeforeTheirUsers) {
   int off = add_layer("OFF", 0);
   std::snprintf(layer_table[off].texture, sizeof layer_table[off].texture, "HiddenOnly");
   // Names in other letter case are written as the library spells them.
-  EXPECT_EQ(used(), declare(named("Leaf")) + declare(tiled("Mid", "Leaf")) + declare(top) + declare(also));
+  EXPECT_EQ(used(), declare(named("Leaf")) + declare(layered("Mid", "Leaf", "jade")) + declare(top) + declare(also));
 }
 
-// A library whose textures name each other in a ring (or one naming itself)
-// cannot be declared as it stands: the name that closes the ring is left out
-// of the texture that holds it, so the scene is written and ends.
-TEST_F(TextureDeclarations, TexturesNamingEachOtherAreCut) {
+// Textures the ray tracer cannot take as they stand: a ring of names (or a
+// texture naming itself) loses the name that closes the ring, and tiles are
+// not laid over a texture; the rest is declared and the scene ends.
+TEST_F(TextureDeclarations, TexturesThatCannotStandAreCut) {
   write_library({layered("RingA", "RingB", "Jade"), tiled("RingB", "ringa"), tiled("Self", "Self"),
-                 layered("SelfTop", "Jade", "SelfTop")});
+                 layered("SelfTop", "Jade", "SelfTop"), layered("OverTiles", "Tiles", "Plain"), tiled("Tiles", "Jade"),
+                 named("Plain")});
   add_layer("SHOWN", LAYER_ON);
-  for (const char* name : {"RingA", "Self", "SelfTop"}) {
+  for (const char* name : {"RingA", "Self", "SelfTop", "OverTiles"}) {
     OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{}));
     std::snprintf(n->texture, sizeof n->texture, "%s", name);
   }
   EXPECT_EQ(used(), declare(named("RingB")) + declare(layered("RingA", "RingB", "Jade")) + declare(named("Self")) +
-                        declare(layered("SelfTop", "Jade")));
+                        declare(layered("SelfTop", "Jade")) + declare(tiled("Tiles", "Jade")) + declare(named("Plain")) +
+                        declare(layered("OverTiles", "Plain")));
 }
 
 // A library file can carry any text: only names that are words of the scene
