@@ -3,6 +3,9 @@
 // types, and what lands in TEXTURES.WRK and in the scene.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,13 +63,28 @@ const std::string kLayersOk = kLayers.click(2, 17);
 // sphere (the first at the left, the others at the right) and the texture
 // "Jade"; the sphere of the first layer has the object texture
 // `object_texture`; one light.
-void write_work_file(const std::string& program, int layers, const char* object_texture) {
-  start_render_environment(test_dir("texture_work_"));
+// An empty model in one front view from `camera`, looking at the origin.
+void start_model(const char* prefix, VEC3 camera) {
+  start_render_environment(test_dir(prefix));
   current_view.UP = VEC3{0.0, 1.0, 0.0};
-  set_camera(current_view, VEC3{0.0, 4.0, -10.0}, VEC3{0.0, 0.0, 0.0});
+  set_camera(current_view, camera, VEC3{0.0, 0.0, 0.0});
   set_fov(current_view, 45.0);
   set_view_type(current_view, VIEW_FRONT);
   set_viewport_layout(1);
+}
+
+// The model as WORK/SCENE1.KVX, rendered at width x height.
+void save_model(const std::string& program, int width, int height) {
+  set_default_render_options(render_options);
+  render_options.width = width;
+  render_options.height = height;
+  std::string path = host_path_to_dos((program + "/WORK/SCENE1.KVX").c_str());
+  ASSERT_EQ(save_work_file(path.c_str()), 1);
+  stop_render_environment();
+}
+
+void write_work_file(const std::string& program, int layers, const char* object_texture) {
+  start_model("texture_work_", VEC3{0.0, 4.0, -10.0});
   for (int l = 0; l < layers; ++l) {
     char name[16];
     std::snprintf(name, sizeof name, "L%d", l);
@@ -78,12 +96,7 @@ void write_work_file(const std::string& program, int layers, const char* object_
     if (l == 0 && n) std::snprintf(n->texture, sizeof n->texture, "%s", object_texture);
   }
   add_light(0, VEC3{5, 10, -10}, VEC3{});
-  set_default_render_options(render_options);
-  render_options.width = 96;
-  render_options.height = 72;
-  std::string path = host_path_to_dos((program + "/WORK/SCENE1.KVX").c_str());
-  ASSERT_EQ(save_work_file(path.c_str()), 1);
-  stop_render_environment();
+  save_model(program, 96, 72);
 }
 
 std::string record_image(const TEXTURE_RECORD& r) {
@@ -397,6 +410,255 @@ TEST(TextureProgram, DamagedLibraryInTheChooser) {
   EXPECT_EQ(read_file(dir + "/SUPPORT/TEXTURES.WRK").size(), 2u * 960);
   EXPECT_FALSE(std::filesystem::exists(dir + "/SUPPORT/WORK.TMP"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/TEXTURE.TMP")) << "deleted at exit";
+}
+
+// ---- every texture form, rendered ------------------------------------------
+
+// A 4 x 4 GIF of four colours. The codes are all literals, with a clear code
+// after every two, so they stay 3 bits wide.
+std::string small_gif() {
+  std::string gif = "GIF89a";
+  gif += std::string("\x04\x00\x04\x00\xF1\x00\x00", 7);
+  gif += std::string("\x00\x00\x00\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF", 12);
+  gif += std::string(",\x00\x00\x00\x00\x04\x00\x04\x00\x00\x02", 11);
+  std::vector<int> codes;
+  for (int i = 0; i < 16; i += 2) codes.insert(codes.end(), {4, (i / 4 + i) % 4, (i / 4 + i + 1) % 4});
+  codes.push_back(5);
+  std::string data;
+  unsigned bits = 0, count = 0;
+  for (int c : codes) {
+    bits |= static_cast<unsigned>(c) << count;
+    for (count += 3; count >= 8; count -= 8, bits >>= 8) data += static_cast<char>(bits & 0xFF);
+  }
+  if (count > 0) data += static_cast<char>(bits & 0xFF);
+  gif += static_cast<char>(data.size());
+  gif += data;
+  gif += std::string("\x00;", 2);
+  return gif;
+}
+
+// A 4 x 4 uncompressed true-colour TGA, a red and blue checker.
+std::string small_tga() {
+  std::string tga(18, '\0');
+  tga[2] = 2;
+  tga[12] = 4;
+  tga[14] = 4;
+  tga[16] = 24;
+  for (int i = 0; i < 16; ++i) tga += (i / 4 + i) % 2 ? std::string("\xFF\x00\x00", 3) : std::string("\x00\x00\xFF", 3);
+  return tga;
+}
+
+// One layer of spheres in rows of eight, each with the texture of its name;
+// one light; a camera that sees them all.
+void write_texture_grid(const std::string& program, const std::vector<std::string>& textures) {
+  start_model("texture_grid_", VEC3{0.0, 0.0, -16.0});
+  add_layer("GRID", LAYER_ON);
+  for (size_t i = 0; i < textures.size(); ++i) {
+    PRIMITIVE_RECORD s = primitive(PRIM_SPHERE, VEC3{(static_cast<int>(i % 8) - 3.5) * 1.3,
+                                                     (2.5 - static_cast<int>(i / 8)) * 1.3, 0.0});
+    s.radius1 = 0.6;
+    OBJ_NODE* n = add_primitive(s);
+    ASSERT_NE(n, nullptr);
+    std::snprintf(n->texture, sizeof n->texture, "%s", textures[i].c_str());
+  }
+  add_light(0, VEC3{5, 10, -20}, VEC3{});
+  save_model(program, 160, 120);
+}
+
+// Runs the bridge with its (and POV-Ray's) output in `log`.
+int run_bridge_logged(const std::string& option_file, const std::string& log) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int out = ::dup(1), err = ::dup(2);
+  ::dup2(fd, 1);
+  ::dup2(fd, 2);
+  ::close(fd);
+  int rc = run_bridge(option_file);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  ::close(out);
+  ::close(err);
+  return rc;
+}
+
+// Every texture form that the maker, its part editors and a library give,
+// on one scene that the program writes and POV-Ray 3.7 renders: tiles,
+// layered over one and over two (named only inside other textures, and
+// after them in the library), three colours, an empty colour map, every
+// pattern, image and bump maps of every type and mapping, every normal and
+// finish, and a ring of names.
+TEST(TextureProgram, EveryTextureFormRenders) {
+  std::string dir = make_program_dir("tex_forms");
+  std::vector<TEXTURE_RECORD> library;
+  std::vector<std::string> shown;
+  auto add = [&](const char* name, bool on_a_sphere) -> TEXTURE_RECORD& {
+    library.emplace_back();
+    TEXTURE_RECORD& r = library.back();
+    set_default_texture(r);
+    std::snprintf(r.name, sizeof r.name, "%s", name);
+    r.finish.switches = FINISH_AMBIENT;
+    r.finish.ambient = 0.3f;
+    if (on_a_sphere) shown.push_back(name);
+    return r;
+  };
+  auto two_colours = [](TEX_PIGMENT& p) {
+    p.map_used[0] = p.map_used[1] = 1;
+    p.map_colors[0] = RGBF_COLOR{1.0f, 1.0f, 0.0f, 0.0f};
+    p.map_positions[1] = 1.0f;
+    p.map_colors[1] = RGBF_COLOR{0.0f, 0.0f, 1.0f, 0.0f};
+  };
+  library.reserve(64);
+  add("Plain", true).pigment.colors[0] = RGBF_COLOR{0.8f, 0.2f, 0.2f, 0.0f};
+  {
+    TEXTURE_RECORD& r = add("Checker", true);
+    r.pigment.kind = 1;
+    r.pigment.colors[1] = RGBF_COLOR{0.0f, 0.0f, 0.0f, 0.0f};
+    r.pigment.transform.scale = VEC3{0.3, 0.3, 0.3};
+  }
+  {
+    TEXTURE_RECORD& r = add("ThreeColours", true);
+    r.pigment.kind = 2;
+    r.pigment.colors[0] = RGBF_COLOR{1.0f, 0.0f, 0.0f, 0.0f};
+    r.pigment.colors[1] = RGBF_COLOR{0.0f, 1.0f, 0.0f, 0.0f};
+    r.pigment.colors[2] = RGBF_COLOR{0.0f, 0.0f, 1.0f, 0.0f};
+    r.pigment.transform.scale = VEC3{0.2, 0.2, 0.2};
+  }
+  for (int pattern = 0; pattern <= 11; ++pattern)
+    for (int axis = 0; axis < (pattern == 2 ? 3 : 1); ++axis) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Pattern%d_%d", pattern, axis);
+      TEXTURE_RECORD& r = add(name, true);
+      r.pigment.kind = 3;
+      r.pigment.pattern = pattern;
+      r.pigment.gradient_axis = static_cast<int8_t>(axis);
+      r.pigment.mandel_iterations = 20;
+      r.pigment.agate_turbulence = 0.5f;
+      two_colours(r.pigment);
+      r.pigment.flags = TEX_FLAG_FREQUENCY | TEX_FLAG_PHASE | (pattern == 6 ? TEX_FLAG_TURBULENCE : 0);
+      r.pigment.frequency = 2;
+      r.pigment.phase = 0.25f;
+      r.pigment.turbulence = 0.4f;
+    }
+  {
+    TEXTURE_RECORD& r = add("EmptyMap", true);
+    r.pigment.kind = 3;
+    r.pigment.pattern = 10;
+  }
+  // Image maps: each image type, each mapping type.
+  const char* const files[4] = {"SMALL.GIF", "SMALL.TGA", "SMALL.IFF", "SMALL.DMP"};
+  for (int type = 0; type < 4; ++type)
+    for (int mapping = 0; mapping <= 5; ++mapping) {
+      if (type != 1 && mapping != 0) continue;
+      char name[32];
+      std::snprintf(name, sizeof name, "Image%d_%d", type, mapping);
+      TEXTURE_RECORD& r = add(name, true);
+      r.pigment.kind = 4;
+      r.pigment.image_type = static_cast<int8_t>(type);
+      r.pigment.map_type = static_cast<int8_t>(mapping);
+      r.pigment.once = mapping == 0;
+      r.pigment.interpolate_on = 1;
+      r.pigment.interpolate = mapping % 2 ? 4 : 2;
+      std::snprintf(r.pigment.image_file, sizeof r.pigment.image_file, "%s", files[type]);
+      r.pigment.transform.translate = VEC3{-0.5, -0.5, 0.0};
+    }
+  for (int type = 0; type < 4; ++type) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Bump%d", type);
+    TEXTURE_RECORD& r = add(name, true);
+    r.normal.kind = 6;
+    r.normal.image_type = static_cast<int8_t>(type);
+    r.normal.map_type = static_cast<int8_t>(type + 1);
+    r.normal.use_index = type == 0;
+    r.normal.once = type == 1;
+    r.normal.interpolate_on = 1;
+    r.normal.flags = TEX_FLAG_TURBULENCE;
+    std::snprintf(r.normal.bump_file, sizeof r.normal.bump_file, "%s", files[type]);
+  }
+  for (int kind = 1; kind <= 5; ++kind) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Normal%d", kind);
+    TEXTURE_RECORD& r = add(name, true);
+    r.normal.kind = static_cast<int8_t>(kind);
+    r.normal.ripples = r.normal.waves = r.normal.bumps = r.normal.dents = r.normal.wrinkles = 0.6f;
+    r.normal.flags = TEX_FLAG_FREQUENCY | TEX_FLAG_PHASE | TEX_FLAG_TURBULENCE;
+    r.normal.frequency = 3;
+    r.normal.turbulence = 0.2f;
+    r.normal.transform.scale = VEC3{0.3, 0.3, 0.3};
+    r.normal.transform.rotate = VEC3{0.0, 45.0, 0.0};
+  }
+  {
+    TEXTURE_RECORD& r = add("EveryFinish", true);
+    r.pigment.colors[0] = RGBF_COLOR{0.2f, 0.6f, 0.2f, 0.3f};
+    r.finish.switches = 0x1FF;
+    r.finish.phong = 0.8f;
+    r.finish.refraction = 1.0f;
+    r.transform = TEX_TRANSFORM{VEC3{0.1, 0.0, 0.0}, VEC3{0.0, 30.0, 0.0}, VEC3{2.0, 2.0, 2.0}};
+  }
+  // Tiles name their tile; a layered texture the one or two over it.
+  auto compose = [&](const char* name, bool on_a_sphere, int kind, const char* first,
+                     const char* second = "") -> TEXTURE_RECORD& {
+    TEXTURE_RECORD& r = add(name, on_a_sphere);
+    r.kind = static_cast<int8_t>(kind);
+    std::snprintf(kind == 1 ? r.texture_name_1 : r.texture_name_2, TEX_NAME, "%s", first);
+    std::snprintf(r.texture_name_3, sizeof r.texture_name_3, "%s", second);
+    return r;
+  };
+  compose("Tiles", true, 1, "tilestone").transform.scale = VEC3{0.3, 0.3, 0.3};  // library spelling differs
+  compose("TilesOfJade", true, 1, "Jade");
+  compose("LayeredOverOne", true, 2, "Glaze");
+  compose("LayeredOverTwo", true, 2, "Glaze", "Speckle").pigment.colors[0] = RGBF_COLOR{0.0f, 0.0f, 1.0f, 0.0f};
+  compose("RingA", true, 2, "RingB");
+  compose("RingB", false, 1, "RingA");
+  // Named only inside the textures above, and after them in the library.
+  add("TileStone", false).pigment.colors[0] = RGBF_COLOR{0.3f, 0.3f, 0.3f, 0.0f};
+  add("Glaze", false).pigment.colors[0] = RGBF_COLOR{1.0f, 1.0f, 1.0f, 0.7f};
+  {
+    TEXTURE_RECORD& r = add("Speckle", false);
+    r.pigment.kind = 3;
+    r.pigment.pattern = 7;
+    r.pigment.map_used[0] = r.pigment.map_used[1] = 1;
+    r.pigment.map_colors[0] = RGBF_COLOR{1.0f, 0.0f, 0.0f, 0.9f};
+    r.pigment.map_positions[1] = 1.0f;
+    r.pigment.map_colors[1] = RGBF_COLOR{1.0f, 1.0f, 1.0f, 1.0f};
+  }
+  std::string bytes;
+  for (const TEXTURE_RECORD& r : library) bytes += record_image(r);
+  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", bytes);
+  // The images POV-Ray reads: beside the picture, where the bridge runs it.
+  write_text_file(dir + "/SCENE/SMALL.GIF", small_gif());
+  write_text_file(dir + "/SCENE/SMALL.TGA", small_tga());
+  write_texture_grid(dir, shown);
+
+  KvxRun run = run_kvx(dir, kStart + kExport + "type CML\nkey Enter\nwait Making\n" + kExit, {"SCENE1.KVX"});
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_NE(run.transcript.find("Textures of TEXTURES.WRK name each other: <RingB> declared without <RingA>"),
+            std::string::npos)
+      << run.transcript;
+  std::string scene = read_file(dir + "/SCENE/SCENE1.POV");
+  for (const TEXTURE_RECORD& r : library)
+    EXPECT_EQ(count(scene, "\n#declare " + std::string(r.name) + " = texture {"), 1u) << r.name << "\n" << scene;
+  for (const char* text : {"hexagon color", "\n    tile2 texture { TileStone } }", "\n}\n    texture { Glaze }",
+                           "image_map of iff file \"SMALL.IFF\" left out", "bump_map of dump file \"SMALL.DMP\""})
+    EXPECT_NE(scene.find(text), std::string::npos) << text << "\n" << scene;
+
+  const std::string log = dir + "/povray.log";
+  ASSERT_EQ(run_bridge_logged(dir + "/SCENE/SCENE1.CML", log), 0) << read_file(log) << scene;
+  // POV-Ray wraps its messages: a line that goes on starts with a blank.
+  std::string output;
+  for (char c : read_file(log)) {
+    if (c == '\n' || c == '\r') c = ' ';
+    if (c != ' ' || output.empty() || output.back() != ' ') output += c;
+  }
+  // The scene header's limits outside global_settings give only "Possible
+  // Parse Error" warnings.
+  for (size_t at = output.find("Parse Error"); at != std::string::npos; at = output.find("Parse Error", at + 1))
+    EXPECT_TRUE(at >= 9 && output.compare(at - 9, 9, "Possible ") == 0) << output.substr(at < 200 ? 0 : at - 200, 400);
+  EXPECT_EQ(output.find("Degenerate triangle"), std::string::npos) << output;
+  IMAGE_INFO image = read_ppm(dir + "/SCENE/SCENE1.RAW");
+  ASSERT_TRUE(image.ok) << output;
+  EXPECT_EQ(image.width, 160);
+  EXPECT_GT(image.distinct, 200) << "the picture is (nearly) blank";
 }
 
 }  // namespace
