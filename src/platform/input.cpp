@@ -121,7 +121,8 @@ void input_host_key(unsigned code) {
 }
 
 void input_host_mouse_to(int x, int y) {
-  if (!mouse.have_host || (mouse.speed_x == 8 && mouse.speed_y == 8)) {
+  const bool scaled = mouse.have_host && (mouse.speed_x != 8 || mouse.speed_y != 8);
+  if (!scaled) {
     mouse.x = x;
     mouse.y = y;
   } else {
@@ -138,6 +139,13 @@ void input_host_mouse_to(int x, int y) {
   mouse.host_y = y;
   clamp_mouse();
   mouse.changed = true;
+  if (scaled && (mouse.x != x || mouse.y != y)) {
+    // The host pointer goes back under the cursor: otherwise it reaches the
+    // window's edge while a slowed cursor is still far from the screen's.
+    mouse.host_x = mouse.x;
+    mouse.host_y = mouse.y;
+    host_warp_mouse(mouse.x, mouse.y);
+  }
 }
 
 void input_host_buttons(int buttons) {
