@@ -34,9 +34,6 @@ bool sdl_start() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A click that focuses the window is a click too.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // Closing the window is reported once, as the window's close event: SDL
-  // would also post a quit event for its last window.
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     SDL_Log("kvx: cannot start the display: %s", SDL_GetError());
     return false;
@@ -188,7 +185,9 @@ void window_pump() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           host_window_closed();
-          SDL_FlushEvent(SDL_QUIT);  // one close, one request
+          // SDL posts a quit event behind the close of its last window: the
+          // same close, so it is dropped.
+          SDL_FlushEvent(SDL_QUIT);
           return;
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
