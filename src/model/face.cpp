@@ -96,6 +96,7 @@ OBJ_NODE* store_copy(const R& copy, const OBJ_NODE* original) {
   if (!node) return nullptr;
   std::memcpy(node->texture, original->texture, sizeof node->texture);
   node->flags = original->flags;
+  set_normal_line_style();  // a copy is not selected
   visit_record(*static_cast<R*>(node->record));
   return node;
 }

@@ -123,6 +123,7 @@ OBJ_NODE* store_poly_copy(const POLY_RECORD& from, const OBJ_NODE* original) {
   if (!node) return nullptr;
   std::memcpy(node->texture, original->texture, sizeof node->texture);
   node->flags = original->flags;
+  set_normal_line_style();  // the copy, drawn once moved, is not selected
   return node;
 }
 

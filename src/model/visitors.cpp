@@ -307,12 +307,20 @@ int for_each_selected_object(int action) {
         case WALK_EXPLODE: {
           setcolor(get_visible_color(lr.color));
           if (deselect_after_edit) uncount_selected(node);
+          // The pieces are linked at the head of the current layer.
+          const OBJ_NODE* head_before = layer_table[current_layer].head;
           visit_mode = VISIT_EXPLODE;
           visit_object(node);
           visit_mode = VISIT_DRAW;
-          if (explode_erase_originals && node->type != OBJ_TRIANGLE && node->type != OBJ_LIGHT) {
+          const bool made_pieces = layer_table[current_layer].head != head_before;
+          if (made_pieces && explode_erase_originals && node->type != OBJ_TRIANGLE && node->type != OBJ_LIGHT) {
             uncount_selected(node);
             delete_object_node(node, layer);
+          } else if (!node->selected) {
+            // Kept and no longer selected: drawn solid over its dotted self.
+            setcolor(get_visible_color(lr.color));
+            set_normal_line_style();
+            visit_object(node);
           }
           break;
         }

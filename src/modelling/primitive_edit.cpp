@@ -57,6 +57,7 @@ OBJ_NODE* store_copy(const PRIMITIVE_RECORD& copy, const OBJ_NODE* original) {
   if (!node) return nullptr;
   std::memcpy(node->texture, original->texture, sizeof node->texture);
   node->flags = original->flags;
+  set_normal_line_style();  // a copy is not selected
   visit_primitive(*static_cast<PRIMITIVE_RECORD*>(node->record));
   return node;
 }

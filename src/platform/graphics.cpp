@@ -21,6 +21,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -145,8 +146,8 @@ const char16_t cp437_high[128] = {
 // at 1280x1024; the size multiplies. Both strikes fit their glyphs, descent
 // included, in the program's line of textheight + 2 * (textheight / 5).
 int wanted_strike_height() {
-  int base = g.height <= 768 ? 14 : 18;
-  return base * std::max(1, g.text_size);
+  const long long base = g.height <= 768 ? 14 : 18;
+  return static_cast<int>(std::min<long long>(INT_MAX, base * std::max(1, g.text_size)));
 }
 
 void load_strike(Font& f) {

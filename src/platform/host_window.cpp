@@ -185,6 +185,9 @@ void window_pump() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           host_window_closed();
+          // SDL posts a quit event behind the close of its last window: the
+          // same close, so it is dropped.
+          SDL_FlushEvent(SDL_QUIT);
           return;
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)

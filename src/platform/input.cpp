@@ -24,7 +24,7 @@ struct MouseState {
   int speed_x = 8, speed_y = 8;
   bool have_host = false;
   int host_x = 0, host_y = 0;  // the last absolute position the host gave
-  long rest_x = 0, rest_y = 0; // remainders of scaled moves (in 1/8 mickeys)
+  long rest_x = 0, rest_y = 0; // remainders of scaled moves (in 1/speed of 1/8 pixel)
   bool changed = false;        // since the last read
 };
 
@@ -121,23 +121,32 @@ void input_host_key(unsigned code) {
 }
 
 void input_host_mouse_to(int x, int y) {
-  if (!mouse.have_host || (mouse.speed_x == 8 && mouse.speed_y == 8)) {
+  const bool scaled = mouse.have_host && (mouse.speed_x != 8 || mouse.speed_y != 8);
+  if (!scaled) {
     mouse.x = x;
     mouse.y = y;
   } else {
     // Pixels are taken as mickeys; the speed scales them.
-    mouse.rest_x += static_cast<long>(x - mouse.host_x) * 8 * 8 / mouse.speed_x;
-    mouse.rest_y += static_cast<long>(y - mouse.host_y) * 8 * 8 / mouse.speed_y;
-    mouse.x += static_cast<int>(mouse.rest_x / 8);
-    mouse.y += static_cast<int>(mouse.rest_y / 8);
-    mouse.rest_x %= 8;
-    mouse.rest_y %= 8;
+    // Kept exact: a slow speed moves the cursor after several small moves.
+    mouse.rest_x += static_cast<long>(x - mouse.host_x) * 8;
+    mouse.rest_y += static_cast<long>(y - mouse.host_y) * 8;
+    mouse.x += static_cast<int>(mouse.rest_x / mouse.speed_x);
+    mouse.y += static_cast<int>(mouse.rest_y / mouse.speed_y);
+    mouse.rest_x %= mouse.speed_x;
+    mouse.rest_y %= mouse.speed_y;
   }
   mouse.have_host = true;
   mouse.host_x = x;
   mouse.host_y = y;
   clamp_mouse();
   mouse.changed = true;
+  if (scaled && (mouse.x != x || mouse.y != y)) {
+    // The host pointer goes back under the cursor: otherwise it reaches the
+    // window's edge while a slowed cursor is still far from the screen's.
+    mouse.host_x = mouse.x;
+    mouse.host_y = mouse.y;
+    host_warp_mouse(mouse.x, mouse.y);
+  }
 }
 
 void input_host_buttons(int buttons) {

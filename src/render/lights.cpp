@@ -355,6 +355,7 @@ static LIGHT_RECORD* store_light_copy(const LIGHT_RECORD& copy) {
   OBJ_NODE* node = create_light_node(copy);
   if (node == nullptr) return nullptr;
   LIGHT_RECORD* stored = static_cast<LIGHT_RECORD*>(node->record);
+  set_normal_line_style();  // a copy is not selected
   visit_light(*stored);
   return stored;
 }

@@ -49,8 +49,11 @@ int cmd_about() {
   DIALOG dialog;
   if (load_support_dialog(dialog, "ABOUT.DLG") != 0) return 0;
   DIALOG_RESULT result;
+  // A damaged file without the closing item must not trap the user: Ctrl-C
+  // then closes the box.
+  const int ctrl_c_closes = !dialog_has_item(dialog, 1);
   do {
     run_dialog(dialog, result);
-  } while (result.value != 1);
+  } while (result.value != 1 && !(ctrl_c_closes && result.value == -1));
   return 1;
 }

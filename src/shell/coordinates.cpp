@@ -64,6 +64,16 @@ void frame_view(const Graph_Win& v, int colour) {
             screen_coordinate(v.screen_xmax) + 1, screen_coordinate(v.screen_ymax) + 1);
 }
 
+// A lone entry that names a command (3D, the point filters .X to .YZ) is
+// that command, not the number its first characters read as; a complete
+// number stays a number whatever the command table holds.
+bool names_a_command(const char* text) {
+  char* end = nullptr;
+  std::strtod(text, &end);
+  if (end != text && *end == '\0') return false;
+  return lookup_command_code(text) > 0;
+}
+
 }  // namespace
 
 int parse_coordinates() {
@@ -75,7 +85,7 @@ int parse_coordinates() {
   std::memcpy(text, input_text, sizeof text);
   char* sep = std::strpbrk(text, ",<");
   if (!sep) {
-    if (accept_value) {
+    if (accept_value && !names_a_command(input_text)) {
       input_result = INPUT_VALUE;
       return INPUT_VALUE;
     }

@@ -144,7 +144,8 @@ void draw_crosshair(int x, int y) {
   setcolor(crosshair_color);
   if (cursor_shape == CURSOR_CROSSHAIR) {
     if (crosshair_type == 1) {
-      const int s = crosshair_size;
+      // A cross larger than any screen draws as the screen-wide one.
+      const int s = crosshair_size < 32767 ? crosshair_size : 32767;
       draw_screen_line(v, cx - s, cy, cx + s, cy);
       draw_screen_line(v, cx, cy - s, cx, cy + s);
     } else {

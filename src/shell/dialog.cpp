@@ -108,7 +108,15 @@ T* add_text_item(T*& array, int& count, const char* text, int x, int y, int valu
   return item;
 }
 
-int read_int(const char* text) { return static_cast<int>(std::atol(text)); }
+int read_int(const char* text) { return atol_int(text); }
+
+// Cell positions and sizes are held far beyond any screen, so that the
+// pixel arithmetic on them cannot overflow.
+const int CELL_LIMIT = 10000;
+int read_cell(const char* text) {
+  const int v = atol_int(text);
+  return v > CELL_LIMIT ? CELL_LIMIT : v < -CELL_LIMIT ? -CELL_LIMIT : v;
+}
 
 // Frame placement. The frame is centred; one that would reach past the
 // screen is moved onto it and cut to the screen's cells.
@@ -159,7 +167,7 @@ int handle_dialog_line(DIALOG& d, const char* line) {
   if (!get_token(key, sizeof key, line, 0)) return 0;
   if (is_same_name(key, "CAPTION")) {
     if (!get_token(a1, sizeof a1, line, 1) || !get_token(a2, sizeof a2, line, 2)) return 0;
-    return open_dialog_frame(d, read_int(a1), read_int(a2));
+    return open_dialog_frame(d, read_cell(a1), read_cell(a2));
   }
   const bool is_text = is_same_name(key, "TEXT"), is_textbox = is_same_name(key, "TEXTBOX"),
              is_input = is_same_name(key, "INPUT"), is_check = is_same_name(key, "CHECK"),
@@ -174,23 +182,23 @@ int handle_dialog_line(DIALOG& d, const char* line) {
 
   if (is_text) {
     a1[39] = '\0';
-    draw_cell_text(read_int(a2) + d.left, read_int(a3) + d.top, a1,
+    draw_cell_text(read_cell(a2) + d.left, read_cell(a3) + d.top, a1,
                    screen_settings.DIALOG_FOREGROUND);
     return 0;
   }
   if (is_input) {
     DIALOG_INPUT* in = add_item(d.inputs, d.input_count);
     if (in == nullptr) return DIALOG_OUT_OF_MEMORY;
-    in->x = read_int(a1) + d.left;
-    in->y = read_int(a2) + d.top;
-    in->width = read_int(a3);
+    in->x = read_cell(a1) + d.left;
+    in->y = read_cell(a2) + d.top;
+    in->width = read_cell(a3);
     in->value = read_int(a4);
     draw_input(*in);
     return 0;
   }
   if (is_shape) {
-    DIALOG_SHAPE* s = add_text_item(d.shapes, d.shape_count, a1, read_int(a3) + d.left,
-                                    read_int(a4) + d.top, read_int(a5));
+    DIALOG_SHAPE* s = add_text_item(d.shapes, d.shape_count, a1, read_cell(a3) + d.left,
+                                    read_cell(a4) + d.top, read_int(a5));
     if (s == nullptr) return DIALOG_OUT_OF_MEMORY;
     draw_cell_box(s->x, s->y, 2, 0);
     if (a2[0] != '\0') {
@@ -201,7 +209,7 @@ int handle_dialog_line(DIALOG& d, const char* line) {
     draw_cell_text(s->x + 3, s->y, s->text, screen_settings.DIALOG_FOREGROUND);
     return 0;
   }
-  const int x = read_int(a2) + d.left, y = read_int(a3) + d.top, value = read_int(a4);
+  const int x = read_cell(a2) + d.left, y = read_cell(a3) + d.top, value = read_int(a4);
   if (is_textbox) {
     DIALOG_TEXTBOX* t = add_text_item(d.textboxes, d.textbox_count, a1, x, y, value);
     if (t == nullptr) return DIALOG_OUT_OF_MEMORY;
@@ -402,6 +410,18 @@ int run_dialog(DIALOG& d, DIALOG_RESULT& result) {
   }
 }
 
+int dialog_has_item(const DIALOG& d, int value) {
+  for (int i = 0; i < d.shape_count; ++i)
+    if (d.shapes[i].value == value) return 1;
+  for (int i = 0; i < d.button_count; ++i)
+    if (d.buttons[i].value == value) return 1;
+  for (int i = 0; i < d.check_count; ++i)
+    if (d.checks[i].value == value) return 1;
+  for (int i = 0; i < d.input_count; ++i)
+    if (d.inputs[i].value == value) return 1;
+  return 0;
+}
+
 int edit_dialog_input(DIALOG& d, int value) {
   DIALOG_INPUT* in = find_input(d, value);
   if (in == nullptr) return 0;
@@ -445,6 +465,8 @@ int edit_dialog_input(DIALOG& d, int value) {
       accepted = 1;
     } else if (c == 27) {
       accepted = 0;
+    } else if (is_control_character(c)) {
+      // Not a character of any field (a Ctrl letter would end up in a file name).
     } else if (textwidth(d.edit_buffer) < limit && length < 250) {
       d.edit_buffer[length++] = static_cast<char>(c);
       d.edit_buffer[length] = '\0';

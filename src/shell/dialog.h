@@ -84,6 +84,9 @@ int load_dialog(DIALOG& dialog, const char* path);
 int run_dialog(DIALOG& dialog, DIALOG_RESULT& result);
 int edit_dialog_input(DIALOG& dialog, int value);
 int get_dialog_check(DIALOG& dialog, int value);
+// 1 when an item that can be clicked (shape, button, check box, input) has
+// the value.
+int dialog_has_item(const DIALOG& dialog, int value);
 void set_dialog_check(DIALOG& dialog, int value, int state);
 void set_dialog_input(DIALOG& dialog, int value, const char* text);
 

@@ -49,16 +49,18 @@ static std::string browser_path(const char* drive, const char* dir, const char* 
   return p;
 }
 
+// Names with control characters (a newline, say) are not listed: a name
+// chosen from the list becomes the work name the option file is written with.
 int build_browser_listing(const char* drive, const char* dir, const char* mask) {
   browser_entries.clear();
   if (!dir[0]) browser_entries.push_back("[.]");
   const std::string all = browser_path(drive, dir, "*.*");
   for (const DOS_FIND_ENTRY& e : dos_find_files(all.c_str(), FA_DIREC))
-    if (e.attrib == FA_DIREC) browser_entries.push_back("[" + e.name + "]");
+    if (e.attrib == FA_DIREC && !has_control_character(e.name.c_str())) browser_entries.push_back("[" + e.name + "]");
   if (mask[0]) {
     const std::string files = browser_path(drive, dir, mask);
     for (const DOS_FIND_ENTRY& e : dos_find_files(files.c_str(), 0))
-      if (e.attrib != FA_DIREC) browser_entries.push_back(e.name);
+      if (e.attrib != FA_DIREC && !has_control_character(e.name.c_str())) browser_entries.push_back(e.name);
   }
   browser_entry_count = static_cast<int>(browser_entries.size());
   return browser_entry_count;
@@ -89,8 +91,7 @@ static void split_work_dir() {
   copy_text(browser_mask, sizeof browser_mask, "*.*");
 }
 
-// An existing, readable ordinary file (a directory does not count).
-static bool can_open_for_reading(const char* path) {
+bool can_open_for_reading(const char* path) {
   FILE* f = dos_fopen(path, "rb");
   if (!f) return false;
   std::fgetc(f);

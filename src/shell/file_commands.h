@@ -16,6 +16,9 @@ extern int browser_first_use;
 // that a model that was to be saved is never thrown away unsaved.
 extern int work_file_saved;
 
+// An existing, readable ordinary file (a directory does not count).
+bool can_open_for_reading(const char* path);
+
 int browse_file_dialog(int filter);
 int fill_browser_list(DIALOG& dialog, const char* drive, const char* dir, const char* mask,
                       int first);

@@ -368,6 +368,8 @@ int handle_key() {
         break;
       default: {
         char s[2] = {static_cast<char>(ch), '\0'};
+        // Ctrl letters that are no hot key are not text.
+        if (is_control_character(ch)) break;
         if (input_line_x() + textwidth("W") <= screen_settings.screen_maxx &&
             input_length < INPUT_TEXT_MAX) {
           if (!cursor_in_view) erase_cursor();

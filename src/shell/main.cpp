@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "shell/command_loop.h"
 #include "shell/cursor.h"
+#include "shell/file_commands.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 #include "shell/tokenizer.h"
@@ -34,9 +35,15 @@ int main(int argc, char** argv) {
   build_screen_and_load_menus();
   mouse_set_speed(mouse_speed_x, mouse_speed_y);
   append_layer();
-  if (argc > 1)
-    std::snprintf(path_buffer, sizeof path_buffer, "%s\\%.12s", work_dir, argv[1]);
-  else
+  if (argc > 1) {
+    // The name without control characters: it becomes the work name.
+    char name[13];
+    int n = 0;
+    for (const char* c = argv[1]; *c && n < 12; ++c)
+      if (!is_control_character(static_cast<unsigned char>(*c))) name[n++] = *c;
+    name[n] = '\0';
+    std::snprintf(path_buffer, sizeof path_buffer, "%s\\%s", work_dir, name);
+  } else
     std::snprintf(path_buffer, sizeof path_buffer, "%s\\KVX.KVX", work_dir);
 
   for (;;) {
@@ -44,7 +51,8 @@ int main(int argc, char** argv) {
     if (loaded) {
       show_message("\n<%s> File Loaded!", work_name);
     } else {
-      show_message("\nCan't Find File <%s>.", path_buffer);
+      // A file that opens but does not load has had its own message.
+      if (!can_open_for_reading(path_buffer)) show_message("\nCan't Find File <%s>.", path_buffer);
       if (reload_after_loop) append_layer();
     }
     if (is_same_name(work_name, "KVX") || (!loaded && reload_after_loop)) name_untitled();

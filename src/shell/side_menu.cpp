@@ -90,7 +90,7 @@ bool fill_row(SIDE_MENU_ITEM& row, const char* line, const char* key) {
   if (!has_arg) arg[0] = '\0';
   arg[80] = '\0';
   if (kind == SIDE_COMMAND) row.code = has_arg ? lookup_command_code(arg) : 0;
-  else if (kind == SIDE_MENU) row.code = static_cast<int>(std::atol(arg));
+  else if (kind == SIDE_MENU) row.code = atol_int(arg);
   else if (kind != SIDE_TEXT) copy_text(row.text, static_cast<int>(sizeof row.text), arg);
   return true;
 }
@@ -154,7 +154,7 @@ int show_side_menu_page(int page) {
     if (!get_token(key, sizeof key, line, 0)) continue;
     if (is_same_name(key, "SIDEMENU")) {
       if (found) break;
-      if (get_token(number, sizeof number, line, 1) && std::atol(number) == page) found = true;
+      if (get_token(number, sizeof number, line, 1) && atol_int(number) == page) found = true;
       continue;
     }
     if (!found) continue;

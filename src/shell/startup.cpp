@@ -465,7 +465,7 @@ void build_screen_and_load_menus() {
   std::snprintf(path, sizeof path, "%s\\%s", support_dir, mainmenu_file);
   if (!load_main_menu(main_menu, path)) {
     set_fatal_message("Error: Unable to load Menu File");
-    leave_graphics_and_exit(1);
+    leave_graphics_and_fail();
   }
   show_message("\nLoading-> %s", sidemenu_file);
   std::snprintf(path, sizeof path, "%s\\%s", support_dir, sidemenu_file);
@@ -474,7 +474,7 @@ void build_screen_and_load_menus() {
     char text[FATAL_MESSAGE_LENGTH + 1];
     copy_side_menu_error(text, sizeof text);
     set_fatal_message(text);
-    leave_graphics_and_exit(1);
+    leave_graphics_and_fail();
   }
   set_mouse_range();
 }
@@ -503,6 +503,12 @@ void leave_graphics_and_exit(int print) {
   normal_end = 1;
   if (print) console_printf("%s", fatal_message);
   clean_up_and_exit();
+}
+
+void leave_graphics_and_fail() {
+  closegraph();
+  console_printf("%s", fatal_message);
+  clean_up_with_code(1);
 }
 
 static void clean_up_with_code(int code) {

@@ -142,4 +142,7 @@ void copy_text(char* dest, int size, const char* src);
 
 void set_fatal_message(const char* text);
 [[noreturn]] void leave_graphics_and_exit(int print);
+// A fatal error once graphics run (a menu file that does not load at start):
+// closes graphics, prints fatal_message and ends with exit code 1.
+[[noreturn]] void leave_graphics_and_fail();
 [[noreturn]] void clean_up_and_exit();

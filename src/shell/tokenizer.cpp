@@ -94,6 +94,18 @@ int is_same_name(const char* a, const char* b) {
   }
 }
 
+int is_control_character(int c) {
+  const int u = c & 0xFF;
+  return u < 32 || u == 127;
+}
+
+int has_control_character(const char* text) {
+  if (text == nullptr) return 0;
+  for (; *text; ++text)
+    if (is_control_character(static_cast<unsigned char>(*text))) return 1;
+  return 0;
+}
+
 int atol_int(const char* text) {
   if (text == nullptr) return 0;
   const long long v = std::strtoll(text, nullptr, 10);  // ERANGE holds at the ends

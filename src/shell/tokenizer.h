@@ -21,6 +21,12 @@ int atol_int(const char* text);
 // false at the end of the file.
 bool read_data_line(char* buf, int size, FILE* f);
 
+// 1 for the characters never taken into names and typed text: codes below
+// 32 and 127 (c as an unsigned char value or a negative char).
+int is_control_character(int c);
+// 1 when the text holds such a character.
+int has_control_character(const char* text);
+
 // 1 when a and b have the same length and are equal with case ignored.
 int is_same_name(const char* a, const char* b);
 

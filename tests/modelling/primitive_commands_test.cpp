@@ -296,6 +296,35 @@ SavedView read_saved_view(const std::string& path, int n) {
 // The road of one request: SPHERE typed, its centre clicked in the current
 // viewport, the radius typed, Enter for the segments. Then one object of each
 // other kind, and the four viewports as they show them.
+// Command names typed where a number is taken are commands, not numbers: a
+// point filter (.XY) builds the radius point, 3D switches the view inside
+// the prompt; neither is read as the number its first characters make.
+TEST(PrimitiveCommandNames, FilterAndViewNamesAtTheRadiusPrompt) {
+  const std::string dir = make_program_dir("primitive_command_names");
+  write_start_file(dir, 1, SEG);
+  std::string script = command_lines("SPHERE",
+                                     {{"SPHERE> Center point: ", "0,0,0", false},
+                                      {"SPHERE> Radius: ", ".XY", false},
+                                      {"SPHERE> Radius: ", "3,4,7", false},
+                                      {"(need Z) ", "9,9,0", false}},
+                                     true);
+  script += command_lines("SPHERE",
+                          {{"SPHERE> Center point: ", "1,1,1", false},
+                           {"SPHERE> Radius: ", "3D", false},
+                           {"Switching to 3D perspective view\\nSPHERE> Radius: ", "2", false}},
+                          true);
+  script += SAVE_AND_EXIT;
+  KvxRun run = run_kvx(dir, script, {"PRIMS.KVX"}, 60);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(run.transcript.find("Unknown Command"), std::string::npos) << run.transcript;
+  const std::vector<PRIMITIVE_RECORD> got = read_saved_primitives(dir + "/WORK/PRIMS.KVX");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_DOUBLE_EQ(got[0].radius1, 5.0);
+  expect_vec(got[0].size, VEC3{3, 4, 0}, "the filtered radius point");
+  EXPECT_DOUBLE_EQ(got[1].radius1, 2.0);
+  expect_vec(got[1].position, VEC3{1, 1, 1}, "the second centre");
+}
+
 TEST(PrimitiveRoadTest, SphereFromAClickAndEveryKindInFourViewports) {
   const std::string dir = make_program_dir("primitive_road");
   // With regen_after_create set every creation redraws all four viewports.

@@ -240,7 +240,8 @@ TEST_F(SelectionEdits, DeselectAfterEditWithEraseAndExplode) {
 }
 
 // EXPLODE: a sphere becomes one mesh, a box-shaped cube faces; the default
-// answer deletes the originals, N keeps them.
+// answer deletes the originals, N keeps them. A plain polyline makes no
+// pieces and is kept either way.
 TEST_F(SelectionEdits, ExplodeIntoMeshAndFaces) {
   for (const char* answer : {static_cast<const char*>(nullptr), "N"}) {
     SCOPED_TRACE(answer ? answer : "empty");
@@ -250,13 +251,25 @@ TEST_F(SelectionEdits, ExplodeIntoMeshAndFaces) {
       PRIMITIVE_RECORD cube = edit_program::prim(PRIM_CUBE, VEC3{3, 0, 0});
       cube.size = VEC3{1, 1, 1};
       edit_program::add(cube);
+      VEC3 line[3] = {{-5, 0, -5}, {-3, 0, -5}, {-3, 0, -3}};
+      POLY_RECORD plain{};
+      plain.vertices = line;
+      plain.subtype = POLY_POLYLINE;
+      plain.count = 3;
+      ASSERT_NE(create_poly_node(plain), nullptr);
     });
     run(dir, on_all("EXPLODE", {{"EXPLODE> Erase orignal Objects <Yes,No>? (Y): ", answer}}));
     const std::vector<Obj> got = reopen(dir);
     EXPECT_EQ(count_type(got, OBJ_PRIMITIVE), answer ? 2 : 0);
-    int meshes = 0;
+    int meshes = 0, polylines = 0;
     for (const Obj& o : got) {
       if (o.type != OBJ_POLY) continue;
+      if (o.poly.subtype == POLY_POLYLINE) {
+        ASSERT_EQ(o.vertices.size(), 3u);
+        expect_vec(o.vertices[2], VEC3{-3, 0, -3}, "the kept polyline");
+        ++polylines;
+        continue;
+      }
       EXPECT_EQ(o.poly.subtype, POLY_MESH);
       ASSERT_FALSE(o.vertices.empty());
       // The mesh lies on the unit sphere about the origin.
@@ -264,6 +277,7 @@ TEST_F(SelectionEdits, ExplodeIntoMeshAndFaces) {
       ++meshes;
     }
     EXPECT_EQ(meshes, 1);
+    EXPECT_EQ(polylines, 1);
     const int faces = count_type(got, OBJ_FACE) + count_type(got, OBJ_TRIANGLE);
     EXPECT_GE(faces, 6);
     for (const Obj& o : got) {

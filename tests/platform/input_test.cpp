@@ -132,6 +132,29 @@ TEST_F(Mouse, DriverPositionRangeButtonsAndSpeed) {
   EXPECT_EQ(y, 20);
 }
 
+// At any speed the host pointer is brought back under the cursor after a
+// scaled move, so pushing it against the window's edges again and again
+// takes the cursor to every edge of the screen.
+TEST_F(Mouse, EveryEdgeIsReachedAtEverySpeed) {
+  const int speeds[][2] = {{16, 16}, {64, 24}, {4, 4}, {1, 200}};
+  for (const auto& sp : speeds) {
+    SCOPED_TRACE(std::to_string(sp[0]) + "," + std::to_string(sp[1]));
+    mouse_driver_reset();
+    input_host_mouse_to(320, 240);
+    mouse_driver_set_speed(sp[0], sp[1]);
+    int x = 0, y = 0, b = 0;
+    for (int i = 0; i < 400; ++i) input_host_mouse_to(639, 479);
+    mouse_driver_read(&x, &y, &b);
+    EXPECT_EQ(x, 639);
+    EXPECT_EQ(y, 479);
+    for (int i = 0; i < 400; ++i) input_host_mouse_to(0, 0);
+    mouse_driver_read(&x, &y, &b);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+  }
+  mouse_driver_set_speed(8, 8);
+}
+
 TEST(ScriptDelivery, EventsArriveOneAtATimeAfterAQuietPoll) {
   ASSERT_TRUE(host_start_headless("type ab\nhold Ctrl\nmove 5 6\ndown left\nkey F2\nup left\nrelease Ctrl\n"));
   int d = 9, m = 2;

@@ -193,10 +193,33 @@ TEST_F(WindowHost, ClosingTheWindowReachesTheProgram) {
   EXPECT_EQ(read_text_file(demo.transcript), "platform demo\nwindow closed\n");
 }
 
-TEST_F(WindowHost, ClosingTheKvxWindowRunsExit) {
+size_t count_of(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+  return n;
+}
+
+// Each close is one EXIT: its question comes once, and Ctrl-C cancels it
+// back to "Command: " with no second EXIT behind it. Several closes, since
+// a doubled request showed in about half of them.
+TEST_F(WindowHost, ClosingTheKvxWindowRunsExitOnce) {
   Windowed kvx;
   ASSERT_NO_FATAL_FAILURE(start_windowed(KVX_EXE, "window_host_kvx_close", display, kvx));
   ASSERT_TRUE(transcript_shows(kvx.transcript, "Command: ")) << read_text_file(kvx.transcript);
+  const std::string exit_prompt = "EXIT> Save changes to <UNTITLED>?";
+  for (size_t round = 1; round <= 4; ++round) {
+    EXPECT_EQ(run({"python3", KVX_SOURCE_DIR "/tests/platform/close_window.py", kvx.window}, display), 0);
+    ASSERT_TRUE(transcript_shows(kvx.transcript, "\n" + exit_prompt)) << read_text_file(kvx.transcript);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(count_of(read_text_file(kvx.transcript), exit_prompt), round) << read_text_file(kvx.transcript);
+    EXPECT_EQ(run({"xdotool", "key", "ctrl+c"}, display), 0);
+    for (int i = 0; i < 100 && count_of(read_text_file(kvx.transcript), "*cancel* \nCommand: ") < round; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string t = read_text_file(kvx.transcript);
+    ASSERT_EQ(count_of(t, "*cancel* "), round) << t;
+    ASSERT_EQ(count_of(t, exit_prompt), round) << t;
+  }
   EXPECT_EQ(run({"python3", KVX_SOURCE_DIR "/tests/platform/close_window.py", kvx.window}, display), 0);
   EXPECT_TRUE(transcript_shows(kvx.transcript, "EXIT> ")) << read_text_file(kvx.transcript);
   EXPECT_EQ(run({"xdotool", "key", "n", "Return"}, display), 0);

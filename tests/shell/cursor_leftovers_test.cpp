@@ -242,4 +242,39 @@ TEST(CursorLeftovers, TransparentZoomDuringBand) {
   expect_no_leftovers("zoom", s, "ZOOMIN>> Lower/Right Corner: \nPOLYLINE> <Undo> to: \nUnzooming...", true);
 }
 
+// Copies are not selected: after DESELECT the copies of COPY, ARRAY and
+// PARRAY are drawn solid like everything else, as REDRAWALL draws them.
+TEST(CursorLeftovers, CopiesShowUnselected) {
+  std::string s;
+  s += polyline({"-5,0,0", "-3,0,0", "-3,2,0"});
+  s += polyline({"1,-4,0", "3,-4,0"});
+  const std::string select_a = answer("Select Objects> ", "-4,0,0") + answer("Select Objects> ", "E");
+  s += command("COPY") + select_a;
+  s += answer("COPY> Set Base point: ", "0,0,0");
+  s += answer("COPY> Set Copy point: ", "0,3,0");
+  s += command("DESELECT");
+  s += command("ARRAY") + select_a;
+  s += answer("ARRAY> Set Array type <Polar/Rectangular/Scale>: ", "R");
+  s += answer("ARRAY> Set Number of Copies: ", "2");
+  s += answer("ARRAY> Set Base point: ", "0,0,0");
+  s += answer("ARRAY> Set Offset point: ", "0,-2,0");
+  s += command("DESELECT");
+  s += command("PARRAY") + pick("PARRAY> Select polyline: ", "2,-4,0");
+  s += answer("PARRAY> Select Objects\\nSelect Objects> ", "-4,0,0") + answer("Select Objects> ", "E");
+  s += answer("PARRAY> Set Number of Copies: ", "2");
+  s += command("DESELECT");
+  expect_no_leftovers("copies", s, "PARRAY> Set Number of Copies: ", true);
+}
+
+// EXPLODE of a plain polyline makes nothing, so the polyline stays instead
+// of leaving its dotted ghost on the screen; DESELECT then draws it solid.
+TEST(CursorLeftovers, ExplodedPlainPolylineStays) {
+  std::string s = polyline({"-5,0,0", "-3,0,0", "-3,2,0"});
+  s += command("EXPLODE");
+  s += answer("Select Objects> ", "-4,0,0") + answer("Select Objects> ", "E");
+  s += answer("EXPLODE> Erase orignal Objects <Yes,No>? (Y): ", "");
+  s += command("DESELECT");
+  expect_no_leftovers("explode", s, "Erase orignal Objects", true);
+}
+
 }  // namespace

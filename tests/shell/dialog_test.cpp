@@ -192,6 +192,35 @@ TEST_F(DialogFiles, ShapePictureRunsAreDrawnFromTheOrigin) {
 }
 
 // ---- the modal loop and input editing, driven by the input script ----
+// Numbers at and beyond the ends of the int range are held there: positions
+// far off the screen, values saturated, and no overflow on the way.
+TEST_F(DialogFiles, NumbersBeyondTheIntRangeAreHeld) {
+  auto body = [&] {
+    const std::string low = "-2147483648", huge = "99999999999999999999";
+    std::string text = "CAPTION(" + low + ", " + huge + ")\nTEXT(t, " + low + ", " + low + ")\n";
+    for (const char* key : {"BUTTON", "CHECK", "TEXTBOX"})
+      text += std::string(key) + "(x, " + low + ", " + low + ", " + low + ")\n";
+    text += "INPUT(" + low + ", " + low + ", " + low + ", " + huge + ")\n";
+    text += "SHAPE(s, , " + huge + ", " + huge + ", " + huge + ")\n";
+    DIALOG d;
+    ASSERT_EQ(load_dialog(d, write("T.DLG", text.c_str()).c_str()), 0);
+    EXPECT_EQ(d.buttons[0].value, -2147483647);
+    EXPECT_EQ(d.inputs[0].value, 2147483647);
+    EXPECT_EQ(d.shapes[0].value, 2147483647);
+    EXPECT_LT(d.buttons[0].x, -1000);
+    EXPECT_GT(d.shapes[0].x, 1000);
+    // A click anywhere meets no item; Ctrl-C ends the run.
+    DIALOG_RESULT r;
+    run_dialog(d, r);
+    EXPECT_EQ(r.value, -1);
+    EXPECT_EQ(edit_dialog_input(d, 2147483647), 0);  // a press ends the edit
+    EXPECT_EQ(dialog_has_item(d, 2147483647), 1);
+    EXPECT_EQ(dialog_has_item(d, 1), 0);
+  };
+  EXPECT_CHILD_PASSES("move 5 5\nmove 300 200\ndown left\nup left\nkey Ctrl-C\ndown right\nup right\n" +
+                          std::string(kNoInput),
+                      body);
+}
 
 class DialogLoop : public DialogFiles {
  protected:
@@ -250,7 +279,8 @@ TEST_F(DialogLoop, InputEditingLimits) {
     DIALOG d;
     ASSERT_EQ(load_dialog(d, path_.c_str()), 0);
     EXPECT_EQ(edit_dialog_input(d, 3), 0);  // no such input
-    // Only 8 characters fit a 10-cell field; Backspace on an empty one does nothing.
+    // Only 8 characters fit a 10-cell field; Backspace on an empty one does
+    // nothing; control characters (Ctrl-Y, Tab) are not taken.
     EXPECT_EQ(edit_dialog_input(d, 2), 1);
     EXPECT_STREQ(d.edit_buffer, "ABCDEFGZ");
     EXPECT_STREQ(d.inputs[0].text, "");  // the opener shows the new value
@@ -266,7 +296,7 @@ TEST_F(DialogLoop, InputEditingLimits) {
     EXPECT_STREQ(r.text, "01234567");
   };
   EXPECT_CHILD_PASSES(
-      "key Backspace\ntype ABCDEFGHIJK\nkey Backspace\ntype Z\nkey Enter\n"
+      "key Backspace\nkey Ctrl-Y\ntype ABC\nkey Tab\ntype DEFGHIJK\nkey Backspace\ntype Z\nkey Enter\n"
       "type 12\nkey Esc\n"
       "type 7\ndown left\nup left\n"
       "type 9\ndown right\nup right\n"

@@ -3,11 +3,14 @@
 // LAYERS.DLG; checked on the work files it leaves and its transcript.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kvx_harness.h"
+#include "platform/dos.h"
+#include "shell/file_commands.h"
 #include "script_steps.h"
 
 namespace {
@@ -160,6 +163,38 @@ TEST(FileCommands, FailedSaveSaysSoAndExitKeepsTheModel) {
   expect_in_order(run.transcript, {"Saving <A>...", "\nUnable to Save File!", "*cancel* ", "\nCommand: ",
                                    "EXIT> Save changes to <A>?"});
   EXPECT_EQ(read_text_file(dir + "/WORK/A.KVX"), before);
+}
+
+// A Ctrl-Y typed into the browser's mask is no part of the name: SAVE AS
+// writes BASE.KVX, and no file name in WORK holds a control character.
+TEST(FileCommands, ControlCharactersNeverReachAFileName) {
+  const std::string dir = make_program_dir("FileCommands.ControlCharacters");
+  const std::string script = command("SAVE") + "sleep 200\nclick 270 120\nkey Ctrl-Y\ntype BASE\nkey Tab\n"
+                             "type .KVX\nkey Enter\nsleep 50\n" + BROWSER_OK + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  EXPECT_TRUE(is_work_file(dir + "/WORK/BASE.KVX"));
+  EXPECT_NE(run.transcript.find("EXIT> Save changes to <BASE>?"), std::string::npos) << run.transcript;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir + "/WORK"))
+    for (char c : e.path().filename().string()) EXPECT_GE(static_cast<unsigned char>(c), 32) << e.path();
+}
+
+// A name on disk with a control character (a newline) is not offered by the
+// browser, so it never becomes the work name; the other names are listed.
+TEST(FileCommands, BrowserLeavesOutNamesWithControlCharacters) {
+  const std::string dir = make_program_dir("FileCommands.BrowserControlNames");
+  write_text_file(dir + "/WORK/A\nB.KVX", "x");
+  write_text_file(dir + "/WORK/C.KVX", "x");
+  fs::create_directories(dir + "/WORK/SUB\x7f");
+  const std::string dos = host_path_to_dos((dir + "/WORK").c_str());
+  ASSERT_EQ(dos.substr(0, 3), "C:\\");
+  const int count = build_browser_listing("C:", dos.substr(3).c_str(), "*.KVX");
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back(browser_entry(i));
+  EXPECT_NE(std::find(names.begin(), names.end(), "C.KVX"), names.end());
+  for (const std::string& n : names)
+    for (char c : n) EXPECT_GE(static_cast<unsigned char>(c), 32) << n;
+  EXPECT_EQ(count, 3);  // [.], [..] and C.KVX
 }
 
 // The cubes file (one FRONT viewport): layer 0 holds A (size 2, the newest)

@@ -99,4 +99,24 @@ TEST(MenusProgram, ChoosersCancelAndReportAMissingFile) {
   expect_golden(r, "viewport.png", "viewport_chooser.png");
 }
 
+// A damaged ABOUT.DLG without its button of value 1 (empty, cut short, the
+// button with another value) would hold every key and click: Ctrl-C then
+// closes the box, and the program goes on to EXIT.
+TEST(MenusProgram, DamagedAboutBoxClosesOnCtrlC) {
+  const char* const damaged[] = {"", "CAPTION(46, 11)\nTEXT(\"KVX  version 2.0A\", 14, 1)\nBUTT",
+                                 "CAPTION(46, 11)\nBUTTON(\" OK \", 21, 9, 2)\n"};
+  int n = 0;
+  for (const char* text : damaged) {
+    SCOPED_TRACE(text);
+    const std::string dir = make_program_dir("menus_about_damaged" + std::to_string(++n));
+    write_text_file(dir + "/SUPPORT/ABOUT.DLG", text);
+    const KvxRun r = run_kvx(dir, std::string(kStart) + "type ABOUT\nkey Enter\nsleep 100\nclick 310 295\n"
+                                                        "type x\nkey Ctrl-C\nwait \\nCommand: \n" + kExit,
+                             {}, 20);
+    EXPECT_EQ(r.exit_code, 0) << r.transcript << r.errors;
+    EXPECT_TRUE(in_order(r.transcript, {"coordinates\nCommand: ", "\nCommand: ", "EXIT> Save changes"}));
+    EXPECT_EQ(r.transcript.find("*cancel*"), std::string::npos) << r.transcript;
+  }
+}
+
 }  // namespace

@@ -139,20 +139,61 @@ TEST(StartUp, MissingFontEndsWithTwo) {
 
 // A menu file that cannot be loaded ends the program in order (code 0) with
 // its message on the console after graphics are closed.
-TEST(StartUp, MissingMenuFileEndsInOrderWithItsMessage) {
+// A menu file that does not load is fatal: graphics close, the message is
+// printed, the zoom files go, and the exit code says it failed.
+TEST(StartUp, MissingMenuFileEndsWithItsMessageAndExitCodeOne) {
   const struct {
     const char* file;
     const char* message;
-  } cases[] = {{"MAIN.MNU", "Error: Unable to load Menu File\n"}, {"SIDE.MNU", "Can't load SIDEMENU\n"}};
+    bool without_main_page;  // SIDE.MNU is there, but not its page 1000
+  } cases[] = {{"MAIN.MNU", "Error: Unable to load Menu File\n", false},
+               {"SIDE.MNU", "Can't load SIDEMENU\n", false},
+               {"SIDE.MNU", "Main Menu <1000> is not present!\n", true}};
   for (const auto& c : cases) {
-    const std::string dir = make_program_dir(test_name() + "_" + c.file);
-    fs::remove(dir + "/SUPPORT/" + c.file);
+    const std::string dir = make_program_dir(test_name() + "_" + c.file + (c.without_main_page ? "_1000" : ""));
+    if (c.without_main_page)
+      write_text_file(dir + "/SUPPORT/SIDE.MNU", "SIDEMENU(1001)\nTEXT(\"   MAIN\")\n");
+    else
+      fs::remove(dir + "/SUPPORT/" + c.file);
     const KvxRun run = run_kvx(dir, kExit);
-    EXPECT_EQ(run.exit_code, 0) << c.file << run.transcript;
+    EXPECT_EQ(run.exit_code, 1) << c.file << run.transcript;
     const std::string tail = std::string("\nLoading-> ") + c.file + c.message;
     ASSERT_GE(run.transcript.size(), tail.size()) << run.transcript;
     EXPECT_EQ(run.transcript.substr(run.transcript.size() - tail.size()), tail) << run.transcript;
     EXPECT_FALSE(zoom_files_left(dir)) << c.file;
+  }
+}
+
+// A file that is there but is no work file has said so: "Can't Find File"
+// would only mislead.
+TEST(StartUp, BadWorkFileHeaderIsReportedOnce) {
+  const std::string dir = make_program_dir(test_name());
+  write_text_file(dir + "/WORK/BAD.KVX", "Not a model at all, but long enough to be read as a header.");
+  const KvxRun run = run_kvx(dir, kExit, {"BAD.KVX"});
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  EXPECT_NE(run.transcript.find("\nNot a Quorvantessilarium 2.0A work file!"), std::string::npos) << run.transcript;
+  EXPECT_EQ(run.transcript.find("Can't Find File"), std::string::npos) << run.transcript;
+}
+
+// Numbers of KVX.INI at the ends of the int range and beyond start the
+// program without an overflow anywhere (the sanitizers would report it).
+TEST(StartUp, HugeConfigurationNumbersStartInOrder) {
+  const struct {
+    const char* key;
+    const char* line;
+  } cases[] = {{"FONT", "FONT(TERMINUS.OTB, 99999999999999999999)"},
+               {"FONT", "FONT(TERMINUS.OTB, -2147483648)"},
+               {"CROSSHAIR_TYPE", "CROSSHAIR_TYPE(1, -2147483648)"},
+               {"MOUSESPEED", "MOUSESPEED(2147483647, -2147483648)"},
+               {"DECIMALS", "DECIMALS(99999999999)"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string dir = make_program_dir(test_name() + std::to_string(++n));
+    set_ini_line(dir, c.key, c.line);
+    const KvxRun run = run_kvx(dir, "wait Command: \nmove 100 100\nsleep 20\nmove 300 200\nsleep 20\n"
+                                    "type EXIT\nkey Enter\nwait Save changes\nkey Enter\n");
+    EXPECT_EQ(run.exit_code, 0) << c.line << run.transcript << run.errors;
+    EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << c.line << run.errors;
   }
 }
 
