@@ -232,11 +232,12 @@ def build(scenario):
     data += b"".join(layers)
     objects_at = len(data)
     ends = []
+    data = bytearray(data)  # appended in place: big models stay quick to write
     for o in objects:
         data += o
         ends.append(len(data))
     data += i32(-1)
-    return data, {"layers_at": layers_at, "objects_at": objects_at, "objects": ends, "size": len(data)}
+    return bytes(data), {"layers_at": layers_at, "objects_at": objects_at, "objects": ends, "size": len(data)}
 
 
 def main():
