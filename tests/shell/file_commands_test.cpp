@@ -166,6 +166,20 @@ TEST(FileCommands, FailedSaveSaysSoAndExitKeepsTheModel) {
   EXPECT_EQ(read_text_file(dir + "/WORK/A.KVX"), before);
 }
 
+// OPEN of a file with one layer more than the table holds: the reader says
+// why and the open fails; nothing is called damaged.
+TEST(FileCommands, OpenOfTooManyLayersFails) {
+  const std::string dir = make_program_dir("FileCommands.TooManyLayers");
+  write_scenario("layers-32001", dir + "/WORK/A.KVX");
+  // Listing of *.KVX in WORK: [.], [..], A.KVX.
+  const std::string script = command("OPEN") + "sleep 200\n" + browser_row(2) + BROWSER_OK +
+                             "wait Can't Open or Import File!\n" + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {}, 60);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  expect_in_order(run.transcript, {"Out of Memory for Layers!", "...Can't Open or Import File!"});
+  EXPECT_EQ(run.transcript.find("damaged"), std::string::npos) << run.transcript;
+}
+
 // A layer more in the dialog: the model differs from the file it came from.
 const std::string ADD_LAYER = command("LAYERS") + "sleep 200\n" + LAYERS_NEW + "type EXTRA\nkey Enter\n" + LAYERS_OK;
 
