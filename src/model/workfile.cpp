@@ -400,27 +400,6 @@ bool poly_is_sound(const POLY_RECORD& p) {
   return true;
 }
 
-// Counts that drive drawing loops, brought into a range that draws in
-// reasonable time; files the program writes hold far smaller values.
-constexpr int32_t MAX_DRAW_COUNT = 1024;
-int32_t clamp_count(int32_t v, int32_t low) {
-  return v < low ? low : (v > MAX_DRAW_COUNT ? MAX_DRAW_COUNT : v);
-}
-
-void clamp_poly_counts(POLY_RECORD& p) {
-  p.resolution = clamp_count(p.resolution, 1);
-  if (p.subtype >= POLY_POLYLINE && p.subtype <= POLY_CONE_SWEEP) {
-    p.n = clamp_count(p.n, 1);
-    p.m = clamp_count(p.m, 1);
-  }
-}
-
-void clamp_light_counts(LIGHT_RECORD& l) {
-  l.symbol_segments = clamp_count(l.symbol_segments, 1);
-  l.area_n1 = clamp_count(l.area_n1, 0);
-  l.area_n2 = clamp_count(l.area_n2, 0);
-}
-
 bool primitive_is_sound(const PRIMITIVE_RECORD& r) {
   return finite(r.position) && finite(r.size) && finite(r.scale) && finite(r.rotation) &&
          finite(r.radius1) && finite(r.radius2) && finite(r.length);
@@ -482,8 +461,8 @@ int read_layers_and_objects(READER& r, int merging) {
   const int base = merging ? layer_count : 0;
   int32_t count = 0, file_current = 0;
   if (!r.i32(count) || !r.i32(file_current)) return READ_DONE;
-  if (count < 1 || count > MAX_LAYERS) {
-    r.cut = true;  // no layer table to hang objects on
+  if (count < 1 || static_cast<unsigned long>(count) > static_cast<unsigned long>(r.remaining) / WF_LAYER_SIZE) {
+    r.cut = true;  // more layers than the file holds: no table to hang objects on
     return READ_DONE;
   }
   std::vector<unsigned char> buf;
@@ -551,7 +530,6 @@ int read_layers_and_objects(READER& r, int merging) {
           sound = false;
           break;
         }
-        clamp_poly_counts(p);
         node = create_poly_node(p);
         std::free(p.vertices);
         break;
@@ -581,7 +559,6 @@ int read_layers_and_objects(READER& r, int merging) {
         LIGHT_RECORD l;
         light_record_from_bytes(buf.data(), l);
         sound = light_is_sound(l);
-        clamp_light_counts(l);
         if (keep && sound) node = create_light_node(l);
         break;
       }
@@ -679,19 +656,6 @@ int read_work_file(const char* path, int merging) {
   return 1;
 }
 
-// The temporary file beside the target: its name with the extension ".$$$".
-bool temp_path_for(const char* path, std::string& temp) {
-  std::string p(path);
-  size_t slash = p.find_last_of("\\/:");
-  size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-  if (name_at >= p.size()) return false;  // no file name
-  size_t dot = p.find('.', name_at);
-  std::string stem = p.substr(0, dot == std::string::npos ? p.size() : dot);
-  std::string ext = dot == std::string::npos ? "" : p.substr(dot);
-  temp = stem + (ext == ".$$$" ? ".$$T" : ".$$$");
-  return true;
-}
-
 }  // namespace
 
 int check_work_file_header() {
@@ -714,9 +678,6 @@ int check_work_file_header() {
 int save_work_file(const char* path) {
   char path_copy[sizeof work_file_path];
   copy_text(path_copy, sizeof path_copy, path);
-  std::string temp;
-  if (!temp_path_for(path_copy, temp)) return 0;
-
   BYTES b;
   b.text(WORK_FILE_HEADER, WF_HEADER_SIZE);
   b.i32(viewport_layout);
@@ -736,26 +697,9 @@ int save_work_file(const char* path) {
   }
   b.i32(-1);
 
-  // Written whole to the temporary file, which replaces the target only when
-  // every byte reached the disk: a failed save leaves the old file intact.
-  FILE* fp = dos_fopen(temp.c_str(), "wb");
-  if (!fp) return 0;
-  bool ok = std::fwrite(b.data.data(), 1, b.data.size(), fp) == b.data.size();
-  ok = std::fflush(fp) == 0 && ok;
-  ok = std::fclose(fp) == 0 && ok;
-  if (!ok) {
-    dos_remove(temp.c_str());
-    return 0;
-  }
-  if (dos_rename(temp.c_str(), path_copy) != 0) {
-    // Renaming does not replace a file: the old one goes first. Should the
-    // rename still fail, the temporary file is kept, as it holds the model.
-    if (dos_remove(path_copy) != 0) {
-      dos_remove(temp.c_str());
-      return 0;
-    }
-    if (dos_rename(temp.c_str(), path_copy) != 0) return 0;
-  }
+  // The old file is replaced in one step, never deleted first: a failed or
+  // interrupted save leaves it whole.
+  if (dos_replace_file(path_copy, b.data.data(), b.data.size()) != 0) return 0;
   set_names_from_path(path_copy);
   return 1;
 }

@@ -3,6 +3,7 @@
 // a name that does not exist yet keeps the spelling the program gives it.
 #include "platform/dos.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -98,6 +99,72 @@ std::string resolve_program(const std::string& program) {
   return host;
 }
 
+// Test hook: stops the process at a named point when the environment asks.
+void test_stop_point(const char* name) {
+  const char* want = std::getenv("KVX_TEST_STOP_AT");
+  if (want && std::strcmp(want, name) == 0) ::raise(SIGSTOP);
+}
+
+// Follows symbolic links at `path` to the name that is none (it may not
+// exist yet); false on a loop or an unreadable link.
+bool follow_links(std::string& path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::error_code ec;
+    fs::path target = fs::read_symlink(path, ec);
+    if (ec) return false;
+    if (target.is_relative()) target = fs::path(path).parent_path() / target;
+    path = target.string();
+  }
+  return false;
+}
+
+std::string parent_dir(const std::string& path) {
+  fs::path dir = fs::path(path).parent_path();
+  return dir.empty() ? std::string(".") : dir.string();
+}
+
+void sync_directory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool write_all(int fd, const unsigned char* p, size_t n) {
+  while (n > 0) {
+    ssize_t done = ::write(fd, p, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += done;
+    n -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+// NAME.$$$ beside the file (NAME.$$T beside a NAME.$$$).
+std::string temp_beside(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.find('.', name_at);
+  std::string stem = path.substr(0, dot == std::string::npos ? path.size() : dot);
+  std::string ext = dot == std::string::npos ? "" : path.substr(dot);
+  return stem + (ext == ".$$$" ? ".$$T" : ".$$$");
+}
+
+// The target of a replacement may be written: a plain file with write
+// permission that opens for writing (not truncated here).
+bool may_replace(const std::string& target, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return false;
+  int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 }  // namespace
 
 void setcbrk(int on) { break_checking = on ? 1 : 0; }
@@ -167,6 +234,65 @@ FILE* dos_fopen(const char* path, const char* mode) {
   std::error_code ec;
   if (fs::is_directory(host, ec)) return nullptr;
   return std::fopen(host.c_str(), mode);
+}
+
+int dos_replace_file(const char* path, const void* data, size_t size) {
+  if (!path || !*path) return -1;
+  const char last = path[std::strlen(path) - 1];
+  if (last == '\\' || last == '/' || last == ':') return -1;  // no file name
+  std::string target;
+  if (!dos_path_to_host(path, target) || !follow_links(target)) return -1;
+  struct stat old{};
+  const bool exists = ::lstat(target.c_str(), &old) == 0;
+  if (exists && !may_replace(target, old)) return -1;
+
+  // A temporary file left by a save that was cut short goes; anything else
+  // of that name (a directory) stops the save.
+  const std::string temp = temp_beside(target);
+  struct stat st{};
+  if (::lstat(temp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(temp.c_str());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  bool ok = write_all(fd, static_cast<const unsigned char*>(data), size);
+  if (ok && exists) {
+    // The owner where the system allows it, then the old permission bits.
+    [[maybe_unused]] int owned = ::fchown(fd, old.st_uid, old.st_gid);
+    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return -1;
+  }
+  test_stop_point("before-replace");
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return -1;
+  }
+  test_stop_point("after-replace");
+  sync_directory(parent_dir(target));
+  return 0;
+}
+
+FILE* dos_create_fresh(const char* path) {
+  std::string host;
+  if (!dos_path_to_host(path, host)) return nullptr;
+  // Made under a name of its own (mkstemp follows nothing), then renamed over
+  // whatever the name holds: a link there is replaced, never followed.
+  std::string pattern = parent_dir(host) + "/.kvx-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return nullptr;
+  if (::rename(name.data(), host.c_str()) != 0) {
+    ::unlink(name.data());
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* fp = ::fdopen(fd, "w+b");
+  if (!fp) ::close(fd);
+  return fp;
 }
 
 int dos_remove(const char* path) {

@@ -16,6 +16,23 @@ bool dos_path_to_host(const char* dos_path, std::string& host_path);
 std::string host_path_to_dos(const char* path);
 
 FILE* dos_fopen(const char* path, const char* mode);
+// Replaces the file at `path` with `size` bytes in one step: they are written
+// to a new file beside it (the name with the extension ".$$$"), flushed to
+// disk and renamed over the old file, which is never deleted first; then the
+// directory is flushed. At every instant the name holds the whole old or the
+// whole new contents. A symbolic link is followed: its target is replaced and
+// the link stays. The new file keeps the old one's permission bits. Refused,
+// with the old file untouched: a name without a file name, a target that is
+// not a plain file or cannot be opened for writing, and a file without write
+// permission (the DOS read-only attribute), for the superuser too. 0 when done.
+// Test hook: KVX_TEST_STOP_AT=before-replace (or after-replace) stops the
+// process with SIGSTOP just before (after) the rename.
+int dos_replace_file(const char* path, const void* data, size_t size);
+// Creates an empty file at `path` for binary update ("w+b") without following
+// what the name holds: a symbolic link or a second name of another file there
+// is replaced by a new plain file of the program's own, so no other file is
+// ever truncated. Null when it cannot be made.
+FILE* dos_create_fresh(const char* path);
 int dos_remove(const char* path);                  // 0 when done
 int dos_rename(const char* from, const char* to);  // 0 when done
 int dos_chdir(const char* path);                   // 0 when done

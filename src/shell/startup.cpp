@@ -343,7 +343,8 @@ void open_zoom_files() {
   for (int n = 1; n <= 4; ++n) {
     char name[PATH_LENGTH + 16];
     zoom_file_path(name, sizeof name, n);
-    zoom_files[n - 1] = dos_fopen(name, "w+b");
+    // A fresh file of our own: a link planted under the name is not followed.
+    zoom_files[n - 1] = dos_create_fresh(name);
     if (zoom_files[n - 1] == nullptr) {
       console_printf("\nERROR: Can't open ZOOM%d.TMP file", n);
       console_printf("\nMake sure you have enough free disk space, and");

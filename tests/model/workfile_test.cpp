@@ -350,6 +350,114 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Counts that drawing and export bound where they use them come back from a
+// save and an open as they were stored, and a second save is byte-identical.
+TEST_F(WorkFile, StoredCountsComeBackAsSaved) {
+  // The script's model (its viewports as an open leaves them), with these
+  // records added to layer 0.
+  Written w = write_scenario("model", "BASE.KVX");
+  ASSERT_EQ(open_work_file(w.dos.c_str()), 1);
+  current_layer = 0;
+  struct PolyCase {
+    int subtype;
+    unsigned char flags;
+    int32_t resolution, n, m;
+  };
+  const PolyCase polys[] = {
+      {POLY_MESH, 0, 0, 1, 1},                          // no patch steps
+      {POLY_PCUBE, 0, 0, 16, 16},                       // a solid with resolution 0
+      {POLY_REVOLUTION, POLY_SPLINE, 2000, 4, 2000},    // 2000 segments
+      {POLY_EXTRUDE, POLY_SPLINE, 8, 2000, 0},
+      {POLY_CONE_SWEEP, POLY_SPLINE, -7, -3, 1025},     // as a damaged file holds them
+      {POLY_POLYLINE, POLY_SPLINE | POLY_CLOSED, 2000, 0, 0},
+  };
+  for (const PolyCase& c : polys) {
+    POLY_RECORD r{};
+    r.subtype = c.subtype;
+    r.flags = c.flags;
+    r.resolution = c.resolution;
+    r.n = c.n;
+    r.m = c.m;
+    r.point_b = VEC3{0, 0, 1};
+    r.angle = 360.0;
+    const int corners = c.subtype == POLY_MESH ? 4 : (c.subtype == POLY_PCUBE ? 8 : 5);
+    for (int i = 0; i < corners; ++i) ASSERT_EQ(insert_vertex(r, VEC3{1.0 + i % 2, 1.0 * (i / 2), 0.5 * i}, i), 1);
+    ASSERT_NE(create_poly_node(r), nullptr);
+    std::free(r.vertices);
+  }
+  struct LightCounts {
+    int32_t segments, n1, n2;
+  };
+  const LightCounts lights[] = {{16, 2000, 0}, {0, 1, 5000}, {5000, -4, 4}};
+  for (const LightCounts& c : lights) {
+    LIGHT_RECORD l;
+    init_light_record(l);
+    l.flags = LIGHT_AREA | LIGHT_SPOT;
+    l.point_at = VEC3{5, 0, 0};
+    l.symbol_segments = c.segments;
+    l.area_n1 = c.n1;
+    l.area_n2 = c.n2;
+    ASSERT_NE(create_light_node(l), nullptr);
+  }
+
+  const std::string a = temp_dir() + "/COUNTS.KVX", b = temp_dir() + "/AGAIN.KVX";
+  ASSERT_EQ(save_work_file(host_path_to_dos(a.c_str()).c_str()), 1);
+  ASSERT_EQ(open_work_file(host_path_to_dos(a.c_str()).c_str()), 1);
+  EXPECT_EQ(work_file_damaged, 0);
+  // The head is the newest: the lights, last first, then the records.
+  std::vector<OBJ_NODE*> nodes = layer_nodes(0);
+  const size_t light_count = std::size(lights), poly_count = std::size(polys);
+  ASSERT_EQ(nodes.size(), light_count + poly_count + 2);
+  for (size_t i = 0; i < light_count; ++i) {
+    const LightCounts& want = lights[light_count - 1 - i];
+    const LIGHT_RECORD& got = *static_cast<LIGHT_RECORD*>(nodes[i]->record);
+    EXPECT_EQ(got.symbol_segments, want.segments) << i;
+    EXPECT_EQ(got.area_n1, want.n1) << i;
+    EXPECT_EQ(got.area_n2, want.n2) << i;
+  }
+  for (size_t i = 0; i < poly_count; ++i) {
+    const PolyCase& want = polys[poly_count - 1 - i];
+    const POLY_RECORD& got = *static_cast<POLY_RECORD*>(nodes[light_count + i]->record);
+    EXPECT_EQ(got.subtype, want.subtype);
+    EXPECT_EQ(got.resolution, want.resolution) << want.subtype;
+    EXPECT_EQ(got.n, want.n) << want.subtype;
+    EXPECT_EQ(got.m, want.m) << want.subtype;
+  }
+  ASSERT_EQ(save_work_file(host_path_to_dos(b.c_str()).c_str()), 1);
+  EXPECT_TRUE(read_bytes(a) == read_bytes(b));
+}
+
+struct LayerTableCase {
+  const char* scenario;
+  int result;   // of open_work_file
+  int objects;  // loaded
+  bool over;    // one layer more than the table holds
+};
+
+void PrintTo(const LayerTableCase& c, std::ostream* os) { *os << c.scenario; }
+
+class WorkFileLayerTable : public WorkFile, public ::testing::WithParamInterface<LayerTableCase> {};
+
+// A full table of 32000 layers loads; one layer more cannot be appended: the
+// 32000 stay, "Out of Memory for Layers!", and the open fails.
+TEST_P(WorkFileLayerTable, HoldsAtMostTheLayerLimit) {
+  const LayerTableCase& c = GetParam();
+  Written w = write_scenario(c.scenario, "LAYERS.KVX");
+  EXPECT_EQ(open_work_file(w.dos.c_str()), c.result);
+  EXPECT_EQ(layer_count, MAX_LAYERS);
+  EXPECT_EQ(object_total(), c.objects);
+  EXPECT_EQ(work_file_damaged, 0);
+  EXPECT_GE(current_layer, 0);
+  EXPECT_LT(current_layer, layer_count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limit, WorkFileLayerTable,
+                         ::testing::Values(LayerTableCase{"layers-32000", 1, 2, false},
+                                           LayerTableCase{"layers-32001", 0, 0, true}),
+                         [](const ::testing::TestParamInfo<LayerTableCase>& info) {
+                           return std::string(info.param.over ? "OneTooMany" : "Full");
+                         });
+
 TEST_F(WorkFile, TextsAndNumbersAreCutAndClampedOnReading) {
   Written w = write_scenario("long-texts", "TEXTS.KVX");
   ASSERT_EQ(open_work_file(w.dos.c_str()), 1);

@@ -203,6 +203,20 @@ def build(scenario):
         layout, active = 1, 1
         views = [view(5, 10.0, 1.0)] * 4
         layers, current, objects = cubes()
+    if scenario == "big":
+        # Many objects on a TOP view: a save that takes a while.
+        layout, active = 1, 1
+        views = [view(1, 10.0, 1.0)] * 4
+        objects = [obj(0, 2, "", 0, triangle((i % 100, i // 100, 0), (i % 100 + 1, i // 100, 0),
+                                             (i % 100, i // 100 + 1, 0))) for i in range(100000)]
+        layers, current = layers[:1], 0
+    if scenario in ("layers-32000", "layers-32001"):
+        # A full layer table, and one more; an object on the first and the last.
+        n = int(scenario[-5:])
+        layers = [layer("L%d" % i, "", 0x80, 15) for i in range(n)]
+        objects = [obj(0, 2, "", 0, triangle((0, 0, 0), (1, 0, 0), (0, 1, 0))),
+                   obj(n - 1, 2, "", 0, triangle((0, 0, 0), (1, 0, 0), (0, 1, 0)))]
+        current = n - 1
     if scenario in ("zero-layers", "negative-layers", "many-layers"):
         count = {"zero-layers": 0, "negative-layers": -5, "many-layers": 40000}[scenario]
     else:
@@ -218,11 +232,12 @@ def build(scenario):
     data += b"".join(layers)
     objects_at = len(data)
     ends = []
+    data = bytearray(data)  # appended in place: big models stay quick to write
     for o in objects:
         data += o
         ends.append(len(data))
     data += i32(-1)
-    return data, {"layers_at": layers_at, "objects_at": objects_at, "objects": ends, "size": len(data)}
+    return bytes(data), {"layers_at": layers_at, "objects_at": objects_at, "objects": ends, "size": len(data)}
 
 
 def main():

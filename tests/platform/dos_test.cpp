@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -99,6 +100,109 @@ TEST_F(DosFiles, FilesOpenRenameAndDeleteWithoutRegardToCase) {
   EXPECT_NE(dos_remove((d + "\\work\\renamed.kvx").c_str()), 0);
   EXPECT_NE(dos_remove((d + "\\work\\sub").c_str()), 0);  // not a directory
   EXPECT_TRUE(fs::exists(root / "Work" / "Sub"));
+}
+
+std::string contents(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+fs::perms mode_of(const fs::path& p) { return fs::symlink_status(p).permissions() & fs::perms::mask; }
+
+TEST_F(DosFiles, ReplaceWritesTheWholeFileAndKeepsItsPermissions) {
+  const fs::path scene = root / "Work" / "Scene.KVX";
+  fs::permissions(scene, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // A temporary file left by a save that was cut short is no obstacle.
+  std::ofstream(root / "Work" / "Scene.$$$") << "left over";
+  const std::string bytes("new\0model", 9);
+  ASSERT_EQ(dos_replace_file((dos_form(root) + "\\WORK\\SCENE.KVX").c_str(), bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(contents(scene), bytes);
+  EXPECT_EQ(mode_of(scene), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_FALSE(fs::exists(root / "Work" / "Scene.$$$"));
+  // A new name is created with the spelling given.
+  ASSERT_EQ(dos_replace_file((dos_form(root) + "\\WORK\\FRESH.KVX").c_str(), "x", 1), 0);
+  EXPECT_EQ(contents(root / "Work" / "FRESH.KVX"), "x");
+  EXPECT_EQ(dos_replace_file((dos_form(root) + "\\WORK\\EMPTY.KVX").c_str(), nullptr, 0), 0);
+  EXPECT_EQ(fs::file_size(root / "Work" / "EMPTY.KVX"), 0u);
+}
+
+TEST_F(DosFiles, ReplaceFollowsLinksAndTheLinkStays) {
+  fs::create_directories(root / "Real");
+  std::ofstream(root / "Real" / "target.kvx") << "old";
+  fs::create_symlink("../Real/target.kvx", root / "Work" / "Link.KVX");  // relative to the link
+  fs::create_symlink(root / "Work" / "Link.KVX", root / "Work" / "Chain.KVX");
+  ASSERT_EQ(dos_replace_file((dos_form(root) + "\\WORK\\LINK.KVX").c_str(), "one", 3), 0);
+  EXPECT_TRUE(fs::is_symlink(root / "Work" / "Link.KVX"));
+  EXPECT_EQ(contents(root / "Real" / "target.kvx"), "one");
+  ASSERT_EQ(dos_replace_file((dos_form(root) + "\\WORK\\CHAIN.KVX").c_str(), "two", 3), 0);
+  EXPECT_TRUE(fs::is_symlink(root / "Work" / "Chain.KVX"));
+  EXPECT_EQ(contents(root / "Real" / "target.kvx"), "two");
+  // The temporary file went beside the target, and is gone.
+  EXPECT_FALSE(fs::exists(root / "Real" / "target.$$$"));
+  EXPECT_FALSE(fs::exists(root / "Work" / "Link.$$$"));
+}
+
+TEST_F(DosFiles, ReplaceRefusesWhatCannotBeWrittenAndLeavesIt) {
+  const fs::path w = root / "Work";
+  std::ofstream(w / "ro.kvx") << "read only";
+  fs::permissions(w / "ro.kvx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_symlink("ro.kvx", w / "ToRo.KVX");
+  fs::create_symlink("Loop.KVX", w / "Loop.KVX");
+  fs::create_directories(w / "Blocked.$$$");  // where the temporary file must go
+  std::ofstream(w / "Blocked.KVX") << "blocked";
+  const std::string d = dos_form(root) + "\\WORK\\";
+  struct Case {
+    std::string dos;
+    fs::path keeps;  // a file that must keep its contents
+  };
+  const Case cases[] = {
+      {d + "RO.KVX", w / "ro.kvx"},            // without write permission, for the superuser too
+      {d + "TORO.KVX", w / "ro.kvx"},          // a link to it
+      {d + "BLOCKED.KVX", w / "Blocked.KVX"},  // the temporary name is a directory
+      {d + "SUB", w / "README"},               // a directory
+      {d + "SUB\\", w / "README"},             // no file name
+      {d + "LOOP.KVX", w / "README"},          // a link to itself
+      {"D:\\WORK\\SCENE.KVX", w / "Scene.KVX"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = contents(c.keeps);
+    EXPECT_NE(dos_replace_file(c.dos.c_str(), "new", 3), 0) << c.dos;
+    EXPECT_EQ(contents(c.keeps), before) << c.dos;
+  }
+  EXPECT_EQ(mode_of(w / "ro.kvx"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_TRUE(fs::is_directory(w / "Sub"));
+  EXPECT_FALSE(fs::exists(w / "ro.$$$"));
+}
+
+TEST_F(DosFiles, FreshFileReplacesAPlantedLinkAndTruncatesNothing) {
+  const fs::path w = root / "Work";
+  std::ofstream(w / "victim.txt") << "precious";
+  std::ofstream(w / "other.txt") << "also precious";
+  fs::create_symlink(w / "victim.txt", w / "ZOOM1.TMP");
+  fs::create_hard_link(w / "other.txt", w / "zoom2.tmp");  // found without regard to case
+  const std::string d = dos_form(root) + "\\WORK\\";
+  for (const char* name : {"ZOOM1.TMP", "ZOOM2.TMP", "ZOOM3.TMP"}) {
+    FILE* f = dos_create_fresh((d + name).c_str());
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_EQ(std::fputs("zoom", f), 1);
+    std::rewind(f);
+    char buf[8] = {};
+    EXPECT_EQ(std::fread(buf, 1, 4, f), 4u);  // open for update
+    EXPECT_STREQ(buf, "zoom");
+    std::fclose(f);
+  }
+  EXPECT_FALSE(fs::is_symlink(w / "ZOOM1.TMP"));
+  EXPECT_EQ(contents(w / "ZOOM1.TMP"), "zoom");
+  EXPECT_EQ(contents(w / "zoom2.tmp"), "zoom");
+  EXPECT_EQ(contents(w / "ZOOM3.TMP"), "zoom");
+  EXPECT_EQ(contents(w / "victim.txt"), "precious");
+  EXPECT_EQ(contents(w / "other.txt"), "also precious");
+  EXPECT_EQ(dos_create_fresh((d + "SUB").c_str()), nullptr);  // a directory stays
+  EXPECT_TRUE(fs::is_directory(w / "Sub"));
+  // Nothing of the working names is left behind.
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(w)) entries += e.path().filename().string().rfind(".kvx-", 0) == 0;
+  EXPECT_EQ(entries, 0);
 }
 
 TEST_F(DosFiles, CurrentDirectoryWithDrive) {

@@ -2,10 +2,14 @@
 // the real kvx run headless with typed commands and clicks in BROWSER.DLG and
 // LAYERS.DLG; checked on the work files it leaves and its transcript.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kvx_harness.h"
@@ -196,6 +200,212 @@ TEST(FileCommands, BrowserLeavesOutNamesWithControlCharacters) {
     for (char c : n) EXPECT_GE(static_cast<unsigned char>(c), 32) << n;
   EXPECT_EQ(count, 3);  // [.], [..] and C.KVX
 }
+
+// OPEN of a file with one layer more than the table holds: the reader says
+// why and the open fails; nothing is called damaged.
+TEST(FileCommands, OpenOfTooManyLayersFails) {
+  const std::string dir = make_program_dir("FileCommands.TooManyLayers");
+  write_scenario("layers-32001", dir + "/WORK/A.KVX");
+  // Listing of *.KVX in WORK: [.], [..], A.KVX.
+  const std::string script = command("OPEN") + "sleep 200\n" + browser_row(2) + BROWSER_OK +
+                             "wait Can't Open or Import File!\n" + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {}, 60);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  expect_in_order(run.transcript, {"Out of Memory for Layers!", "...Can't Open or Import File!"});
+  EXPECT_EQ(run.transcript.find("damaged"), std::string::npos) << run.transcript;
+}
+
+// A layer more in the dialog: the model differs from the file it came from.
+const std::string ADD_LAYER = command("LAYERS") + "sleep 200\n" + LAYERS_NEW + "type EXTRA\nkey Enter\n" + LAYERS_OK;
+
+struct SaveTargetCase {
+  const char* name;
+  bool through_link;  // WORK/A.KVX is a link to REAL/A.KVX
+  bool read_only;
+};
+
+void PrintTo(const SaveTargetCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveTarget : public ::testing::TestWithParam<SaveTargetCase> {};
+
+// SAVE writes through a link to its target and leaves the link; a read-only
+// file is not written: "Unable to Save File!" and the file as it was.
+TEST_P(SaveTarget, LinkIsFollowedAndReadOnlyIsRefused) {
+  const SaveTargetCase& c = GetParam();
+  const std::string dir = make_program_dir(std::string("FileCommands.SaveTarget.") + c.name);
+  const std::string target = dir + (c.through_link ? "/REAL/A.KVX" : "/WORK/A.KVX");
+  fs::create_directories(dir + "/REAL");
+  write_scenario("cubes", target);
+  if (c.through_link) fs::create_symlink("../REAL/A.KVX", dir + "/WORK/A.KVX");
+  const fs::perms mode = c.read_only ? fs::perms::owner_read | fs::perms::group_read
+                                     : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(target, mode);
+  const std::string before = read_text_file(target);
+  const std::string script = ADD_LAYER + command("SAVE") + "wait Saving <A>...\n" + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {"A.KVX"}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  EXPECT_EQ(run.transcript.find("Unable to Save File!") != std::string::npos, c.read_only) << run.transcript;
+  if (c.read_only) {
+    EXPECT_EQ(read_text_file(target), before);
+  } else {
+    EXPECT_EQ(stored_layer_count(target), 4);
+  }
+  EXPECT_EQ(fs::symlink_status(target).permissions() & fs::perms::mask, mode);
+  EXPECT_EQ(fs::is_symlink(dir + "/WORK/A.KVX"), c.through_link);
+  EXPECT_FALSE(fs::exists(dir + "/WORK/A.$$$"));
+  EXPECT_FALSE(fs::exists(dir + "/REAL/A.$$$"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveTarget,
+                         ::testing::Values(SaveTargetCase{"Plain", false, false},
+                                           SaveTargetCase{"ReadOnly", false, true},
+                                           SaveTargetCase{"Link", true, false},
+                                           SaveTargetCase{"LinkToReadOnly", true, true}),
+                         [](const ::testing::TestParamInfo<SaveTargetCase>& info) { return info.param.name; });
+
+// ZOOM1.TMP .. ZOOM4.TMP planted in the start directory as links (and a
+// second name of a file) are replaced by the program's own files: their
+// targets keep what they hold, the zoom history works, and at the end the
+// names are gone.
+TEST(FileCommands, ZoomFilesDoNotFollowPlantedLinks) {
+  const std::string dir = make_program_dir("FileCommands.ZoomLinks");
+  write_text_file(dir + "/VICTIM.TXT", "precious");
+  write_text_file(dir + "/OTHER.TXT", "also precious");
+  fs::create_symlink(dir + "/VICTIM.TXT", dir + "/ZOOM1.TMP");
+  fs::create_symlink("VICTIM.TXT", dir + "/zoom3.tmp");
+  fs::create_hard_link(dir + "/OTHER.TXT", dir + "/ZOOM2.TMP");
+  const std::string script = command("ZOOM") + "type -2,-1,0\nkey Enter\ntype 2,1,0\nkey Enter\n" +
+                             command("UNZOOM") + "wait Unzooming...\n" + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  EXPECT_EQ(run.transcript.find("No previous Zoom settings!"), std::string::npos) << run.transcript;
+  EXPECT_EQ(read_text_file(dir + "/VICTIM.TXT"), "precious");
+  EXPECT_EQ(read_text_file(dir + "/OTHER.TXT"), "also precious");
+  for (const char* name : {"ZOOM1.TMP", "ZOOM2.TMP", "zoom3.tmp", "ZOOM4.TMP"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "/" + name))) << name;
+}
+
+// A SAVE of a model big enough that writing it takes a while, killed (kill -9).
+class KilledSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = make_program_dir(std::string("FileCommands.") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    work = dir + "/WORK/BIG.KVX";
+    write_scenario("big", work);
+    old_bytes = read_text_file(work);
+  }
+
+  // Waits until the transcript holds `text` after position `from`; the
+  // position after it, or npos when the program ended or time ran out.
+  size_t wait_for(const std::string& text, size_t from, pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string t = read_text_file(dir + "/transcript.txt");
+      const size_t at = t.find(text, from);
+      if (at != std::string::npos) return at + text.size();
+      if (kill(pid, 0) != 0) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return std::string::npos;
+  }
+
+  // Kills the program and collects it.
+  static void kill_now(pid_t pid) {
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+
+  std::string dir, work, old_bytes;
+  // Adds a layer and saves; the save is the last thing the program does.
+  const std::string script = ADD_LAYER + command("SAVE") + "wait Saving <BIG>...\n" + EXIT_NO;
+};
+
+TEST_F(KilledSave, AtAnyMomentTheFileIsTheOldOrTheNewModel) {
+  // A save that runs to its end: the new image, and how long saving takes.
+  pid_t pid = start_kvx(dir, script, {"BIG.KVX"}, {});
+  ASSERT_GT(pid, 0);
+  const size_t saving = wait_for("Saving <BIG>...", 0, pid);
+  ASSERT_NE(saving, std::string::npos);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_NE(wait_for("\nCommand: ", saving, pid), std::string::npos);
+  const auto save_time = std::chrono::steady_clock::now() - start;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string new_bytes = read_text_file(work);
+  ASSERT_EQ(stored_layer_count(work), 2);
+  ASSERT_EQ(new_bytes.size(), old_bytes.size() + 72);
+
+  // Kills spread from the start of the save to a while after its end; each
+  // run starts from the old file (and the leftovers of the run before).
+  const int kills = 20;
+  const auto test_end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int old_seen = 0, new_seen = 0;
+  for (int k = 0; k < kills && std::chrono::steady_clock::now() < test_end; ++k) {
+    write_text_file(work, old_bytes);
+    pid = start_kvx(dir, script, {"BIG.KVX"}, {});
+    ASSERT_GT(pid, 0);
+    ASSERT_NE(wait_for("Saving <BIG>...", 0, pid), std::string::npos) << k;
+    std::this_thread::sleep_for(save_time * 3 / 2 * k / (kills - 1));
+    kill_now(pid);
+    const std::string got = read_text_file(work);
+    EXPECT_TRUE(got == old_bytes || got == new_bytes) << "kill " << k << ": " << got.size() << " bytes";
+    old_seen += got == old_bytes;
+    new_seen += got == new_bytes;
+  }
+  RecordProperty("old_after_kill", old_seen);
+  RecordProperty("new_after_kill", new_seen);
+}
+
+struct StopCase {
+  const char* point;  // KVX_TEST_STOP_AT
+  bool replaced;      // the name holds the new model there
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.point; }
+
+class KilledAtReplace : public KilledSave, public ::testing::WithParamInterface<StopCase> {};
+
+// Stopped just before and just after the rename and killed there: the name
+// holds the whole old or the whole new model, and the next start loads it.
+TEST_P(KilledAtReplace, TheNameHoldsAWholeModel) {
+  const StopCase& c = GetParam();
+  pid_t pid = start_kvx(dir, script, {"BIG.KVX"}, {std::string("KVX_TEST_STOP_AT=") + c.point});
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(pid, &status, WUNTRACED | WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (!WIFSTOPPED(status)) kill_now(pid);
+  ASSERT_TRUE(WIFSTOPPED(status)) << read_text_file(dir + "/transcript.txt");
+  const std::string temp = dir + "/WORK/BIG.$$$";
+  if (c.replaced) {
+    EXPECT_FALSE(fs::exists(temp));
+  } else {
+    EXPECT_EQ(read_text_file(work), old_bytes);
+    EXPECT_EQ(stored_layer_count(temp), 2);  // the whole new model, beside it
+    EXPECT_EQ(read_text_file(temp).size(), old_bytes.size() + 72);
+  }
+  kill_now(pid);
+  EXPECT_EQ(stored_layer_count(work), c.replaced ? 2 : 1);
+  if (!c.replaced) {
+    EXPECT_EQ(read_text_file(work), old_bytes);
+  }
+
+  KvxRun run = run_kvx(dir, EXIT_NO, {"BIG.KVX"}, 60);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  EXPECT_NE(run.transcript.find("<BIG> File Loaded!"), std::string::npos) << run.transcript;
+  EXPECT_EQ(run.transcript.find("Can't Find File"), std::string::npos) << run.transcript;
+  EXPECT_EQ(run.transcript.find("damaged"), std::string::npos) << run.transcript;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KilledAtReplace,
+                         ::testing::Values(StopCase{"before-replace", false}, StopCase{"after-replace", true}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                           return std::string(info.param.replaced ? "AfterRename" : "BeforeRename");
+                         });
 
 // The cubes file (one FRONT viewport): layer 0 holds A (size 2, the newest)
 // and B (size 4) at the origin, layer 1 C at (5,0,0) and D at (5,3,0), and

@@ -46,11 +46,10 @@ std::string safe_name(const std::string& name) {
   return out;
 }
 
-// Runs argv with the given environment, directory and output files; waits at
-// most timeout_s seconds (then kills it). Returns the exit code, 128 + signal
-// when it was killed, -1 when it could not be started.
-int run_program(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir,
-                const std::string& out_file, const std::string& err_file, int timeout_s) {
+// Starts argv with the given environment, directory and output files; its
+// process id, or -1 when it could not be started.
+pid_t spawn_program(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir,
+                    const std::string& out_file, const std::string& err_file) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -66,7 +65,16 @@ int run_program(const std::vector<std::string>& args, const std::vector<std::str
   pid_t pid = 0;
   int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  return rc == 0 ? pid : -1;
+}
+
+// Runs argv as spawn_program does and waits at most timeout_s seconds (then
+// kills it). Returns the exit code, 128 + signal when it was killed, -1 when
+// it could not be started.
+int run_program(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir,
+                const std::string& out_file, const std::string& err_file, int timeout_s) {
+  pid_t pid = spawn_program(args, env, dir, out_file, err_file);
+  if (pid < 0) return -1;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
   int status = 0;
   while (true) {
@@ -123,28 +131,51 @@ KvxRun run_kvx(const std::string& program_dir, const std::string& script, const 
   return run_headless(KVX_EXE, program_dir, script, args, timeout_s);
 }
 
-KvxRun run_headless(const std::string& exe, const std::string& program_dir, const std::string& script,
-                    const std::vector<std::string>& args, int timeout_s) {
-  KvxRun run;
-  run.program_dir = program_dir;
+namespace {
+
+// The environment and arguments of a headless run in program_dir; writes the
+// script and removes an old transcript.
+void prepare_headless(const std::string& exe, const std::string& program_dir, const std::string& script,
+                      const std::vector<std::string>& args, int timeout_s, std::vector<std::string>& argv,
+                      std::vector<std::string>& env) {
   fs::path dir(program_dir);
   std::string script_file = (dir / "test.script").string();
   std::string transcript = (dir / "transcript.txt").string();
   write_text_file(script_file, script);
   std::error_code ec;
   fs::remove(transcript, ec);
-  std::vector<std::string> env = clean_environment();
+  env = clean_environment();
   env.push_back("KVX_SCRIPT=" + script_file);
   env.push_back("KVX_TRANSCRIPT=" + transcript);
   env.push_back("KVX_WATCHDOG=" + std::to_string(timeout_s));
-  std::vector<std::string> argv = {exe};
+  argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());
+}
+
+}  // namespace
+
+KvxRun run_headless(const std::string& exe, const std::string& program_dir, const std::string& script,
+                    const std::vector<std::string>& args, int timeout_s) {
+  KvxRun run;
+  run.program_dir = program_dir;
+  fs::path dir(program_dir);
+  std::vector<std::string> argv, env;
+  prepare_headless(exe, program_dir, script, args, timeout_s, argv, env);
   std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
   run.exit_code = run_program(argv, env, program_dir, out, err, timeout_s + 15);
-  run.transcript = read_text_file(transcript);
+  run.transcript = read_text_file((dir / "transcript.txt").string());
   run.console = read_text_file(out);
   run.errors = read_text_file(err);
   return run;
+}
+
+int start_kvx(const std::string& program_dir, const std::string& script, const std::vector<std::string>& args,
+              const std::vector<std::string>& extra_env, int timeout_s) {
+  fs::path dir(program_dir);
+  std::vector<std::string> argv, env;
+  prepare_headless(KVX_EXE, program_dir, script, args, timeout_s, argv, env);
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  return spawn_program(argv, env, program_dir, (dir / "stdout.txt").string(), (dir / "stderr.txt").string());
 }
 
 std::string read_text_file(const std::string& path) {

@@ -31,6 +31,12 @@ KvxRun run_kvx(const std::string& program_dir, const std::string& script,
 KvxRun run_headless(const std::string& exe, const std::string& program_dir, const std::string& script,
                     const std::vector<std::string>& args = {}, int timeout_s = 60);
 
+// Starts kvx as run_kvx does, with extra environment entries ("NAME=value"),
+// and returns at once with its process id (-1 when it could not be started);
+// the caller waits for it (waitpid) and may stop or kill it.
+int start_kvx(const std::string& program_dir, const std::string& script, const std::vector<std::string>& args,
+              const std::vector<std::string>& extra_env, int timeout_s = 60);
+
 std::string read_text_file(const std::string& path);
 void write_text_file(const std::string& path, const std::string& text);
 
