@@ -56,37 +56,37 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
   if (r.kind == PRIM_CONE && round_for_output(r.length) == 0.0) {
     // POV-Ray refuses a cone whose two ends coincide, and would then render
     // nothing at all: the object is left out of the scene instead.
-    std::fprintf(f, "\n\n// H%" PRIu32 "_Cone: both ends at one point, left out // LAYER: %s", number,
+    write_scene_text("\n\n// H%" PRIu32 "_Cone: both ends at one point, left out // LAYER: %s", number,
                  layer_name);
     mark_undeclared(number);
     return;
   }
-  std::fprintf(f, "\n\n#declare H%" PRIu32 "_", number);
+  write_scene_text("\n\n#declare H%" PRIu32 "_", number);
   switch (r.kind) {
     case PRIM_SPHERE:
-      std::fprintf(f, "Sphere = sphere { // LAYER: %s", layer_name);
-      std::fprintf(f, "\n    <0.0, 0.0, 0.0>, %g ", round_for_output(r.radius1));
+      write_scene_text("Sphere = sphere { // LAYER: %s", layer_name);
+      write_scene_text("\n    <0.0, 0.0, 0.0>, %g ", round_for_output(r.radius1));
       break;
     case PRIM_CONE:
-      std::fprintf(f, "Cone = cone { // LAYER: %s", layer_name);
-      std::fprintf(f, "\n    <0.0, 0.0, 0.0>, %g, <%g, 0.0, 0.0>, %g %s", round_for_output(r.radius1),
+      write_scene_text("Cone = cone { // LAYER: %s", layer_name);
+      write_scene_text("\n    <0.0, 0.0, 0.0>, %g, <%g, 0.0, 0.0>, %g %s", round_for_output(r.radius1),
                    round_for_output(r.length), round_for_output(r.radius2),
                    (r.flags & PRIM_FLAG_OPEN) ? "open" : "");
       break;
     case PRIM_TORUS:
-      std::fprintf(f, "Torus = torus { // LAYER: %s", layer_name);
-      std::fprintf(f, "\n    %g, %g sturm", round_for_output(r.radius1), round_for_output(r.radius2));
+      write_scene_text("Torus = torus { // LAYER: %s", layer_name);
+      write_scene_text("\n    %g, %g sturm", round_for_output(r.radius1), round_for_output(r.radius2));
       break;
     case PRIM_DISC:
-      std::fprintf(f, "Disc = disc { // LAYER: %s", layer_name);
-      std::fprintf(f, "\n    <0.0, 0.0, 0.0>, <0.0, 1.0, 0.0>, %g, %g", round_for_output(r.radius2),
+      write_scene_text("Disc = disc { // LAYER: %s", layer_name);
+      write_scene_text("\n    <0.0, 0.0, 0.0>, <0.0, 1.0, 0.0>, %g, %g", round_for_output(r.radius2),
                    round_for_output(r.radius1));
       break;
     case PRIM_PLANE:
-      std::fprintf(f, "Plane = plane { y, 0.0 // LAYER: %s", layer_name);
+      write_scene_text("Plane = plane { y, 0.0 // LAYER: %s", layer_name);
       break;
     case PRIM_CUBE: {
-      std::fprintf(f, "Box = box { // LAYER: %s", layer_name);
+      write_scene_text("Box = box { // LAYER: %s", layer_name);
       std::fputs("\n    <0.0, 0.0, 0.0>, ", f);
       write_pov_vector(r.size);
       std::fputs(" ", f);
@@ -97,13 +97,13 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
       std::memcpy(name, r.file_name, sizeof r.file_name);
       name[sizeof r.file_name] = '\0';
       std::snprintf(name, sizeof name, "%s", scene_quoted_text(name).c_str());
-      std::fprintf(f, "Height_Field = height_field { // LAYER: %s", layer_name);
+      write_scene_text("Height_Field = height_field { // LAYER: %s", layer_name);
       if (r.image_type == PRIM_IMAGE_GIF)
-        std::fprintf(f, "\n    gif \"%s\"  water_level %g", name, round_for_output(r.radius1));
+        write_scene_text("\n    gif \"%s\"  water_level %g", name, round_for_output(r.radius1));
       else if (r.image_type == PRIM_IMAGE_TGA)
-        std::fprintf(f, "\n    tga \"%s\"", name);
+        write_scene_text("\n    tga \"%s\"", name);
       else
-        std::fprintf(f, "\n    pot \"%s\"", name);
+        write_scene_text("\n    pot \"%s\"", name);
       break;
     }
     default:
@@ -120,9 +120,9 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
       std::fputs("\n    rotate ", f);
       write_pov_vector(rot);
     } else {
-      if (rot.x != 0.0) std::fprintf(f, "\n    rotate <%g, .0, .0>", round_for_output(rot.x));
-      if (rot.z != 0.0) std::fprintf(f, "\n    rotate <.0, .0, %g>", round_for_output(rot.z));
-      if (rot.y != 0.0) std::fprintf(f, "\n    rotate <.0, %g, .0>", round_for_output(rot.y));
+      if (rot.x != 0.0) write_scene_text("\n    rotate <%g, .0, .0>", round_for_output(rot.x));
+      if (rot.z != 0.0) write_scene_text("\n    rotate <.0, .0, %g>", round_for_output(rot.z));
+      if (rot.y != 0.0) write_scene_text("\n    rotate <.0, %g, .0>", round_for_output(rot.y));
     }
   }
   if (r.position.x != 0.0 || r.position.y != 0.0 || r.position.z != 0.0) {
@@ -268,7 +268,7 @@ int write_bezier_patch(const POLY_RECORD& r, int seam_n) {
   FILE* f = export_file;
   const int steps = pov_patch_steps(r.resolution), angle = pov_patch_steps(r.angle);
   std::fputs("\n    bicubic_patch {", f);
-  std::fprintf(f, "\n        type 1   flatness %g   u_steps %d   v_steps %d", r.point_a.x, seam_n ? angle : steps,
+  write_scene_text("\n        type 1   flatness %g   u_steps %d   v_steps %d", r.point_a.x, seam_n ? angle : steps,
                seam_n ? steps : angle);
   for (int k = 0; k < 4; ++k) {
     std::fputs("\n        ", f);
@@ -286,7 +286,7 @@ int write_bezier_patch(const POLY_RECORD& r, int seam_n) {
 
 void write_pov_bezier_patches(const POLY_RECORD& r, int layer) {
   const bool one = r.n / 2 == 1 && r.m / 2 == 1 && !(r.flags & (POLY_N_CLOSED | POLY_M_CLOSED));
-  std::fprintf(export_file, "Bezier = %s { // LAYER: %s", one ? "object" : "union",
+  write_scene_text("Bezier = %s { // LAYER: %s", one ? "object" : "union",
                scene_comment_text(layer_table[layer].name).c_str());
   for_each_bezier_patch(r, write_bezier_patch);
 }
@@ -313,7 +313,7 @@ void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
       mark_undeclared(number);
       return;
     }
-    std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_", number);
+    write_scene_text("\n\n#declare H%" PRIu32 "_", number);
     write_pov_bezier_patches(r, layer);
     if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, "\n    texture { %s }", t);
     std::fputs("\n}", export_file);
@@ -324,7 +324,7 @@ void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
     mark_undeclared(number);
     return;
   }
-  std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_%s = union { // LAYER: %s", number, name,
+  write_scene_text("\n\n#declare H%" PRIu32 "_%s = union { // LAYER: %s", number, name,
                scene_comment_text(layer_table[layer].name).c_str());
   temp_triangle_count = 0;
   visit_object(node);

@@ -53,6 +53,11 @@ int is_scene_word(const char* name);
 const char* scene_texture_name(const char* name);
 extern int rejected_texture_names;
 
+// Exactly what "%g" makes of v, into out (at least 32 bytes); the length.
+int format_pov_number(char* out, double v);
+// Writes to export_file as fprintf would, for the conversions %g (through
+// format_pov_number), %d, %u, %s and %%, without a stream call per number.
+void write_scene_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes "<%g, %g, %g>" of the rounded point to export_file.
 void write_pov_vector(const VEC3& p);
 // The text of one triangle (plain or smooth) without its closing part.
