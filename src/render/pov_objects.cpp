@@ -3,10 +3,12 @@
 // TRIANGLE.TMP, smoothed meshes as their bicubic patches.
 #include "render/pov_objects.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/dos.h"
 #include "render/byte_codec.h"
 #include "render/pov_writer.h"
+#include "render/shared_corners.h"
 #include "shell/message.h"
 
 FILE* temp_triangle_file = nullptr;
@@ -24,15 +27,15 @@ int32_t temp_triangle_count = 0;
 VEC3* temp_triangles = nullptr;
 int32_t temp_triangles_streamed = 0;
 int temp_triangles_force_stream = 0;
+int temp_triangles_force_direct = 0;
 
 static std::vector<uint32_t> undeclared_objects;
 
 void clear_undeclared_objects() { undeclared_objects.clear(); }
 
+// The numbers are marked in rising order.
 int is_undeclared_object(uint32_t number) {
-  for (uint32_t n : undeclared_objects)
-    if (n == number) return 1;
-  return 0;
+  return std::binary_search(undeclared_objects.begin(), undeclared_objects.end(), number) ? 1 : 0;
 }
 
 static void mark_undeclared(uint32_t number) {
@@ -58,6 +61,13 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
     // nothing at all: the object is left out of the scene instead.
     write_scene_text("\n\n// H%" PRIu32 "_Cone: both ends at one point, left out // LAYER: %s", number,
                  layer_name);
+    mark_undeclared(number);
+    return;
+  }
+  if (r.kind == PRIM_HEIGHTFIELD && r.file_name[0] == '\0') {
+    // A height field made with its defaults names no image; POV-Ray
+    // refuses the whole scene over an empty file name.
+    write_scene_text("\n\n// H%" PRIu32 "_Height_Field: no image file, left out // LAYER: %s", number, layer_name);
     mark_undeclared(number);
     return;
   }
@@ -187,19 +197,27 @@ void sum_temp_vertex_normals(int32_t index, VEC3& acc, const VEC3& vertex) {
   divide_vec3(acc, acc, 1.0 + added);
 }
 
+// The corner normals of the object being written, when the heap copy and
+// the index could be made; null otherwise (the direct search is used).
+static const SharedCornerNormals* temp_corner_normals = nullptr;
+
 void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
   if (node->flags & OBJ_SMOOTH_TRIANGLE) {
     VEC3 normals[3];
     for (int k = 0; k < 3; ++k) {
-      normals[k] = triangle_face_normal(p);
-      sum_temp_vertex_normals(index, normals[k], p[k]);
+      if (temp_corner_normals != nullptr) {
+        normals[k] = temp_corner_normals->normals(index)[k];
+      } else {
+        normals[k] = triangle_face_normal(p);
+        sum_temp_vertex_normals(index, normals[k], p[k]);
+      }
     }
     write_pov_triangle_text(p, normals);
   } else {
     write_pov_triangle_text(p, nullptr);
   }
   std::fputs((node->flags & OBJ_NO_SHADOW) ? " no_shadow }" : "}", export_file);
-  show_message(".");
+  show_triangle_mark();
 }
 
 void write_pov_temp_triangles(OBJ_NODE* node) {
@@ -215,8 +233,20 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
     int32_t read = 0;
     while (read < temp_triangle_count && read_temp_record(all + 3 * read)) ++read;
     temp_triangle_count = read;  // a short file counts what is there
+    std::unique_ptr<SharedCornerNormals> corner_normals;
+    if ((node->flags & OBJ_SMOOTH_TRIANGLE) && !temp_triangles_force_direct) {
+      try {
+        corner_normals = std::make_unique<SharedCornerNormals>();
+        for (int32_t i = 0; i < temp_triangle_count; ++i) corner_normals->add(all + 3 * i, i, true);
+        corner_normals->compute();
+      } catch (const std::bad_alloc&) {
+        corner_normals.reset();  // the direct search needs no more memory
+      }
+    }
+    temp_corner_normals = corner_normals.get();
     for (int32_t i = 0; i < temp_triangle_count; ++i)
       if (!is_degenerate_triangle(all + 3 * i)) write_pov_triangle(node, all + 3 * i, i);
+    temp_corner_normals = nullptr;
     delete[] all;
     temp_triangles = nullptr;
     return;
@@ -330,7 +360,7 @@ void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
   visit_object(node);
   write_pov_temp_triangles(node);
   close_temp_triangle_file();
-  show_message("_");
+  show_union_mark();
   if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, "\n    texture { %s }", t);
   std::fputs("\n}", export_file);
 }

@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "model/face.h"
@@ -20,6 +22,7 @@
 #include "render/pov_objects.h"
 #include "render/texture_library.h"
 #include "render/render_options.h"
+#include "render/shared_corners.h"
 #include "model/workfile.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
@@ -107,7 +110,9 @@ const ROUND_FACTOR& round_factor_for(int d) {
 }
 
 long double round_to(long double v, int d, long double p) {
-  return d >= 0 ? std::nearbyint(v * p) / p : std::nearbyint(v / p) * p;
+  // rint rounds as nearbyint does (ties to even) without its cost of
+  // keeping the floating-point flags.
+  return d >= 0 ? std::rint(v * p) / p : std::rint(v / p) * p;
 }
 
 }  // namespace
@@ -296,8 +301,27 @@ VEC3 triangle_face_normal(const VEC3 q[3]) {
   return n;
 }
 
+// POV-Ray drops a smooth triangle ("Degenerate triangle") whose corner
+// normals are not all on one side of it, or one of which is zero; averaging
+// the normals of neighbours wound the other way (the faces of a closed
+// solid) gives such normals. They are sound when each points to the side of
+// the triangle's own normal, as written (rounded), not almost in its plane.
+static bool corner_normals_are_sound(const VEC3 p[3], const VEC3 normals[3]) {
+  VEC3 r[3];
+  for (int k = 0; k < 3; ++k) round_point_for_output(r[k], p[k]);
+  const VEC3 face = triangle_face_normal(r);
+  const double face_length = get_vec3_length(face);
+  for (int k = 0; k < 3; ++k) {
+    VEC3 n;
+    round_point_for_output(n, normals[k]);
+    const double along = n.x * face.x + n.y * face.y + n.z * face.z;
+    if (!(along > 1e-4 * get_vec3_length(n) * face_length)) return false;
+  }
+  return true;
+}
+
 void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals) {
-  if (normals != nullptr) {
+  if (normals != nullptr && corner_normals_are_sound(p, normals)) {
     std::fputs("\n    smooth_triangle {", export_file);
     for (int k = 0; k < 3; ++k) {
       if (k > 0) std::fputs("\n                     ", export_file);
@@ -368,12 +392,74 @@ void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int 
   divide_vec3(acc, acc, 1.0 + added);
 }
 
-// One triangle of a TRIANGLE or FACE node inside a layer union.
-static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face) {
+// The "." of each triangle written is shown in runs of up to 64: the message
+// area draws a run as fast as one mark.
+static int pending_triangle_marks = 0;
+
+static void show_pending_triangle_marks() {
+  static const char dots[] = "................................................................";
+  if (pending_triangle_marks > 0) show_message("%.*s", pending_triangle_marks, dots);
+  pending_triangle_marks = 0;
+}
+
+void show_triangle_mark() {
+  if (++pending_triangle_marks == 64) show_pending_triangle_marks();
+}
+
+void show_union_mark() {
+  show_pending_triangle_marks();
+  show_message("_");
+}
+
+// The triangles a node gives its layer union: one of a TRIANGLE, two of a
+// FACE; the number.
+static int node_triangles(const OBJ_NODE* node, int face, VEC3 out[2][3]) {
+  if (!face) {
+    triangle_corners(node, out[0]);
+    return 1;
+  }
+  face_half(node, 0, out[0]);
+  face_half(node, 1, out[1]);
+  return 2;
+}
+
+// The corner normals of the smoothed nodes of one type in a layer, each
+// triangle numbered in the order the union writes them; null when no node
+// is smoothed or memory runs out (the direct search is used then).
+static std::unique_ptr<SharedCornerNormals> layer_corner_normals(int layer, int face) {
+  const char type = face ? OBJ_FACE : OBJ_TRIANGLE;
+  bool any_smooth = false;
+  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next)
+    if (n->type == type && (n->flags & OBJ_SMOOTH_TRIANGLE)) any_smooth = true;
+  if (!any_smooth) return nullptr;
+  try {
+    auto normals = std::make_unique<SharedCornerNormals>();
+    int32_t owner = 0;
+    for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
+      if (n->type != type) continue;
+      VEC3 t[2][3];
+      const int count = node_triangles(n, face, t);
+      for (int h = 0; h < count; ++h) normals->add(t[h], owner, (n->flags & OBJ_SMOOTH_TRIANGLE) != 0);
+      ++owner;
+    }
+    normals->compute();
+    return normals;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// One triangle of a TRIANGLE or FACE node inside a layer union; `found` the
+// corner normals from the index, or null.
+static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face, const VEC3* found) {
   if (is_degenerate_triangle(p)) return;
   if (node->flags & OBJ_SMOOTH_TRIANGLE) {
     VEC3 normals[3];
     for (int k = 0; k < 3; ++k) {
+      if (found != nullptr) {
+        normals[k] = found[k];
+        continue;
+      }
       normals[k] = triangle_face_normal(p);
       if (face)
         sum_face_vertex_normals(node, normals[k], p[k], layer);
@@ -386,36 +472,33 @@ static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int
   }
   if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, " texture { %s } ", t);
   std::fputs((node->flags & OBJ_NO_SHADOW) ? " no_shadow }" : "}", export_file);
-  show_message(".");
+  show_triangle_mark();
 }
 
-void write_pov_layer_triangles(int layer, uint32_t number) {
-  write_scene_text("\n\n#declare H%" PRIu32 "_Triangles = union { // LAYER: %s", number,
-               scene_comment_text(layer_table[layer].name).c_str());
+int layer_triangles_force_direct = 0;
+
+// The union of a layer's TRIANGLE (face 0) or FACE (face 1) nodes.
+static void write_layer_union(int layer, uint32_t number, int face) {
+  write_scene_text("\n\n#declare H%" PRIu32 "_%s = union { // LAYER: %s", number, face ? "Faces" : "Triangles",
+                   scene_comment_text(layer_table[layer].name).c_str());
+  std::unique_ptr<SharedCornerNormals> found;
+  if (!layer_triangles_force_direct) found = layer_corner_normals(layer, face);
+  const char type = face ? OBJ_FACE : OBJ_TRIANGLE;
+  int32_t item = 0;
   for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
-    if (n->type != OBJ_TRIANGLE) continue;
-    VEC3 p[3];
-    triangle_corners(n, p);
-    write_layer_triangle(n, p, layer, 0);
+    if (n->type != type) continue;
+    VEC3 t[2][3];
+    const int count = node_triangles(n, face, t);
+    for (int h = 0; h < count; ++h, ++item)
+      write_layer_triangle(n, t[h], layer, face, found ? found->normals(item) : nullptr);
   }
   std::fputs("\n}", export_file);
-  show_message("_");
+  show_union_mark();
 }
 
-void write_pov_layer_faces(int layer, uint32_t number) {
-  write_scene_text("\n\n#declare H%" PRIu32 "_Faces = union { // LAYER: %s", number,
-               scene_comment_text(layer_table[layer].name).c_str());
-  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
-    if (n->type != OBJ_FACE) continue;
-    for (int half = 0; half < 2; ++half) {
-      VEC3 p[3];
-      face_half(n, half, p);
-      write_layer_triangle(n, p, layer, 1);
-    }
-  }
-  std::fputs("\n}", export_file);
-  show_message("_");
-}
+void write_pov_layer_triangles(int layer, uint32_t number) { write_layer_union(layer, number, 0); }
+
+void write_pov_layer_faces(int layer, uint32_t number) { write_layer_union(layer, number, 1); }
 
 // ---- the passes --------------------------------------------------------------
 
