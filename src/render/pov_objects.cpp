@@ -3,10 +3,12 @@
 // TRIANGLE.TMP, smoothed meshes as their bicubic patches.
 #include "render/pov_objects.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/dos.h"
 #include "render/byte_codec.h"
 #include "render/pov_writer.h"
+#include "render/shared_corners.h"
 #include "shell/message.h"
 
 FILE* temp_triangle_file = nullptr;
@@ -24,15 +27,15 @@ int32_t temp_triangle_count = 0;
 VEC3* temp_triangles = nullptr;
 int32_t temp_triangles_streamed = 0;
 int temp_triangles_force_stream = 0;
+int temp_triangles_force_direct = 0;
 
 static std::vector<uint32_t> undeclared_objects;
 
 void clear_undeclared_objects() { undeclared_objects.clear(); }
 
+// The numbers are marked in rising order.
 int is_undeclared_object(uint32_t number) {
-  for (uint32_t n : undeclared_objects)
-    if (n == number) return 1;
-  return 0;
+  return std::binary_search(undeclared_objects.begin(), undeclared_objects.end(), number) ? 1 : 0;
 }
 
 static void mark_undeclared(uint32_t number) {
@@ -56,37 +59,44 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
   if (r.kind == PRIM_CONE && round_for_output(r.length) == 0.0) {
     // POV-Ray refuses a cone whose two ends coincide, and would then render
     // nothing at all: the object is left out of the scene instead.
-    std::fprintf(f, "\n\n// H%" PRIu32 "_Cone: both ends at one point, left out // LAYER: %s", number,
+    write_scene_text("\n\n// H%" PRIu32 "_Cone: both ends at one point, left out // LAYER: %s", number,
                  layer_name);
     mark_undeclared(number);
     return;
   }
-  std::fprintf(f, "\n\n#declare H%" PRIu32 "_", number);
+  if (r.kind == PRIM_HEIGHTFIELD && r.file_name[0] == '\0') {
+    // A height field made with its defaults names no image; POV-Ray
+    // refuses the whole scene over an empty file name.
+    write_scene_text("\n\n// H%" PRIu32 "_Height_Field: no image file, left out // LAYER: %s", number, layer_name);
+    mark_undeclared(number);
+    return;
+  }
+  write_scene_text("\n\n#declare H%" PRIu32 "_", number);
   switch (r.kind) {
     case PRIM_SPHERE:
-      std::fprintf(f, "Sphere = sphere { // LAYER: %s", layer_name);
-      std::fprintf(f, "\n    <0.0, 0.0, 0.0>, %g ", round_for_output(r.radius1));
+      write_scene_text("Sphere = sphere { // LAYER: %s", layer_name);
+      write_scene_text("\n    <0.0, 0.0, 0.0>, %g ", round_for_output(r.radius1));
       break;
     case PRIM_CONE:
-      std::fprintf(f, "Cone = cone { // LAYER: %s", layer_name);
-      std::fprintf(f, "\n    <0.0, 0.0, 0.0>, %g, <%g, 0.0, 0.0>, %g %s", round_for_output(r.radius1),
+      write_scene_text("Cone = cone { // LAYER: %s", layer_name);
+      write_scene_text("\n    <0.0, 0.0, 0.0>, %g, <%g, 0.0, 0.0>, %g %s", round_for_output(r.radius1),
                    round_for_output(r.length), round_for_output(r.radius2),
                    (r.flags & PRIM_FLAG_OPEN) ? "open" : "");
       break;
     case PRIM_TORUS:
-      std::fprintf(f, "Torus = torus { // LAYER: %s", layer_name);
-      std::fprintf(f, "\n    %g, %g sturm", round_for_output(r.radius1), round_for_output(r.radius2));
+      write_scene_text("Torus = torus { // LAYER: %s", layer_name);
+      write_scene_text("\n    %g, %g sturm", round_for_output(r.radius1), round_for_output(r.radius2));
       break;
     case PRIM_DISC:
-      std::fprintf(f, "Disc = disc { // LAYER: %s", layer_name);
-      std::fprintf(f, "\n    <0.0, 0.0, 0.0>, <0.0, 1.0, 0.0>, %g, %g", round_for_output(r.radius2),
+      write_scene_text("Disc = disc { // LAYER: %s", layer_name);
+      write_scene_text("\n    <0.0, 0.0, 0.0>, <0.0, 1.0, 0.0>, %g, %g", round_for_output(r.radius2),
                    round_for_output(r.radius1));
       break;
     case PRIM_PLANE:
-      std::fprintf(f, "Plane = plane { y, 0.0 // LAYER: %s", layer_name);
+      write_scene_text("Plane = plane { y, 0.0 // LAYER: %s", layer_name);
       break;
     case PRIM_CUBE: {
-      std::fprintf(f, "Box = box { // LAYER: %s", layer_name);
+      write_scene_text("Box = box { // LAYER: %s", layer_name);
       std::fputs("\n    <0.0, 0.0, 0.0>, ", f);
       write_pov_vector(r.size);
       std::fputs(" ", f);
@@ -97,13 +107,13 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
       std::memcpy(name, r.file_name, sizeof r.file_name);
       name[sizeof r.file_name] = '\0';
       std::snprintf(name, sizeof name, "%s", scene_quoted_text(name).c_str());
-      std::fprintf(f, "Height_Field = height_field { // LAYER: %s", layer_name);
+      write_scene_text("Height_Field = height_field { // LAYER: %s", layer_name);
       if (r.image_type == PRIM_IMAGE_GIF)
-        std::fprintf(f, "\n    gif \"%s\"  water_level %g", name, round_for_output(r.radius1));
+        write_scene_text("\n    gif \"%s\"  water_level %g", name, round_for_output(r.radius1));
       else if (r.image_type == PRIM_IMAGE_TGA)
-        std::fprintf(f, "\n    tga \"%s\"", name);
+        write_scene_text("\n    tga \"%s\"", name);
       else
-        std::fprintf(f, "\n    pot \"%s\"", name);
+        write_scene_text("\n    pot \"%s\"", name);
       break;
     }
     default:
@@ -120,9 +130,9 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
       std::fputs("\n    rotate ", f);
       write_pov_vector(rot);
     } else {
-      if (rot.x != 0.0) std::fprintf(f, "\n    rotate <%g, .0, .0>", round_for_output(rot.x));
-      if (rot.z != 0.0) std::fprintf(f, "\n    rotate <.0, .0, %g>", round_for_output(rot.z));
-      if (rot.y != 0.0) std::fprintf(f, "\n    rotate <.0, %g, .0>", round_for_output(rot.y));
+      if (rot.x != 0.0) write_scene_text("\n    rotate <%g, .0, .0>", round_for_output(rot.x));
+      if (rot.z != 0.0) write_scene_text("\n    rotate <.0, .0, %g>", round_for_output(rot.z));
+      if (rot.y != 0.0) write_scene_text("\n    rotate <.0, %g, .0>", round_for_output(rot.y));
     }
   }
   if (r.position.x != 0.0 || r.position.y != 0.0 || r.position.z != 0.0) {
@@ -187,19 +197,27 @@ void sum_temp_vertex_normals(int32_t index, VEC3& acc, const VEC3& vertex) {
   divide_vec3(acc, acc, 1.0 + added);
 }
 
+// The corner normals of the object being written, when the heap copy and
+// the index could be made; null otherwise (the direct search is used).
+static const SharedCornerNormals* temp_corner_normals = nullptr;
+
 void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
   if (node->flags & OBJ_SMOOTH_TRIANGLE) {
     VEC3 normals[3];
     for (int k = 0; k < 3; ++k) {
-      normals[k] = triangle_face_normal(p);
-      sum_temp_vertex_normals(index, normals[k], p[k]);
+      if (temp_corner_normals != nullptr) {
+        normals[k] = temp_corner_normals->normals(index)[k];
+      } else {
+        normals[k] = triangle_face_normal(p);
+        sum_temp_vertex_normals(index, normals[k], p[k]);
+      }
     }
     write_pov_triangle_text(p, normals);
   } else {
     write_pov_triangle_text(p, nullptr);
   }
   std::fputs((node->flags & OBJ_NO_SHADOW) ? " no_shadow }" : "}", export_file);
-  show_message(".");
+  show_triangle_mark();
 }
 
 void write_pov_temp_triangles(OBJ_NODE* node) {
@@ -215,8 +233,20 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
     int32_t read = 0;
     while (read < temp_triangle_count && read_temp_record(all + 3 * read)) ++read;
     temp_triangle_count = read;  // a short file counts what is there
+    std::unique_ptr<SharedCornerNormals> corner_normals;
+    if ((node->flags & OBJ_SMOOTH_TRIANGLE) && !temp_triangles_force_direct) {
+      try {
+        corner_normals = std::make_unique<SharedCornerNormals>();
+        for (int32_t i = 0; i < temp_triangle_count; ++i) corner_normals->add(all + 3 * i, i, true);
+        corner_normals->compute();
+      } catch (const std::bad_alloc&) {
+        corner_normals.reset();  // the direct search needs no more memory
+      }
+    }
+    temp_corner_normals = corner_normals.get();
     for (int32_t i = 0; i < temp_triangle_count; ++i)
       if (!is_degenerate_triangle(all + 3 * i)) write_pov_triangle(node, all + 3 * i, i);
+    temp_corner_normals = nullptr;
     delete[] all;
     temp_triangles = nullptr;
     return;
@@ -268,7 +298,7 @@ int write_bezier_patch(const POLY_RECORD& r, int seam_n) {
   FILE* f = export_file;
   const int steps = pov_patch_steps(r.resolution), angle = pov_patch_steps(r.angle);
   std::fputs("\n    bicubic_patch {", f);
-  std::fprintf(f, "\n        type 1   flatness %g   u_steps %d   v_steps %d", r.point_a.x, seam_n ? angle : steps,
+  write_scene_text("\n        type 1   flatness %g   u_steps %d   v_steps %d", r.point_a.x, seam_n ? angle : steps,
                seam_n ? steps : angle);
   for (int k = 0; k < 4; ++k) {
     std::fputs("\n        ", f);
@@ -286,7 +316,7 @@ int write_bezier_patch(const POLY_RECORD& r, int seam_n) {
 
 void write_pov_bezier_patches(const POLY_RECORD& r, int layer) {
   const bool one = r.n / 2 == 1 && r.m / 2 == 1 && !(r.flags & (POLY_N_CLOSED | POLY_M_CLOSED));
-  std::fprintf(export_file, "Bezier = %s { // LAYER: %s", one ? "object" : "union",
+  write_scene_text("Bezier = %s { // LAYER: %s", one ? "object" : "union",
                scene_comment_text(layer_table[layer].name).c_str());
   for_each_bezier_patch(r, write_bezier_patch);
 }
@@ -313,7 +343,7 @@ void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
       mark_undeclared(number);
       return;
     }
-    std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_", number);
+    write_scene_text("\n\n#declare H%" PRIu32 "_", number);
     write_pov_bezier_patches(r, layer);
     if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, "\n    texture { %s }", t);
     std::fputs("\n}", export_file);
@@ -324,13 +354,13 @@ void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
     mark_undeclared(number);
     return;
   }
-  std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_%s = union { // LAYER: %s", number, name,
+  write_scene_text("\n\n#declare H%" PRIu32 "_%s = union { // LAYER: %s", number, name,
                scene_comment_text(layer_table[layer].name).c_str());
   temp_triangle_count = 0;
   visit_object(node);
   write_pov_temp_triangles(node);
   close_temp_triangle_file();
-  show_message("_");
+  show_union_mark();
   if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, "\n    texture { %s }", t);
   std::fputs("\n}", export_file);
 }

@@ -16,6 +16,9 @@ extern VEC3* temp_triangles;        // 3 corners a record; null when not held
 extern int32_t temp_triangles_streamed;
 // Test hook: refuse the heap copy so the records are streamed from the file.
 extern int temp_triangles_force_stream;
+// Test hook: find the shared corners of smooth triangles by the direct
+// search (every corner against every other record) even from the heap copy.
+extern int temp_triangles_force_direct;
 
 // Object numbers of this export that got no declaration (TRIANGLE.TMP could
 // not be created, a smoothed mesh without a patch, a cone of length 0); the

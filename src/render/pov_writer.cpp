@@ -4,8 +4,11 @@
 
 #include <cinttypes>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "model/face.h"
@@ -19,6 +22,7 @@
 #include "render/pov_objects.h"
 #include "render/texture_library.h"
 #include "render/render_options.h"
+#include "render/shared_corners.h"
 #include "model/workfile.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
@@ -30,12 +34,22 @@
 double output_round_step = 1e-6;
 double camera_aspect = 1.3333333;
 
+// DECIMALS as the writers use it. Beyond 15 places a double has no digits
+// left to round (and a huge value overflowed the rounding); below -308 every
+// value rounds to 0 as it does at -308.
+static int output_decimals() {
+  if (decimals > 15) return 15;
+  if (decimals < -308) return -308;
+  return decimals;
+}
+
 void compute_output_round_step() {
+  const int d = output_decimals();
   double step = 10.0;
-  if (decimals >= 0) {
-    for (int i = 0; i < decimals + 1; ++i) step /= 10.0;
+  if (d >= 0) {
+    for (int i = 0; i < d + 1; ++i) step /= 10.0;
   } else {
-    for (int i = 0; i < -decimals - 1; ++i) step *= 10.0;
+    for (int i = 0; i < -d - 1; ++i) step *= 10.0;
   }
   output_round_step = step;
 }
@@ -72,23 +86,49 @@ const char* scene_texture_name(const char* name) {
   return nullptr;
 }
 
+namespace {
+
+// The power of ten of one DECIMALS value, kept until DECIMALS changes.
+struct ROUND_FACTOR {
+  int decimals = 0;
+  long double power = 1.0L;  // 10 to the |decimals|
+  long double no_lowering_below = 0.0L;  // values below this keep all decimals
+  bool ready = false;
+};
+ROUND_FACTOR round_factor;
+
+const ROUND_FACTOR& round_factor_for(int d) {
+  if (!round_factor.ready || round_factor.decimals != d) {
+    round_factor.decimals = d;
+    round_factor.power = std::pow(10.0L, d >= 0 ? d : -d);
+    // d is lowered only from 10 to the (18 - d) on; well below it no
+    // logarithm is needed to know that it is not.
+    round_factor.no_lowering_below = 0.5L * std::pow(10.0L, 18 - d);
+    round_factor.ready = true;
+  }
+  return round_factor;
+}
+
+long double round_to(long double v, int d, long double p) {
+  // rint rounds as nearbyint does (ties to even) without its cost of
+  // keeping the floating-point flags.
+  return d >= 0 ? std::rint(v * p) / p : std::rint(v / p) * p;
+}
+
+}  // namespace
+
 double round_for_output(double x) {
   if (x == 0.0 || !std::isfinite(x)) return x == 0.0 ? 0.0 : x;
-  int d = decimals;
+  int d = output_decimals();
+  const ROUND_FACTOR& f = round_factor_for(d);
+  long double v = x;
+  long double ax = std::fabs(v);
+  if (ax < f.no_lowering_below) return static_cast<double>(round_to(v, d, f.power)) + 0.0;
   // Keep within 18 significant digits.
-  long double ax = std::fabs(static_cast<long double>(x));
   int int_digits = ax >= 1.0L ? static_cast<int>(std::floor(std::log10(ax))) + 1 : 0;
   if (int_digits + d > 18) d = 18 - int_digits;
-  long double v = x;
-  long double r;
-  if (d >= 0) {
-    long double p = std::pow(10.0L, d);
-    r = std::nearbyint(v * p) / p;
-  } else {
-    long double p = std::pow(10.0L, -d);
-    r = std::nearbyint(v / p) * p;
-  }
-  return static_cast<double>(r) + 0.0;  // no "-0" in the file
+  long double p = d == f.decimals ? f.power : std::pow(10.0L, d >= 0 ? d : -d);
+  return static_cast<double>(round_to(v, d, p)) + 0.0;  // no "-0" in the file
 }
 
 VEC3& round_point_for_output(VEC3& out, const VEC3& point) {
@@ -111,10 +151,146 @@ int is_same_vertex(const VEC3& a, const VEC3& b) {
          std::fabs(a.z - b.z) <= output_round_step;
 }
 
+namespace {
+
+const double POWERS_OF_TEN[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The six significant digits of a > 0 that "%g" writes, as an integer of
+// six digits, and the decimal exponent of the first; 0 when the value is
+// out of the range handled here or too near a tie between two roundings.
+int six_digits(double a, long& digits, int& exponent) {
+  int binary_exponent;
+  std::frexp(a, &binary_exponent);
+  int e = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
+  for (int tries = 0; tries < 3; ++tries) {
+    const int p = 5 - e;
+    if (p > 22 || p < -22) return 0;
+    // One rounding: the power is exact, so t is within half an ulp of a * 10^p.
+    const double t = p >= 0 ? a * POWERS_OF_TEN[p] : a / POWERS_OF_TEN[-p];
+    const double whole = std::floor(t);
+    const double frac = t - whole;
+    if (std::fabs(frac - 0.5) <= t * 0x1p-50) return 0;
+    const double m = frac > 0.5 ? whole + 1.0 : whole;
+    if (m < 1e5) {
+      --e;
+    } else if (t >= 1e6) {
+      ++e;
+    } else if (m == 1e6) {  // 999999.5 and up: the next power of ten
+      digits = 100000;
+      exponent = e + 1;
+      return 1;
+    } else {
+      digits = static_cast<long>(m);
+      exponent = e;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int format_pov_number(char* out, double v) {
+  long digits;
+  int x;
+  if (!std::isfinite(v) || v == 0.0 || !six_digits(std::fabs(v), digits, x))
+    return std::snprintf(out, 32, "%g", v);
+  char d[6];
+  for (int i = 5; i >= 0; --i, digits /= 10) d[i] = static_cast<char>('0' + digits % 10);
+  int used = 6;  // the digits left once trailing zeros are dropped
+  char* o = out;
+  if (v < 0) *o++ = '-';
+  if (x >= -4 && x < 6) {
+    const int int_digits = x >= 0 ? x + 1 : 0;
+    while (used > int_digits && d[used - 1] == '0') --used;
+    if (x < 0) {
+      *o++ = '0';
+      *o++ = '.';
+      for (int i = 0; i < -x - 1; ++i) *o++ = '0';
+      for (int i = 0; i < used; ++i) *o++ = d[i];
+    } else {
+      for (int i = 0; i < int_digits; ++i) *o++ = d[i];
+      if (used > int_digits) {
+        *o++ = '.';
+        for (int i = int_digits; i < used; ++i) *o++ = d[i];
+      }
+    }
+  } else {
+    while (used > 1 && d[used - 1] == '0') --used;
+    *o++ = d[0];
+    if (used > 1) {
+      *o++ = '.';
+      for (int i = 1; i < used; ++i) *o++ = d[i];
+    }
+    *o++ = 'e';
+    *o++ = x < 0 ? '-' : '+';
+    const int ax = x < 0 ? -x : x;
+    if (ax >= 10) *o++ = static_cast<char>('0' + ax / 10);
+    else *o++ = '0';
+    *o++ = static_cast<char>('0' + ax % 10);
+  }
+  *o = '\0';
+  return static_cast<int>(o - out);
+}
+
+void write_scene_text(const char* format, ...) {
+  char buf[512];
+  size_t n = 0;
+  auto flush = [&] {
+    std::fwrite(buf, 1, n, export_file);
+    n = 0;
+  };
+  auto put = [&](const char* text, size_t len) {
+    if (n + len > sizeof buf) flush();
+    if (len > sizeof buf) {
+      std::fwrite(text, 1, len, export_file);
+      return;
+    }
+    std::memcpy(buf + n, text, len);
+    n += len;
+  };
+  va_list args;
+  va_start(args, format);
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (*p != '%') {
+      const char* q = p;
+      while (q[1] != '\0' && q[1] != '%') ++q;
+      put(p, static_cast<size_t>(q - p + 1));
+      p = q;
+      continue;
+    }
+    char num[40];
+    switch (*++p) {
+      case 'g':
+        put(num, static_cast<size_t>(format_pov_number(num, va_arg(args, double))));
+        break;
+      case 'd':
+        put(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%d", va_arg(args, int))));
+        break;
+      case 'u':
+        put(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%u", va_arg(args, unsigned))));
+        break;
+      case 's': {
+        const char* t = va_arg(args, const char*);
+        put(t, std::strlen(t));
+        break;
+      }
+      case '%':
+        put("%", 1);
+        break;
+      default:  // not used by the writers
+        --p;
+        put("%", 1);
+        break;
+    }
+  }
+  va_end(args);
+  flush();
+}
+
 void write_pov_vector(const VEC3& p) {
-  VEC3 r;
-  round_point_for_output(r, p);
-  std::fprintf(export_file, "<%g, %g, %g>", r.x, r.y, r.z);
+  write_scene_text("<%g, %g, %g>", round_for_output(p.x), round_for_output(p.y), round_for_output(p.z));
 }
 
 VEC3 triangle_face_normal(const VEC3 q[3]) {
@@ -125,8 +301,27 @@ VEC3 triangle_face_normal(const VEC3 q[3]) {
   return n;
 }
 
+// POV-Ray drops a smooth triangle ("Degenerate triangle") whose corner
+// normals are not all on one side of it, or one of which is zero; averaging
+// the normals of neighbours wound the other way (the faces of a closed
+// solid) gives such normals. They are sound when each points to the side of
+// the triangle's own normal, as written (rounded), not almost in its plane.
+static bool corner_normals_are_sound(const VEC3 p[3], const VEC3 normals[3]) {
+  VEC3 r[3];
+  for (int k = 0; k < 3; ++k) round_point_for_output(r[k], p[k]);
+  const VEC3 face = triangle_face_normal(r);
+  const double face_length = get_vec3_length(face);
+  for (int k = 0; k < 3; ++k) {
+    VEC3 n;
+    round_point_for_output(n, normals[k]);
+    const double along = n.x * face.x + n.y * face.y + n.z * face.z;
+    if (!(along > 1e-4 * get_vec3_length(n) * face_length)) return false;
+  }
+  return true;
+}
+
 void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals) {
-  if (normals != nullptr) {
+  if (normals != nullptr && corner_normals_are_sound(p, normals)) {
     std::fputs("\n    smooth_triangle {", export_file);
     for (int k = 0; k < 3; ++k) {
       if (k > 0) std::fputs("\n                     ", export_file);
@@ -197,12 +392,74 @@ void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int 
   divide_vec3(acc, acc, 1.0 + added);
 }
 
-// One triangle of a TRIANGLE or FACE node inside a layer union.
-static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face) {
+// The "." of each triangle written is shown in runs of up to 64: the message
+// area draws a run as fast as one mark.
+static int pending_triangle_marks = 0;
+
+static void show_pending_triangle_marks() {
+  static const char dots[] = "................................................................";
+  if (pending_triangle_marks > 0) show_message("%.*s", pending_triangle_marks, dots);
+  pending_triangle_marks = 0;
+}
+
+void show_triangle_mark() {
+  if (++pending_triangle_marks == 64) show_pending_triangle_marks();
+}
+
+void show_union_mark() {
+  show_pending_triangle_marks();
+  show_message("_");
+}
+
+// The triangles a node gives its layer union: one of a TRIANGLE, two of a
+// FACE; the number.
+static int node_triangles(const OBJ_NODE* node, int face, VEC3 out[2][3]) {
+  if (!face) {
+    triangle_corners(node, out[0]);
+    return 1;
+  }
+  face_half(node, 0, out[0]);
+  face_half(node, 1, out[1]);
+  return 2;
+}
+
+// The corner normals of the smoothed nodes of one type in a layer, each
+// triangle numbered in the order the union writes them; null when no node
+// is smoothed or memory runs out (the direct search is used then).
+static std::unique_ptr<SharedCornerNormals> layer_corner_normals(int layer, int face) {
+  const char type = face ? OBJ_FACE : OBJ_TRIANGLE;
+  bool any_smooth = false;
+  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next)
+    if (n->type == type && (n->flags & OBJ_SMOOTH_TRIANGLE)) any_smooth = true;
+  if (!any_smooth) return nullptr;
+  try {
+    auto normals = std::make_unique<SharedCornerNormals>();
+    int32_t owner = 0;
+    for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
+      if (n->type != type) continue;
+      VEC3 t[2][3];
+      const int count = node_triangles(n, face, t);
+      for (int h = 0; h < count; ++h) normals->add(t[h], owner, (n->flags & OBJ_SMOOTH_TRIANGLE) != 0);
+      ++owner;
+    }
+    normals->compute();
+    return normals;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// One triangle of a TRIANGLE or FACE node inside a layer union; `found` the
+// corner normals from the index, or null.
+static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face, const VEC3* found) {
   if (is_degenerate_triangle(p)) return;
   if (node->flags & OBJ_SMOOTH_TRIANGLE) {
     VEC3 normals[3];
     for (int k = 0; k < 3; ++k) {
+      if (found != nullptr) {
+        normals[k] = found[k];
+        continue;
+      }
       normals[k] = triangle_face_normal(p);
       if (face)
         sum_face_vertex_normals(node, normals[k], p[k], layer);
@@ -215,36 +472,33 @@ static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int
   }
   if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, " texture { %s } ", t);
   std::fputs((node->flags & OBJ_NO_SHADOW) ? " no_shadow }" : "}", export_file);
-  show_message(".");
+  show_triangle_mark();
 }
 
-void write_pov_layer_triangles(int layer, uint32_t number) {
-  std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_Triangles = union { // LAYER: %s", number,
-               scene_comment_text(layer_table[layer].name).c_str());
+int layer_triangles_force_direct = 0;
+
+// The union of a layer's TRIANGLE (face 0) or FACE (face 1) nodes.
+static void write_layer_union(int layer, uint32_t number, int face) {
+  write_scene_text("\n\n#declare H%" PRIu32 "_%s = union { // LAYER: %s", number, face ? "Faces" : "Triangles",
+                   scene_comment_text(layer_table[layer].name).c_str());
+  std::unique_ptr<SharedCornerNormals> found;
+  if (!layer_triangles_force_direct) found = layer_corner_normals(layer, face);
+  const char type = face ? OBJ_FACE : OBJ_TRIANGLE;
+  int32_t item = 0;
   for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
-    if (n->type != OBJ_TRIANGLE) continue;
-    VEC3 p[3];
-    triangle_corners(n, p);
-    write_layer_triangle(n, p, layer, 0);
+    if (n->type != type) continue;
+    VEC3 t[2][3];
+    const int count = node_triangles(n, face, t);
+    for (int h = 0; h < count; ++h, ++item)
+      write_layer_triangle(n, t[h], layer, face, found ? found->normals(item) : nullptr);
   }
   std::fputs("\n}", export_file);
-  show_message("_");
+  show_union_mark();
 }
 
-void write_pov_layer_faces(int layer, uint32_t number) {
-  std::fprintf(export_file, "\n\n#declare H%" PRIu32 "_Faces = union { // LAYER: %s", number,
-               scene_comment_text(layer_table[layer].name).c_str());
-  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
-    if (n->type != OBJ_FACE) continue;
-    for (int half = 0; half < 2; ++half) {
-      VEC3 p[3];
-      face_half(n, half, p);
-      write_layer_triangle(n, p, layer, 1);
-    }
-  }
-  std::fputs("\n}", export_file);
-  show_message("_");
-}
+void write_pov_layer_triangles(int layer, uint32_t number) { write_layer_union(layer, number, 0); }
+
+void write_pov_layer_faces(int layer, uint32_t number) { write_layer_union(layer, number, 1); }
 
 // ---- the passes --------------------------------------------------------------
 
@@ -255,7 +509,7 @@ static void write_lights_pass() {
     if (!layer_is_on(l)) continue;
     for (OBJ_NODE* n = layer_table[l].head; n != nullptr; n = n->next) {
       if (n->type != OBJ_LIGHT) continue;
-      std::fprintf(export_file, "\n\nlight_source { // LAYER: %s", scene_comment_text(layer_table[l].name).c_str());
+      write_scene_text("\n\nlight_source { // LAYER: %s", scene_comment_text(layer_table[l].name).c_str());
       visit_light(*static_cast<LIGHT_RECORD*>(n->record));
       std::fputs("\n}", export_file);
     }
@@ -330,7 +584,7 @@ static void write_action_pass() {
   for (int l = 0; l < layer_count; ++l) {
     LAYER_RECORD& layer = layer_table[l];
     if (!layer_is_on(l) || layer.head == nullptr) continue;
-    std::fprintf(export_file, "\n\n// LAYER: %s", scene_comment_text(layer.name).c_str());
+    write_scene_text("\n\n// LAYER: %s", scene_comment_text(layer.name).c_str());
     uint32_t layer_start = number;
     int csg_primitives = 0;
     int first_triangle = 1, first_face = 1;
@@ -338,27 +592,27 @@ static void write_action_pass() {
       switch (n->type) {
         case OBJ_PRIMITIVE:
           if (primitive_kind(n) == 4)
-            std::fprintf(export_file, "\nobject { H%" PRIu32 "_Disc }", number);
+            write_scene_text("\nobject { H%" PRIu32 "_Disc }", number);
           else if (!is_undeclared_object(number))
             csg_primitives = 1;
           ++number;
           break;
         case OBJ_TRIANGLE:
           if (first_triangle) {
-            std::fprintf(export_file, "\nobject { H%" PRIu32 "_Triangles }", number++);
+            write_scene_text("\nobject { H%" PRIu32 "_Triangles }", number++);
             first_triangle = 0;
           }
           break;
         case OBJ_FACE:
           if (first_face) {
-            std::fprintf(export_file, "\nobject { H%" PRIu32 "_Faces }", number++);
+            write_scene_text("\nobject { H%" PRIu32 "_Faces }", number++);
             first_face = 0;
           }
           break;
         case OBJ_POLY: {
           const char* name = poly_statement_name(n);
           if (name != nullptr && !is_undeclared_object(number))
-            std::fprintf(export_file, "\nobject { H%" PRIu32 "_%s }", number, name);
+            write_scene_text("\nobject { H%" PRIu32 "_%s }", number, name);
           ++number;
           break;
         }
@@ -387,7 +641,7 @@ static void write_action_pass() {
           std::fputs(prefix, export_file);
           const char* name = primitive_statement_name(primitive_kind(n));
           if (name != nullptr && !is_undeclared_object(k))
-            std::fprintf(export_file, "object { H%" PRIu32 "_%s }", k, name);
+            write_scene_text("object { H%" PRIu32 "_%s }", k, name);
           ++k;
           break;
         }
@@ -471,27 +725,27 @@ void write_pov_scene_body() {
   std::fputs("\n#include \"textures.inc\"\n", f);
   copy_include_file();
   const RENDER_OPTIONS& o = render_options;
-  std::fprintf(f, "\n\n#max_trace_level %d", static_cast<int>(o.max_trace_level));
-  std::fprintf(f, "\n#max_intersections %d\n", static_cast<int>(o.max_intersections));
+  write_scene_text("\n\n#max_trace_level %d", static_cast<int>(o.max_trace_level));
+  write_scene_text("\n#max_intersections %d\n", static_cast<int>(o.max_intersections));
   if (o.fog_on) {
-    std::fprintf(f, "\nfog {\n    color rgb<%g, %g, %g>", round_for_output(o.fog_color[0]),
+    write_scene_text("\nfog {\n    color rgb<%g, %g, %g>", round_for_output(o.fog_color[0]),
                  round_for_output(o.fog_color[1]), round_for_output(o.fog_color[2]));
-    std::fprintf(f, "\n    distance %g\n}", round_for_output(o.fog_distance));
+    write_scene_text("\n    distance %g\n}", round_for_output(o.fog_distance));
   }
   if (o.background_on)
-    std::fprintf(f, "\nbackground { color rgb<%g, %g, %g> }", round_for_output(o.background_color[0]),
+    write_scene_text("\nbackground { color rgb<%g, %g, %g> }", round_for_output(o.background_color[0]),
                  round_for_output(o.background_color[1]), round_for_output(o.background_color[2]));
 
   std::fputs("\n\n\n//****************** CAMERA **********************", f);
   std::fputs("\n\ncamera {", f);
   std::fputs("\n    location ", f);
   write_pov_vector(current_view.CAM);
-  std::fprintf(f, "\n   direction <0, 0, %g>",
+  write_scene_text("\n   direction <0, 0, %g>",
                round_for_output(0.5 / std::tan(current_view.FOV / 2.0 * KVX_PI / 180.0)));
   std::fputs("\n         sky ", f);
   write_pov_vector(current_view.UP);
   std::fputs("\n          up <0, 1, 0>", f);
-  std::fprintf(f, "\n       right <%g, 0, 0>", round_for_output(camera_aspect));
+  write_scene_text("\n       right <%g, 0, 0>", round_for_output(camera_aspect));
   std::fputs("\n     look_at ", f);
   write_pov_vector(current_view.TAR);
   std::fputs("\n}", f);

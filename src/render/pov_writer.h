@@ -29,6 +29,8 @@ int is_same_vertex(const VEC3& a, const VEC3& b);
 VEC3 triangle_face_normal(const VEC3 q[3]);
 
 void write_pov_layer_triangles(int layer, uint32_t number);
+// Test hook: the unions find shared corners by the direct search.
+extern int layer_triangles_force_direct;
 void write_pov_layer_faces(int layer, uint32_t number);
 void sum_triangle_vertex_normals(OBJ_NODE* node, VEC3& accumulator, const VEC3& vertex, int layer);
 void sum_face_vertex_normals(OBJ_NODE* node, VEC3& accumulator, const VEC3& vertex, int layer);
@@ -53,7 +55,19 @@ int is_scene_word(const char* name);
 const char* scene_texture_name(const char* name);
 extern int rejected_texture_names;
 
+// Exactly what "%g" makes of v, into out (at least 32 bytes); the length.
+int format_pov_number(char* out, double v);
+// Writes to export_file as fprintf would, for the conversions %g (through
+// format_pov_number), %d, %u, %s and %%, without a stream call per number.
+void write_scene_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The progress marks: "." after each triangle written (shown in runs), "_"
+// after each union of triangles (showing the marks still held first).
+void show_triangle_mark();
+void show_union_mark();
+
 // Writes "<%g, %g, %g>" of the rounded point to export_file.
 void write_pov_vector(const VEC3& p);
-// The text of one triangle (plain or smooth) without its closing part.
+// The text of one triangle without its closing part: smooth with the corner
+// normals given, unless they are not sound (one zero, or pointing away from
+// the triangle's face), then plain, as without normals.
 void write_pov_triangle_text(const VEC3 corners[3], const VEC3* normals);

@@ -5,7 +5,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <climits>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include <string>
 
@@ -356,6 +360,61 @@ TEST(Rounding, ToDecimalsTiesToEven) {
   EXPECT_EQ(round_for_output(123456.7890125), 123456.789012);
   EXPECT_EQ(round_for_output(1e17 + 16.0), 1e17 + 16.0);  // d lowered, value kept
   decimals = 6;
+}
+
+// The scene's numbers are written without printf: the text must be exactly
+// what "%g" writes, for rounded values, ties between two roundings, powers
+// of ten, the ends of the fixed form and values far outside it.
+TEST(Rounding, NumbersAreWrittenAsPercentG) {
+  std::vector<double> values = {0.5,       1.5,        2.5e-5,     1234565.0,  999999.5,   9999995.0,  0.000099999995,
+                                0.0001,    0.00009999, 123456.5,   100000.0,   1e6,        1e15 + 0.25, 1e-300,
+                                4.9e-324,  1.7e308,    -0.0,       0.0,        -2.75,      0.1 + 0.2, 1e22,
+                                1e23,      9.999995e-5, 3.0000005, 12345649.999999, std::nan(""), INFINITY, -INFINITY};
+  unsigned seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFF;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const double mantissa = next() / double(1 << 24) + next() / double(1u << 24) / double(1 << 24);
+    const int exponent = static_cast<int>(next() % 70) - 35;
+    double v = mantissa * std::pow(10.0, exponent) * (next() % 2 ? -1 : 1);
+    if (i % 3 == 0) {  // values already rounded to some DECIMALS
+      decimals = static_cast<int>(next() % 16);
+      v = round_for_output(v);
+    }
+    values.push_back(v);
+  }
+  decimals = 6;
+  for (double v : values) {
+    char expected[64], got[64];
+    std::snprintf(expected, sizeof expected, "%g", v);
+    const int length = format_pov_number(got, v);
+    ASSERT_STREQ(got, expected) << std::hexfloat << v;
+    ASSERT_EQ(length, static_cast<int>(std::strlen(expected)));
+  }
+}
+
+// A DECIMALS beyond what rounding can use (a huge value in KVX.INI) is held
+// to 15 places, or to -308: the step and every rounded value stay finite and
+// the values keep their meaning.
+TEST(Rounding, HugeDecimalsAreHeld) {
+  const struct {
+    int decimals;
+    double step;
+    double value, rounded;
+  } cases[] = {{INT_MAX, 1e-15, 1.25, 1.25},    {16, 1e-15, 0.1234567890123456789, 0.123456789012346},
+               {-INT_MAX, 1e308, 1.25e300, 0.0}, {-400, 1e308, -7.0, 0.0},
+               {-308, 1e308, 1e308, 1e308}};
+  for (const auto& c : cases) {
+    decimals = c.decimals;
+    compute_output_round_step();
+    EXPECT_DOUBLE_EQ(output_round_step, c.step) << c.decimals;
+    EXPECT_EQ(round_for_output(c.value), c.rounded) << c.decimals;
+    EXPECT_TRUE(std::isfinite(round_for_output(-123456.789))) << c.decimals;
+  }
+  decimals = 6;
+  compute_output_round_step();
 }
 
 TEST(Rounding, StepAndSameVertex) {
