@@ -95,6 +95,10 @@ OBJ_NODE* create_light_node(const LIGHT_RECORD& r) {
 static const int LIGHT_SYMBOL_MAX = 256;
 
 static int symbol_count(int32_t n) { return n > LIGHT_SYMBOL_MAX ? LIGHT_SYMBOL_MAX : n; }
+// Area light sizes written to the scene: a damaged file's count must not
+// hand the ray tracer millions of shadow rays a pixel.
+static const int32_t AREA_LIGHT_COUNT_MAX = 1024;
+static int area_light_count(int32_t n) { return n < 0 ? 0 : (n > AREA_LIGHT_COUNT_MAX ? AREA_LIGHT_COUNT_MAX : n); }
 
 static const VEC3 POINT_SYMBOL[7] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1},
                                      {1, -1, 1}, {-1, 1, 1}, {-1, -1, 1}};
@@ -182,7 +186,7 @@ int visit_area_light(LIGHT_RECORD& r) {
     axis2.z = ((R[2].z - R[1].z) / 2 + R[2].z) / 2;
     std::fprintf(export_file, "\n\n    area_light <%3.4f, %3.4f, %3.4f>, ", axis1.x, axis1.y, axis1.z);
     std::fprintf(export_file, "<%3.4f, %3.4f, %3.4f>, %d, %d", axis2.x, axis2.y, axis2.z,
-                 static_cast<int>(r.area_n1), static_cast<int>(r.area_n2));
+                 area_light_count(r.area_n1), area_light_count(r.area_n2));
     std::fprintf(export_file, "\n    adaptive %d", static_cast<int>(r.adaptive));
     if (r.flags & LIGHT_JITTER) std::fputs("\n    jitter", export_file);
     return 0;

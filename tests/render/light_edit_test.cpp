@@ -165,19 +165,26 @@ TEST_F(LightEdit, AreaLightAxes) {
   r.point_at = VEC3{10, 0, 0};
   r.area_width = 2;
   r.area_height = 1;
-  export_file = std::tmpfile();
-  visit_mode = VISIT_TRIANGLE_FILE;
-  visit_light(r);
-  visit_mode = VISIT_DRAW;
-  std::rewind(export_file);
-  char buf[512] = {};
-  size_t got = std::fread(buf, 1, sizeof buf - 1, export_file);
-  std::fclose(export_file);
-  export_file = nullptr;
-  EXPECT_EQ(std::string(buf, got),
+  auto scene_text = [&r]() {
+    export_file = std::tmpfile();
+    visit_mode = VISIT_TRIANGLE_FILE;
+    visit_light(r);
+    visit_mode = VISIT_DRAW;
+    std::rewind(export_file);
+    char buf[512] = {};
+    size_t got = std::fread(buf, 1, sizeof buf - 1, export_file);
+    std::fclose(export_file);
+    export_file = nullptr;
+    return std::string(buf, got);
+  };
+  EXPECT_EQ(scene_text(),
             "\n    <0.0000, 0.0000, 0.0000>\n    color rgb<1.0000, 1.0000, 1.0000>"
             "\n\n    area_light <0.0000, -1.0000, 1.0000>, <0.0000, 2.0000, 0.5000>, 4, 4"
             "\n    adaptive 1\n    jitter");
+  // Counts kept as a file stored them reach the scene within the bounds.
+  r.area_n1 = 2000;
+  r.area_n2 = -5;
+  EXPECT_NE(scene_text().find("<0.0000, 2.0000, 0.5000>, 1024, 0\n"), std::string::npos) << scene_text();
   // Drawing with huge counts from a foreign file ends (the dots are bounded).
   r.area_n1 = 2000000000;
   r.area_n2 = 2000000000;
