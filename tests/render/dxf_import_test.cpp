@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,19 +169,91 @@ TEST_F(DxfImport, MissingFileIsRefused) {
   EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(DxfImport, PolygonMeshKeepsItsGridAndVertexOrder) {
-  ASSERT_EQ(import_dxf_file(written_by_ezdxf("mesh").c_str(), ask), 1);
-  const std::vector<Obj> objs = all_objects();
-  ASSERT_EQ(objs.size(), 1u);
-  ASSERT_EQ(objs[0].node->type, OBJ_POLY);
-  const POLY_RECORD& r = poly_of(objs[0]);
-  EXPECT_EQ(r.subtype, POLY_MESH);
-  EXPECT_EQ(r.m, 3);
-  EXPECT_EQ(r.n, 2);
-  EXPECT_EQ(r.resolution, 8);
-  ASSERT_EQ(r.count, 12);
-  for (int k = 0; k < 12; ++k)
-    expect_point(r.vertices[k], {double(k / 3), double(k % 3), double(k)}, "vertex " + std::to_string(k));
+// The independent reader's lines of one kind ("cell", "3dface"), as numbers
+// (a face's layer left out).
+std::vector<std::vector<double>> ezdxf_items(const std::string& host_path, const std::string& kind) {
+  const std::string cmd = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_reader.py '" + host_path + "'";
+  std::vector<std::vector<double>> out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  std::string text;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p)) text += buf;
+  EXPECT_EQ(pclose(p), 0) << text;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::string word, layer;
+    f >> word;
+    if (word != kind) continue;
+    if (kind == "3dface") f >> layer;
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    out.push_back(v);
+  }
+  return out;
+}
+
+// Four corners (12 numbers) as a set: the corners sorted.
+std::vector<std::vector<double>> corner_sets(const std::vector<std::vector<double>>& quads) {
+  std::vector<std::vector<double>> out;
+  for (const std::vector<double>& q : quads) {
+    std::vector<std::vector<double>> corners;
+    for (std::size_t k = 0; k + 2 < q.size(); k += 3) corners.push_back({q[k], q[k + 1], q[k + 2]});
+    std::sort(corners.begin(), corners.end());
+    std::vector<double> flat;
+    for (const auto& c : corners) flat.insert(flat.end(), c.begin(), c.end());
+    out.push_back(flat);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A DXF mesh is M rows (group 71) of N vertices (72): the record has M rows
+// of N vertices in file order, and each face the export writes of it is a
+// cell of the mesh as the independent reader sees it, the cells that close
+// it included.
+TEST_F(DxfImport, PolygonMeshFacesAreTheCellsOfTheFile) {
+  struct Case {
+    const char* scenario;
+    int rows, columns, flags;
+  };
+  const Case cases[] = {
+      {"mesh4x3", 4, 3, 0},
+      {"mesh4x3-m", 4, 3, POLY_CLOSED | POLY_N_CLOSED},
+      {"mesh4x3-n", 4, 3, POLY_M_CLOSED},
+      {"mesh3x5", 3, 5, 0},
+      {"mesh3x5-m", 3, 5, POLY_CLOSED | POLY_N_CLOSED},
+      {"mesh3x5-n", 3, 5, POLY_M_CLOSED},
+  };
+  decimals = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    clear_scene();
+    append_layer();
+    const std::string file = written_by_ezdxf(c.scenario);
+    ASSERT_EQ(import_dxf_file(file.c_str(), ask), 1);
+    const std::vector<Obj> objs = all_objects();
+    ASSERT_EQ(objs.size(), 1u);
+    ASSERT_EQ(objs[0].node->type, OBJ_POLY);
+    const POLY_RECORD& r = poly_of(objs[0]);
+    EXPECT_EQ(r.subtype, POLY_MESH);
+    EXPECT_EQ(r.n, c.rows - 1);
+    EXPECT_EQ(r.m, c.columns - 1);
+    EXPECT_EQ(r.flags, c.flags);
+    ASSERT_EQ(r.count, c.rows * c.columns);
+    for (int k = 0; k < r.count; ++k) {
+      const int i = k / c.columns, j = k % c.columns;
+      expect_point(r.vertices[k], {double(i), double(j), 10.0 * i + j}, "vertex " + std::to_string(k));
+    }
+
+    ASSERT_EQ(cmd_exportdxf(), 1);
+    const auto cells = ezdxf_items(root_ + "/" + c.scenario + ".DXF", "cell");
+    const auto faces = ezdxf_items(root_ + "/WORK/MODEL.DXF", "3dface");
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(corner_sets(faces), corner_sets(cells));
+  }
 }
 
 TEST_F(DxfImport, PolyfaceMeshBecomesFacesAndTriangles) {
@@ -301,8 +376,9 @@ TEST_F(DxfImport, DamagedAndHostileFiles) {
        }(), 1, 1, 0, 0},
       {"no line end after ENDSEC", ents + face + "  0\nENDSEC", 1, 1, 0, 0},
       {"a long line is one line", ents + face + "  0\n" + long_line + end, 1, 1, 0, 0},
+      // The count of a table's head is not trusted: every entry is read.
       {"huge layer count", tables + "2000000000\n" + layer_a + layer_end + ents + face + end, 2, 1, 0, 0},
-      {"negative layer count", tables + "-5\n" + layer_a + layer_end + ents + face + end, 1, 1, 0, 0},
+      {"negative layer count", tables + "-5\n" + layer_a + layer_end + ents + face + end, 2, 1, 0, 0},
       {"table cut short", tables + "3\n" + layer_a, 2, 0, 0, 0},
       {"table without ENDTAB", tables + "3\n" + layer_a + "  0\nENDSEC\n" + ents + face + end, 2, 1, 0, 0},
       {"LTYPE table without ENDTAB", "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLTYPE\n  0\nENDSEC\n" + ents + face + end,
@@ -379,11 +455,11 @@ TEST_F(DxfImport, NumbersAndNamesFromOutsideAreBounded) {
   ASSERT_EQ(import_dxf_file(written("N.DXF", text).c_str(), ask), 1);
   ASSERT_EQ(layer_count, 4);
   EXPECT_EQ(std::string(layer_table[1].name), std::string(39, 'N')) << "names are cut to 39 characters";
-  EXPECT_EQ(layer_table[1].color, screen_settings.max_colour);
+  EXPECT_EQ(layer_table[1].color, 255) << "colour indexes end at 255";
   EXPECT_FALSE(layer_table[1].flags & LAYER_ON);
   EXPECT_EQ(layer_table[2].color, 5);
   EXPECT_FALSE(layer_table[2].flags & LAYER_ON);
-  EXPECT_EQ(layer_table[3].color, screen_settings.max_colour);
+  EXPECT_EQ(layer_table[3].color, 255);
   EXPECT_TRUE(layer_table[3].flags & LAYER_ON);
   const std::vector<Obj> objs = all_objects();
   ASSERT_EQ(objs.size(), 1u);
