@@ -36,10 +36,9 @@ constexpr std::size_t DXF_BLOCK_SIZE = 1u << 18;
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A group-code line: an integer with blanks around it.
-bool parse_group_code(const char* text, int& code) {
+bool parse_group_code(const char* text, const char* end, int& code) {
   while (is_blank(*text)) ++text;
   if (*text == '+') ++text;
-  const char* end = text + std::strlen(text);
   const auto [rest, error] = std::from_chars(text, end, code);
   if (error != std::errc() || rest == text) return false;
   for (const char* p = rest; p < end; ++p)
@@ -50,7 +49,7 @@ bool parse_group_code(const char* text, int& code) {
 }  // namespace
 
 DXF_FILE::DXF_FILE()
-    : stream(nullptr), line{}, name{}, lines_read(0), open_flag(0), code(0), bad_code_line(0) {}
+    : stream(nullptr), line{}, line_length(0), name{}, lines_read(0), open_flag(0), code(0), bad_code_line(0) {}
 
 DXF_FILE::~DXF_FILE() { close(); }
 
@@ -58,6 +57,7 @@ int DXF_FILE::open(const char* path) {
   close();
   lines_read = 0;
   line[0] = '\0';
+  line_length = 0;
   code = 0;
   bad_code_line = 0;
   pushed_back = 0;
@@ -101,10 +101,15 @@ int DXF_FILE::next_line() {
     }
   }
   line[len] = '\0';
-  if (!any) return 0;
+  if (!any) {
+    line_length = 0;
+    return 0;
+  }
   // Only the line end goes (LF or CR LF): a last line without one is whole.
-  len = std::strlen(line);
+  // A zero byte ends the line's text.
+  if (std::memchr(line, '\0', len)) len = std::strlen(line);
   while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+  line_length = static_cast<int>(len);
   ++lines_read;
   return 1;
 }
@@ -115,7 +120,7 @@ int DXF_FILE::next_pair() {
     return 1;
   }
   if (bad_code_line || !next_line()) return 0;
-  if (!parse_group_code(line, code)) {
+  if (!parse_group_code(line, line + line_length, code)) {
     bad_code_line = lines_read;
     return 0;
   }
@@ -144,11 +149,12 @@ bool ends_section(const DXF_FILE& f) {
 // An integer value, held at the ends of the int range.
 int int_value(const char* text) { return atol_int(text); }
 
-double number_value(const char* text) {
+double number_value(const DXF_FILE& f) {
+  const char* text = f.line;
   while (is_blank(*text)) ++text;
   if (*text == '+') ++text;
   double v = 0.0;
-  const auto result = std::from_chars(text, text + std::strlen(text), v);
+  const auto result = std::from_chars(text, f.line + f.line_length, v);
   if (result.ec != std::errc()) return 0.0;  // not a number, or out of range
   return std::isfinite(v) ? v : 0.0;
 }
@@ -219,9 +225,9 @@ void handle_header_variable(DXF_FILE& f) {
   } else if (is_same_name(v, "$GRIDUNIT") || is_same_name(v, "$SNAPUNIT")) {
     const bool grid = is_same_name(v, "$GRIDUNIT");
     if (!header_value(f)) return;
-    const double x = number_value(f.line);
+    const double x = number_value(f);
     if (!header_value(f)) return;
-    const double y = number_value(f.line);
+    const double y = number_value(f);
     if (grid) {
       set_grid_x(current_view, x);
       set_grid_y(current_view, y);
@@ -230,12 +236,12 @@ void handle_header_variable(DXF_FILE& f) {
       set_snap_y(current_view, y);
     }
   } else if (is_same_name(v, "$VIEWSIZE")) {
-    if (header_value(f)) set_area(current_view, number_value(f.line));
+    if (header_value(f)) set_area(current_view, number_value(f));
   } else if (is_same_name(v, "$ELEVATION")) {
     // One number for a point variable: the setter refuses it, as it refuses
     // a typed number, and the working elevation stays.
     if (header_value(f)) {
-      double e = number_value(f.line);
+      double e = number_value(f);
       set_var_double("ELEVATION", e);
     }
   }
@@ -317,11 +323,11 @@ void read_3dface(DXF_FILE& f, ENTITY_LAYER& last) {
     if (code == 8) {
       select_entity_layer(f, last);
     } else if (code >= 10 && code <= 13) {
-      c[code - 10].x = number_value(f.line);
+      c[code - 10].x = number_value(f);
     } else if (code >= 20 && code <= 23) {
-      c[code - 20].y = number_value(f.line);
+      c[code - 20].y = number_value(f);
     } else if (code >= 30 && code <= 33) {
-      c[code - 30].z = number_value(f.line);
+      c[code - 30].z = number_value(f);
     }
   }
   if (!ended) return;
@@ -425,9 +431,9 @@ void read_polyline(DXF_FILE& f, ENTITY_LAYER& last) {
         break;
       }
       switch (code) {
-        case 10: point.x = number_value(f.line); break;
-        case 20: point.y = number_value(f.line); break;
-        case 30: point.z = number_value(f.line); break;
+        case 10: point.x = number_value(f); break;
+        case 20: point.y = number_value(f); break;
+        case 30: point.z = number_value(f); break;
         case 71:
         case 72:
         case 73:

@@ -32,6 +32,7 @@ class DXF_FILE {
 
   FILE* stream;
   char line[256];
+  int line_length;  // of `line`
   char name[260];   // the HEADER variable being handled
   int lines_read;
   int open_flag;

@@ -3,6 +3,8 @@
 #include "render/exchange_export.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +17,43 @@
 #include "shell/startup.h"
 
 int32_t export_layer = 0;
+
+char* format_fixed(char* first, char* last, double v, int places) {
+  static const double scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  static const uint64_t scale_int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  const double a = std::fabs(v);
+  // Past 2^52 units of the last place (and for NaN) the exact digits are the
+  // library's.
+  if (places < 0 || places > 8 || !(a * scale[places] < 4e15) || last - first < 40) {
+    const auto r = std::to_chars(first, last, v, std::chars_format::fixed, places < 0 ? 0 : places);
+    return r.ec == std::errc() ? r.ptr : first;
+  }
+  // a * scale is p + err exactly; p - k is exact, so the fraction's side of
+  // one half is known, and a tie goes to the even digit as printf rounds.
+  const double s = scale[places];
+  const double p = a * s;
+  const double err = std::fma(a, s, -p);
+  const double k = std::floor(p);
+  const double d = p - k;
+  uint64_t units = static_cast<uint64_t>(k);
+  if (d > 0.5 || (d == 0.5 && (err > 0 || (err == 0 && (units & 1))))) ++units;
+  char digits[24];
+  int n = 0;
+  uint64_t whole = units / scale_int[places], part = units % scale_int[places];
+  do {
+    digits[n++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
+  char* out = first;
+  if (std::signbit(v)) *out++ = '-';
+  while (n) *out++ = digits[--n];
+  if (places) {
+    *out++ = '.';
+    for (int i = places - 1; i >= 0; --i, part /= 10) out[i] = static_cast<char>('0' + part % 10);
+    out += places;
+  }
+  return out;
+}
 
 namespace {
 
@@ -39,8 +78,7 @@ struct ENTITY_TEXT {
   // Four decimals, as "%3.4f" writes them.
   void add_four_decimals(double v) {
     char digits[400];
-    const auto r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 4);
-    add(digits, r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - digits) : 0);
+    add(digits, static_cast<std::size_t>(format_fixed(digits, digits + sizeof digits, v, 4) - digits));
   }
   void write() {
     if (export_file && size) std::fwrite(text, 1, size, export_file);

@@ -226,12 +226,48 @@ constexpr std::chrono::milliseconds SCREEN_REFRESH{16};
 
 }  // namespace
 
+// Where the last line but one of text drawn from the message position would
+// begin; 0 when the text does not reach two lines past the current one. The
+// lines before it would be scrolled off the two message lines.
+std::size_t start_of_visible_lines(const std::string& text) {
+  std::size_t line_start[2] = {0, 0};
+  int lines = 0;
+  int x = message_x;
+  char one[2] = {0, 0};
+  int one_width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n' || x > screen_settings.screen_maxx) {
+      line_start[0] = line_start[1];
+      line_start[1] = c == '\n' ? i + 1 : i;
+      ++lines;
+      x = 0;
+      if (c == '\n') continue;
+    }
+    if (c != one[0]) {
+      one[0] = c;
+      one_width = textwidth(one);
+    }
+    x += one_width;
+  }
+  return lines >= 2 ? line_start[0] : 0;
+}
+
 void flush_progress() {
   if (progress_text.empty()) return;
   std::string text;
   text.swap(progress_text);
   transcript_write(text.c_str());
-  draw_message_text(text.c_str(), static_cast<std::size_t>(-1));
+  const std::size_t start = start_of_visible_lines(text);
+  if (start > 0) {
+    // The screen as if the earlier lines had been drawn and scrolled away:
+    // the last line but one starts on a cleared bottom line.
+    const SCREEN_SETTINGS& s = screen_settings;
+    setfillstyle(1, s.BACKGROUND);
+    bar(0, s.screen_maxy - line_height, s.screen_maxx, s.screen_maxy);
+    message_x = 0;
+  }
+  draw_message_text(text.c_str() + start, static_cast<std::size_t>(-1));
   progress_drawn = std::chrono::steady_clock::now();
 }
 
