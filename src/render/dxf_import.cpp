@@ -81,22 +81,21 @@ int DXF_FILE::fill_block() {
 int DXF_FILE::next_line() {
   if (!open_flag || !stream) return 0;
   std::size_t len = 0;
-  bool any = false;
+  bool any = false, zero = false;
   for (;;) {
     if (block_pos == block_end && !fill_block()) break;
     any = true;
-    const char* start = block.get() + block_pos;
-    const std::size_t left = block_end - block_pos;
-    const char* end = static_cast<const char*>(std::memchr(start, '\n', left));
-    const std::size_t n = end ? static_cast<std::size_t>(end - start) : left;
-    if (len < sizeof line - 1) {
-      const std::size_t take = n < sizeof line - 1 - len ? n : sizeof line - 1 - len;
-      std::memcpy(line + len, start, take);
-      len += take;
+    const char* p = block.get() + block_pos;
+    const char* const end = block.get() + block_end;
+    // Lines are short: one pass copies, finds the line end and any zero byte.
+    while (p < end && *p != '\n') {
+      zero |= *p == '\0';
+      if (len < sizeof line - 1) line[len++] = *p;
+      ++p;
     }
-    block_pos += n;
-    if (end) {
-      ++block_pos;
+    block_pos = static_cast<std::size_t>(p - block.get());
+    if (p < end) {
+      ++block_pos;  // the line end
       break;
     }
   }
@@ -107,8 +106,8 @@ int DXF_FILE::next_line() {
   }
   // Only the line end goes (LF or CR LF): a last line without one is whole.
   // A zero byte ends the line's text.
-  if (std::memchr(line, '\0', len)) len = std::strlen(line);
-  while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+  if (zero) len = std::strlen(line);
+  while (len > 0 && line[len - 1] == '\r') line[--len] = '\0';
   line_length = static_cast<int>(len);
   ++lines_read;
   return 1;
@@ -135,7 +134,9 @@ void DXF_FILE::close() {
 
 namespace {
 
-bool value_is(const DXF_FILE& f, const char* word) { return is_same_name(f.line, word) != 0; }
+bool value_is(const DXF_FILE& f, const char* word) {
+  return std::strlen(word) == static_cast<std::size_t>(f.line_length) && is_same_name(f.line, word) != 0;
+}
 
 // A pair that starts an entity, a table or a section: code 0 and the name.
 bool starts(const DXF_FILE& f, const char* name) { return f.code == 0 && value_is(f, name); }

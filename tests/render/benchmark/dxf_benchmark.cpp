@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -146,12 +147,15 @@ int main(int argc, char** argv) {
   const std::string input = dir + "/FACES.DXF";
   write_faces_file(input);
   int imported = 0;
-  const double import_s = best_time([&] {
+  double import_s = 1e300;
+  for (int i = 0; i < RUNS; ++i) {
     clear_scene();
     append_layer();
     init_message_area();
+    const auto t0 = Clock::now();
     imported = import_dxf_file(host_path_to_dos(input.c_str()).c_str(), answer_yes);
-  });
+    import_s = std::min(import_s, seconds_since(t0));
+  }
   const int faces = faces_in_model();
   const double ezdxf_s = ezdxf_read_time(input, dir + "/ezdxf.out");
 
