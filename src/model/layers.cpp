@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "model/poly.h"
 #include "platform/graphics.h"
@@ -25,6 +28,78 @@ int32_t status_layer_color = -1;
 // Allocated entries of layer_table; the table grows by doubling so that
 // appending many layers (a large work file or DXF) stays linear.
 static int32_t layer_capacity = 0;
+
+// The name index: each name key (cut to a layer name's length, lower case)
+// to its first layer. Layers are indexed lazily up to layer_count, so a
+// layer appended and then named in place (the work-file loader) is indexed
+// under the name it was given. Deleting a layer or renaming one in place
+// drops the index; a failed allocation falls back to the walk.
+namespace {
+
+constexpr std::size_t LAYER_NAME_MAX = sizeof(LAYER_RECORD::name) - 1;
+
+std::unordered_map<std::string, int32_t> name_index;
+int32_t indexed_layers = 0;
+bool name_index_usable = true;
+
+std::string layer_name_key(const char* name) {
+  std::string key;
+  for (std::size_t i = 0; i < LAYER_NAME_MAX && name[i]; ++i)
+    key += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  return key;
+}
+
+// is_same_name of the layer's name and the name cut to a layer name.
+bool layer_has_name(const LAYER_RECORD& layer, const char* name) {
+  for (std::size_t i = 0;; ++i) {
+    const int a = std::tolower(static_cast<unsigned char>(layer.name[i]));
+    const int b = i < LAYER_NAME_MAX ? std::tolower(static_cast<unsigned char>(name[i])) : 0;
+    if (a != b) return false;
+    if (a == 0) return true;
+  }
+}
+
+int32_t walk_for_layer(const char* name) {
+  for (int32_t i = 0; i < layer_count; ++i)
+    if (layer_has_name(layer_table[i], name)) return i;
+  return -1;
+}
+
+// -2 when the index cannot be used.
+int32_t indexed_layer(const char* name) {
+  if (!name_index_usable) return -2;
+  try {
+    if (indexed_layers > layer_count) layer_names_changed();
+    for (; indexed_layers < layer_count; ++indexed_layers)
+      name_index.emplace(layer_name_key(layer_table[indexed_layers].name), indexed_layers);
+    const auto it = name_index.find(layer_name_key(name));
+    return it == name_index.end() ? -1 : it->second;
+  } catch (const std::bad_alloc&) {
+    name_index_usable = false;
+    name_index.clear();
+    return -2;
+  }
+}
+
+}  // namespace
+
+void layer_names_changed() {
+  name_index.clear();
+  indexed_layers = 0;
+  name_index_usable = true;
+}
+
+int find_layer_by_name(const char* name) {
+  if (!name || !layer_table) return -1;
+  int32_t i = indexed_layer(name);
+  if (i >= 0 && !layer_has_name(layer_table[i], name)) {
+    // Renamed in place without a word: index again.
+    layer_names_changed();
+    i = indexed_layer(name);
+  }
+  if (i == -2) return walk_for_layer(name);
+  return i;
+}
 
 
 void init_layer_record(LAYER_RECORD& layer) {
@@ -62,6 +137,7 @@ void clear_scene() {
   layer_count = 0;
   current_layer = 0;
   selected_count = 0;
+  layer_names_changed();
 }
 
 int append_layer() {
@@ -90,23 +166,21 @@ int delete_layer(int n) {
   for (int i = n; i < layer_count - 1; ++i) layer_table[i] = layer_table[i + 1];
   layer_count -= 1;
   init_layer_record(layer_table[layer_count]);
+  layer_names_changed();  // the layers behind n moved down
   return 1;
 }
 
 int select_layer(const char* name) {
-  for (int i = 0; i < layer_count; ++i) {
-    if (is_same_name(layer_table[i].name, name)) {
-      current_layer = i;
-      return 1;
-    }
-  }
-  return 0;
+  const int i = find_layer_by_name(name);
+  if (i < 0) return 0;
+  current_layer = i;
+  return 1;
 }
 
 int select_or_create_layer(char* name) {
   if (select_layer(name)) return 1;
   if (!append_layer()) return 0;
-  if (std::strlen(name) > 39) name[39] = '\0';
+  if (std::strlen(name) > LAYER_NAME_MAX) name[LAYER_NAME_MAX] = '\0';
   current_layer = layer_count - 1;
   copy_text(layer_table[current_layer].name, sizeof layer_table[current_layer].name, name);
   return 1;
@@ -161,7 +235,13 @@ void delete_object_node(OBJ_NODE* node, int layer) {
   free_object_record(&record_owner);
 }
 
+int get_screen_color(int color) {
+  if (color > screen_settings.max_colour) return screen_settings.max_colour;
+  return color < 0 ? 0 : color;
+}
+
 int get_visible_color(int color) {
+  color = get_screen_color(color);
   return color == screen_settings.VIEWPORT_BKCOLOR ? 0 : color;
 }
 
@@ -285,7 +365,10 @@ int cmd_layers() {
         status_layer_color = -1;
         break;
       case 20:
-        if (edit_dialog_input(dialog, value)) copy_text(layer.name, sizeof layer.name, dialog.edit_buffer);
+        if (edit_dialog_input(dialog, value)) {
+          copy_text(layer.name, sizeof layer.name, dialog.edit_buffer);
+          layer_names_changed();
+        }
         set_dialog_input(dialog, value, layer.name);
         break;
       case 25:

@@ -52,12 +52,26 @@ void init_layer_record(LAYER_RECORD& layer);
 void clear_scene();
 int append_layer();
 int delete_layer(int n);
+// Layers are found by name through a hash kept beside the table: the first
+// layer (lowest index) whose name matches, case ignored. A name longer than
+// a layer name holds matches the layer that select_or_create_layer made of
+// it, its first 39 characters.
 int select_layer(const char* name);
 int select_or_create_layer(char* name);
+// The index select_layer would make current; -1 when no layer matches.
+int find_layer_by_name(const char* name);
+// Code that writes a layer's name in place, other than into a layer just
+// appended, calls this before the next lookup.
+void layer_names_changed();
 OBJ_NODE* add_object_node(void* record, int type);
 // Frees the node and joins its neighbours; a node still marked selected is
 // taken off selected_count (clear `selected` first when counting it out).
 void unlink_object_node(OBJ_NODE* node, int layer);
+// A layer keeps the colour index it was given (0 to 255, as DXF files carry
+// them); drawing uses the screen colour of it, the screen's last colour for
+// an index past it.
+int get_screen_color(int color);
+// The screen colour, 0 for the viewport background colour.
 int get_visible_color(int color);
 int cmd_layers();
 void fill_layer_rows(int top, DIALOG& dialog);

@@ -111,7 +111,7 @@ int cmd_polyline() {
     if (!ask_poly_point("\nPOLYLINE> From: ", end)) return 0;
     if (!append_poly_vertex(r, end, VERTEX_MEMORY)) return 0;
     int k = 1;
-    const int colour = layer_table[current_layer].color;
+    const int colour = get_screen_color(layer_table[current_layer].color);
     while (k > 0) {
       set_input_mode(MODE_POINT);
       set_rubber_band(end, "LINE", nullptr);

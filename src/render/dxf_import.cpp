@@ -1,17 +1,16 @@
-// DXF import. A DXF file is a run of line pairs, a group code (an integer,
-// perhaps with leading blanks) and its value. The file comes from outside:
-// every loop ends at the end of the file, numbers that are not finite read
-// as 0, and counts never drive an allocation.
+// DXF import. A DXF file is a run of group pairs, a code line (an integer,
+// perhaps with leading blanks) and its value line; only a code 0 names an
+// entity, a section or a table, so a value is never taken for a keyword. The
+// file comes from outside: every loop ends at the end of the file, numbers
+// that are not finite read as 0, and counts never drive an allocation.
 #include "render/dxf_import.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <cctype>
 #include <new>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/face.h"
@@ -30,7 +29,27 @@
 #include "shell/tokenizer.h"
 #include "shell/viewport.h"
 
-DXF_FILE::DXF_FILE() : stream(nullptr), line{}, name{}, lines_read(0), open_flag(0) {}
+namespace {
+
+constexpr std::size_t DXF_BLOCK_SIZE = 1u << 18;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A group-code line: an integer with blanks around it.
+bool parse_group_code(const char* text, const char* end, int& code) {
+  while (is_blank(*text)) ++text;
+  if (*text == '+') ++text;
+  const auto [rest, error] = std::from_chars(text, end, code);
+  if (error != std::errc() || rest == text) return false;
+  for (const char* p = rest; p < end; ++p)
+    if (!is_blank(*p)) return false;
+  return true;
+}
+
+}  // namespace
+
+DXF_FILE::DXF_FILE()
+    : stream(nullptr), line{}, line_length(0), name{}, lines_read(0), open_flag(0), code(0), bad_code_line(0) {}
 
 DXF_FILE::~DXF_FILE() { close(); }
 
@@ -38,23 +57,73 @@ int DXF_FILE::open(const char* path) {
   close();
   lines_read = 0;
   line[0] = '\0';
+  line_length = 0;
+  code = 0;
+  bad_code_line = 0;
+  pushed_back = 0;
+  block_pos = block_end = 0;
+  if (!block) {
+    block.reset(new (std::nothrow) char[DXF_BLOCK_SIZE]);
+    if (!block) return 0;
+  }
   stream = dos_fopen(path, "rt");
   if (!stream) return 0;
   open_flag = 1;
   return 1;
 }
 
+int DXF_FILE::fill_block() {
+  block_pos = 0;
+  block_end = std::fread(block.get(), 1, DXF_BLOCK_SIZE, stream);
+  return block_end > 0;
+}
+
 int DXF_FILE::next_line() {
   if (!open_flag || !stream) return 0;
-  if (!read_data_line(line, static_cast<int>(sizeof line), stream)) {
-    line[0] = '\0';
+  std::size_t len = 0;
+  bool any = false, zero = false;
+  for (;;) {
+    if (block_pos == block_end && !fill_block()) break;
+    any = true;
+    const char* p = block.get() + block_pos;
+    const char* const end = block.get() + block_end;
+    // Lines are short: one pass copies, finds the line end and any zero byte.
+    while (p < end && *p != '\n') {
+      zero |= *p == '\0';
+      if (len < sizeof line - 1) line[len++] = *p;
+      ++p;
+    }
+    block_pos = static_cast<std::size_t>(p - block.get());
+    if (p < end) {
+      ++block_pos;  // the line end
+      break;
+    }
+  }
+  line[len] = '\0';
+  if (!any) {
+    line_length = 0;
     return 0;
   }
   // Only the line end goes (LF or CR LF): a last line without one is whole.
-  std::size_t len = std::strlen(line);
-  while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+  // A zero byte ends the line's text.
+  if (zero) len = std::strlen(line);
+  while (len > 0 && line[len - 1] == '\r') line[--len] = '\0';
+  line_length = static_cast<int>(len);
   ++lines_read;
   return 1;
+}
+
+int DXF_FILE::next_pair() {
+  if (pushed_back) {
+    pushed_back = 0;
+    return 1;
+  }
+  if (bad_code_line || !next_line()) return 0;
+  if (!parse_group_code(line, line + line_length, code)) {
+    bad_code_line = lines_read;
+    return 0;
+  }
+  return next_line();
 }
 
 void DXF_FILE::close() {
@@ -65,13 +134,29 @@ void DXF_FILE::close() {
 
 namespace {
 
-int line_is(const DXF_FILE& f, const char* word) { return is_same_name(f.line, word); }
+bool value_is(const DXF_FILE& f, const char* word) {
+  return std::strlen(word) == static_cast<std::size_t>(f.line_length) && is_same_name(f.line, word) != 0;
+}
 
-// A group-code or integer value line, held at the ends of the int range.
+// A pair that starts an entity, a table or a section: code 0 and the name.
+bool starts(const DXF_FILE& f, const char* name) { return f.code == 0 && value_is(f, name); }
+
+// A pair that ends the section it is in, or that begins the next one (the
+// section's own ENDSEC missing).
+bool ends_section(const DXF_FILE& f) {
+  return f.code == 0 && (value_is(f, "ENDSEC") || value_is(f, "SECTION") || value_is(f, "EOF"));
+}
+
+// An integer value, held at the ends of the int range.
 int int_value(const char* text) { return atol_int(text); }
 
-double number_value(const char* text) {
-  const double v = std::strtod(text, nullptr);
+double number_value(const DXF_FILE& f) {
+  const char* text = f.line;
+  while (is_blank(*text)) ++text;
+  if (*text == '+') ++text;
+  double v = 0.0;
+  const auto result = std::from_chars(text, f.line + f.line_length, v);
+  if (result.ec != std::errc()) return 0.0;  // not a number, or out of range
   return std::isfinite(v) ? v : 0.0;
 }
 
@@ -81,17 +166,8 @@ int magnitude(int v) { return v == INT_MIN ? INT_MAX : (v < 0 ? -v : v); }
 // value - 1 without overflow.
 int minus_one(int v) { return v == INT_MIN ? INT_MIN : v - 1; }
 
-// The value two lines on (the group code between is passed over).
-int read_value(DXF_FILE& f) { return f.next_line() && f.next_line(); }
-
-// One group: its code line and, unless the code is 0, its value line.
-// 0 at the end of the file.
-int read_group(DXF_FILE& f, int& code) {
-  if (!f.next_line()) return 0;
-  code = int_value(f.line);
-  if (code == 0) return 1;
-  return f.next_line();
-}
+// The colour index of a DXF file, |c| kept as it is up to 255.
+constexpr int DXF_MAX_COLOUR = 255;
 
 int ask_section_question(const char* prompt) {
   set_input_choices("Y,N", 0, 0);
@@ -100,73 +176,59 @@ int ask_section_question(const char* prompt) {
   return input_result == 2 ? 0 : 1;
 }
 
-// Layer names as is_same_name compares them (case ignored), each to its
-// first layer: a file of many entities or layer entries finds its layers in
-// constant time instead of a walk over up to MAX_LAYERS names each.
-std::unordered_map<std::string, int> layer_index;
-int indexed_layers = 0;
-bool index_usable = true;
+// The layers the entities of a section name: the last name looked up and its
+// layer, so a run of entities on one layer looks it up once. Entities make no
+// layers, so the answer holds for the section.
+struct ENTITY_LAYER {
+  char name[256] = "";
+  int layer = -1;
+  bool valid = false;
+};
 
-std::string name_key(const char* s) {
-  std::string k;
-  for (; *s; ++s) k += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
-  return k;
-}
-
-void reset_layer_index() {
-  layer_index.clear();
-  indexed_layers = 0;
-  index_usable = true;
-}
-
-// The layer named so, as select_layer finds it; -1 when there is none.
-int find_layer_named(const char* name) {
-  if (layer_count < indexed_layers) reset_layer_index();
-  if (index_usable) {
-    try {
-      for (; indexed_layers < layer_count; ++indexed_layers)
-        layer_index.emplace(name_key(layer_table[indexed_layers].name), indexed_layers);
-      const auto it = layer_index.find(name_key(name));
-      return it == layer_index.end() ? -1 : it->second;
-    } catch (const std::bad_alloc&) {
-      index_usable = false;
-    }
+// The layer that code 8 names, made current when it exists.
+void select_entity_layer(const DXF_FILE& f, ENTITY_LAYER& last) {
+  if (!last.valid || std::strcmp(last.name, f.line) != 0) {
+    copy_text(last.name, static_cast<int>(sizeof last.name), f.line);
+    last.layer = find_layer_by_name(f.line);
+    last.valid = true;
   }
-  const int saved = current_layer;
-  const int found = select_layer(name) ? current_layer : -1;
-  current_layer = saved;
-  return found;
+  if (last.layer >= 0) current_layer = last.layer;
 }
 
-// The layer that code-8 names, made current when it exists.
-void select_entity_layer(const DXF_FILE& f) {
-  const int l = find_layer_named(f.line);
-  if (l >= 0) current_layer = l;
+// The value of a HEADER variable: the next pair's, unless that pair names the
+// next variable or ends the section (it is then read again).
+bool header_value(DXF_FILE& f) {
+  if (!f.next_pair()) return false;
+  if (f.code == 0 || f.code == 9) {
+    f.push_back_pair();
+    return false;
+  }
+  return true;
 }
 
 void handle_header_variable(DXF_FILE& f) {
   copy_text(f.name, static_cast<int>(sizeof f.name), f.line);
   const char* v = f.name;
   if (is_same_name(v, "$BLIPMODE")) {
-    if (read_value(f)) blips_mode = int_value(f.line);
+    if (header_value(f)) blips_mode = int_value(f.line);
   } else if (is_same_name(v, "$COORDS")) {
-    if (read_value(f)) coords_mode = int_value(f.line);
+    if (header_value(f)) coords_mode = int_value(f.line);
   } else if (is_same_name(v, "$ORTHOMODE")) {
-    if (read_value(f)) ortho_mode = int_value(f.line);
+    if (header_value(f)) ortho_mode = int_value(f.line);
   } else if (is_same_name(v, "$SHADEDGE")) {
-    if (read_value(f)) shade_type = int_value(f.line);
+    if (header_value(f)) shade_type = int_value(f.line);
   } else if (is_same_name(v, "$SHADEDIF")) {
-    if (read_value(f)) shade_diffuse = int_value(f.line);
+    if (header_value(f)) shade_diffuse = int_value(f.line);
   } else if (is_same_name(v, "$GRIDMODE")) {
-    if (read_value(f)) current_view.GRID = int_value(f.line);
+    if (header_value(f)) current_view.GRID = int_value(f.line);
   } else if (is_same_name(v, "$SNAPMODE")) {
-    if (read_value(f)) current_view.SNAP = int_value(f.line);
+    if (header_value(f)) current_view.SNAP = int_value(f.line);
   } else if (is_same_name(v, "$GRIDUNIT") || is_same_name(v, "$SNAPUNIT")) {
     const bool grid = is_same_name(v, "$GRIDUNIT");
-    if (!read_value(f)) return;
-    const double x = number_value(f.line);
-    if (!read_value(f)) return;
-    const double y = number_value(f.line);
+    if (!header_value(f)) return;
+    const double x = number_value(f);
+    if (!header_value(f)) return;
+    const double y = number_value(f);
     if (grid) {
       set_grid_x(current_view, x);
       set_grid_y(current_view, y);
@@ -175,43 +237,37 @@ void handle_header_variable(DXF_FILE& f) {
       set_snap_y(current_view, y);
     }
   } else if (is_same_name(v, "$VIEWSIZE")) {
-    if (read_value(f)) set_area(current_view, number_value(f.line));
+    if (header_value(f)) set_area(current_view, number_value(f));
   } else if (is_same_name(v, "$ELEVATION")) {
     // One number for a point variable: the setter refuses it, as it refuses
     // a typed number, and the working elevation stays.
-    if (read_value(f)) {
-      double e = number_value(f.line);
+    if (header_value(f)) {
+      double e = number_value(f);
       set_var_double("ELEVATION", e);
     }
-  } else if (is_same_name(v, "$VIEWCTR")) {
-    if (read_value(f)) read_value(f);
   }
+  // Other variables ($VIEWCTR among them): their values are passed over by
+  // the section loop.
 }
 
-// One LAYER entry, after its type line; returns at its code 0.
+// One LAYER entry, after its (0, LAYER) pair; the pair that ends it is left
+// to be read again.
 void read_layer_entry(DXF_FILE& f) {
   int have_layer = 0;
-  int code = 0;
-  while (read_group(f, code)) {
-    if (code == 0) return;
-    if (code == 2) {
+  while (f.next_pair()) {
+    if (f.code == 0) {
+      f.push_back_pair();
+      return;
+    }
+    if (f.code == 2) {
       char name[256];
       copy_text(name, static_cast<int>(sizeof name), f.line);
-      const int l = find_layer_named(name);
-      if (l >= 0) {
-        current_layer = l;
-        have_layer = 1;
-      } else {
-        // A full table makes no more layers: no walk over it for each entry.
-        have_layer = layer_count < MAX_LAYERS ? select_or_create_layer(name) : 0;
-      }
-    } else if (code == 62 && have_layer && current_layer >= 0 && current_layer < layer_count) {
+      have_layer = select_or_create_layer(name);
+    } else if (f.code == 62 && have_layer && current_layer >= 0 && current_layer < layer_count) {
       const int c = int_value(f.line);
-      int colour = magnitude(c);
-      // The screen has no colours past its last one.
-      if (colour > screen_settings.max_colour) colour = screen_settings.max_colour;
+      const int colour = magnitude(c);
       LAYER_RECORD& l = layer_table[current_layer];
-      l.color = colour;
+      l.color = colour > DXF_MAX_COLOUR ? DXF_MAX_COLOUR : colour;
       if (c >= 0)
         l.flags = static_cast<unsigned char>(l.flags | LAYER_ON);
       else
@@ -220,62 +276,64 @@ void read_layer_entry(DXF_FILE& f) {
   }
 }
 
-enum { TABLE_GOES_ON = 0, TABLE_ENDED = 1, SECTION_ENDED = 2 };
-
-// The LAYER table after its name line: its groups up to the first entry (70
-// is the entry count), then the entries. A count larger than the table stops
-// at its "ENDTAB" (or, that missing, at the section's "ENDSEC").
-int read_layer_table(DXF_FILE& f) {
-  int count = 0, code = 0;
-  for (;;) {
-    if (!read_group(f, code)) return TABLE_GOES_ON;
-    if (code == 0) break;
-    if (code == 70) count = int_value(f.line);
+// The next pair with code 0 (an entity, a table or an entry) of a section:
+// 1 with it read; 0 at the section's end (its ENDSEC read, or a pair that
+// begins the next section or ends the file, left to be read again); -1 at the
+// end of the file.
+int next_in_section(DXF_FILE& f) {
+  while (f.next_pair()) {
+    if (f.code != 0) continue;
+    if (value_is(f, "ENDSEC")) return 0;
+    if (ends_section(f)) {
+      f.push_back_pair();
+      return 0;
+    }
+    return 1;
   }
-  for (int i = 0; i < count; ++i) {
-    if (!f.next_line()) return TABLE_GOES_ON;
-    if (line_is(f, "ENDTAB")) return TABLE_ENDED;
-    if (line_is(f, "ENDSEC")) return SECTION_ENDED;
-    read_layer_entry(f);
-  }
-  return TABLE_GOES_ON;
+  return -1;
 }
 
-// A table after its "TABLE" line, up to its "ENDTAB". 1 when the section's
-// "ENDSEC" came first (the table's end missing).
+// A table after its (0, TABLE) pair, up to its ENDTAB: the result of
+// next_in_section, 1 at the ENDTAB. Every entry of a LAYER table is read,
+// whatever count its head gives; a table whose ENDTAB is missing ends with
+// the section.
 int read_table(DXF_FILE& f) {
-  if (!f.next_line()) return 0;  // the table-name code
-  while (f.next_line()) {
-    if (line_is(f, "ENDTAB")) return 0;
-    if (line_is(f, "ENDSEC")) return 1;
-    if (line_is(f, "LAYER")) {
-      const int end = read_layer_table(f);
-      if (end != TABLE_GOES_ON) return end == SECTION_ENDED;
-    }
+  if (!f.next_pair()) return -1;
+  const bool layers = f.code == 2 && value_is(f, "LAYER");
+  if (f.code == 0) f.push_back_pair();
+  int next;
+  while ((next = next_in_section(f)) == 1) {
+    if (value_is(f, "ENDTAB")) return 1;
+    if (layers && value_is(f, "LAYER")) read_layer_entry(f);
   }
-  return 0;
+  return next;
 }
 
-// A 3DFACE after its name line, up to the code 0 after it. A face cut off by
-// the end of the file is not made.
-void read_3dface(DXF_FILE& f) {
+// A 3DFACE after its (0, 3DFACE) pair, up to the next code 0 (left to be read
+// again). A face cut off by the end of the file is not made.
+void read_3dface(DXF_FILE& f, ENTITY_LAYER& last) {
   VEC3 c[4] = {};
-  int code = -1;
-  while (read_group(f, code)) {
-    if (code == 0) break;
+  bool ended = false;
+  while (f.next_pair()) {
+    const int code = f.code;
+    if (code == 0) {
+      f.push_back_pair();
+      ended = true;
+      break;
+    }
     if (code == 8) {
-      select_entity_layer(f);
+      select_entity_layer(f, last);
     } else if (code >= 10 && code <= 13) {
-      c[code - 10].x = number_value(f.line);
+      c[code - 10].x = number_value(f);
     } else if (code >= 20 && code <= 23) {
-      c[code - 20].y = number_value(f.line);
+      c[code - 20].y = number_value(f);
     } else if (code >= 30 && code <= 33) {
-      c[code - 30].z = number_value(f.line);
+      c[code - 30].z = number_value(f);
     }
   }
-  if (code != 0) return;  // cut off by the end of the file
+  if (!ended) return;
   if (!create_face_node(FACE_RECORD{c[0], c[1], c[2], c[3]})) return;
-  show_message(".");
+  show_progress(".");
 }
 
 // The four face indexes of a polyface face record, -1 where not given.
@@ -313,57 +371,70 @@ bool mesh_grid_matches(const POLY_RECORD& r) {
   return (static_cast<long long>(r.m) + 1) * (static_cast<long long>(r.n) + 1) == r.count;
 }
 
-// A POLYLINE after its name line, up to its "SEQEND". Returns 1 when it ran
-// into the section's "ENDSEC" instead (its SEQEND missing), which ends the
-// section. A polyline cut off by the end of the file is not made (the faces
-// of a polyface mesh read so far stay).
-int read_polyline(DXF_FILE& f) {
+// A POLYLINE after its (0, POLYLINE) pair, up to its SEQEND. An entity other
+// than a VERTEX (the section's ENDSEC among them) ends a polyline whose SEQEND
+// is missing and is left to be read again. A polyline cut off by the end of
+// the file is not made (the faces of a polyface mesh read so far stay).
+void read_polyline(DXF_FILE& f, ENTITY_LAYER& last) {
   POLY_RECORD r{};
   r.subtype = POLY_POLYLINE;
   r.resolution = 8;
   int polyface = 0;
-  int code = 0;
-  while (read_group(f, code)) {
-    if (code == 0) break;
-    if (code == 8) {
-      select_entity_layer(f);
-    } else if (code == 70) {
+  bool header_ended = false;
+  while (f.next_pair()) {
+    if (f.code == 0) {
+      header_ended = true;
+      f.push_back_pair();
+      break;
+    }
+    if (f.code == 8) {
+      select_entity_layer(f, last);
+    } else if (f.code == 70) {
       const int bits = int_value(f.line);
+      // Bit 1 closes the mesh's M direction (its rows), bit 32 its N
+      // direction (the vertices of a row).
       if (bits & 1) r.flags |= POLY_CLOSED | POLY_N_CLOSED;
       if (bits & 4) r.flags |= POLY_SPLINE;
       if (bits & 8) r.subtype = POLY_POLYLINE;
       if (bits & 16) r.subtype = POLY_MESH;
       if (bits & 32) r.flags |= POLY_M_CLOSED;
       if (bits & 64) polyface = 1;
-    } else if (code == 71) {
-      r.m = minus_one(int_value(f.line));
-    } else if (code == 72) {
+    } else if (f.code == 71) {
+      // A DXF mesh is M rows (71) of N vertices (72).
       r.n = minus_one(int_value(f.line));
+    } else if (f.code == 72) {
+      r.m = minus_one(int_value(f.line));
     }
   }
+  if (!header_ended) return;
 
   // The vertices in file order; create_poly_node stores its own copy.
   std::vector<VEC3> vertices;
   VEC3 point{0.0, 0.0, 0.0};
-  int ended_section = 0, complete = 0;
-  while (f.next_line()) {
-    if (line_is(f, "SEQEND")) {
-      complete = 1;
+  bool complete = false;
+  while (f.next_pair()) {
+    if (f.code != 0) continue;
+    if (value_is(f, "SEQEND")) {
+      complete = true;
       break;
     }
-    if (line_is(f, "ENDSEC")) {
-      ended_section = complete = 1;
+    if (!value_is(f, "VERTEX")) {
+      f.push_back_pair();
+      complete = true;
       break;
     }
-    if (!line_is(f, "VERTEX")) continue;
     FACE_INDEXES face{{-1, -1, -1, -1}, 0};
     int vertex_flags = 0;
-    while (read_group(f, code)) {
-      if (code == 0) break;
+    while (f.next_pair()) {
+      const int code = f.code;
+      if (code == 0) {
+        f.push_back_pair();
+        break;
+      }
       switch (code) {
-        case 10: point.x = number_value(f.line); break;
-        case 20: point.y = number_value(f.line); break;
-        case 30: point.z = number_value(f.line); break;
+        case 10: point.x = number_value(f); break;
+        case 20: point.y = number_value(f); break;
+        case 30: point.z = number_value(f); break;
         case 71:
         case 72:
         case 73:
@@ -392,51 +463,53 @@ int read_polyline(DXF_FILE& f) {
 
   r.vertices = vertices.empty() ? nullptr : vertices.data();
   r.count = static_cast<int32_t>(vertices.size());
-  if (r.count >= 2 && complete) {
-    if (polyface) {
-      show_message(".");
-    } else if (r.subtype == POLY_MESH && !mesh_grid_matches(r)) {
-      show_message("\nIMPDXF> Mesh skipped: %d vertices for a %d x %d grid", static_cast<int>(r.count),
-                   r.m + 1, r.n + 1);
-    } else {
-      if (!create_poly_node(r)) show_message("\nOut of Memory");
-      else show_message(".");
-    }
+  if (r.count < 2 || !complete) return;
+  if (polyface) {
+    show_progress(".");
+  } else if (r.subtype == POLY_MESH && !mesh_grid_matches(r)) {
+    show_message("\nIMPDXF> Mesh skipped: %d vertices for a %d x %d grid", static_cast<int>(r.count),
+                 r.n + 1, r.m + 1);
+  } else if (!create_poly_node(r)) {
+    show_message("\nOut of Memory");
+  } else {
+    show_progress(".");
   }
-  return ended_section;
 }
 
 }  // namespace
 
 int read_dxf_header(DXF_FILE& f) {
-  reset_layer_index();
-  while (f.next_line()) {
-    if (line_is(f, "ENDSEC")) return 1;
-    if (f.line[0] == '$') handle_header_variable(f);
+  while (f.next_pair()) {
+    if (f.code == 9) {
+      handle_header_variable(f);
+    } else if (f.code == 0) {
+      if (!value_is(f, "ENDSEC")) f.push_back_pair();  // the section's end missing
+      return 1;
+    }
   }
   return 0;
 }
 
 int read_dxf_tables(DXF_FILE& f) {
-  reset_layer_index();
-  for (;;) {
-    if (!f.next_line() || !f.next_line()) return 0;  // code, value
-    if (line_is(f, "ENDSEC")) return 1;
-    if (line_is(f, "TABLE") && read_table(f)) return 1;
+  int next;
+  while ((next = next_in_section(f)) == 1) {
+    if (!value_is(f, "TABLE")) continue;
+    const int end = read_table(f);
+    if (end != 1) return end == 0;
   }
+  return next == 0;
 }
 
 int read_dxf_entities(DXF_FILE& f) {
-  reset_layer_index();
-  while (f.next_line()) {
-    if (line_is(f, "ENDSEC")) return 1;
-    if (line_is(f, "3DFACE")) {
-      read_3dface(f);
-    } else if (line_is(f, "POLYLINE")) {
-      if (read_polyline(f)) return 1;
-    }
+  ENTITY_LAYER last;
+  int next;
+  while ((next = next_in_section(f)) == 1) {
+    if (value_is(f, "3DFACE"))
+      read_3dface(f, last);
+    else if (value_is(f, "POLYLINE"))
+      read_polyline(f, last);
   }
-  return 0;
+  return next == 0;
 }
 
 int import_dxf_file(const char* path, DXF_SECTION_QUESTION ask) {
@@ -444,24 +517,35 @@ int import_dxf_file(const char* path, DXF_SECTION_QUESTION ask) {
   if (!f.open(path)) return 0;
   show_message("\nPlease wait");
   int complete = 1;
-  while (f.next_line()) {
-    if (line_is(f, "HEADER")) {
+  while (f.next_pair()) {
+    if (starts(f, "EOF")) break;
+    if (!starts(f, "SECTION")) continue;  // a refused section is passed pair by pair
+    if (!f.next_pair()) break;
+    if (f.code != 2) {
+      f.push_back_pair();
+      continue;
+    }
+    if (value_is(f, "HEADER")) {
       const int answer = ask("\nIMPDXF> Parse Header info? <Yes,No> (Y): ");
       if (answer < 0) break;
       if (answer) complete = read_dxf_header(f);
-    } else if (line_is(f, "TABLES")) {
+    } else if (value_is(f, "TABLES")) {
       const int answer = ask("\nIMPDXF> Parse Table info for Layers? <Yes,No> (Y): ");
       if (answer < 0) break;
       if (answer) complete = read_dxf_tables(f);
-    } else if (line_is(f, "BLOCKS")) {
+    } else if (value_is(f, "BLOCKS")) {
       const int answer = ask("\nIMPDXF> Parse Block info? <Yes,No> (Y): ");
       if (answer < 0) break;
       if (answer) complete = read_dxf_entities(f);
-    } else if (line_is(f, "ENTITIES")) {
+    } else if (value_is(f, "ENTITIES")) {
       complete = read_dxf_entities(f);
     }
   }
-  if (!complete) show_message("\nIMPDXF> The file ends inside a section");
+  flush_progress();
+  if (f.bad_code_line)
+    show_message("\nIMPDXF> Line %d is not a group code: the rest of the file is passed over", f.bad_code_line);
+  else if (!complete)
+    show_message("\nIMPDXF> The file ends inside a section");
   f.close();
   return 1;
 }

@@ -2,10 +2,14 @@
 // DXF import: drawing settings of the HEADER section, the LAYER table, and
 // the 3D faces and polylines (3D polylines, polygon meshes, polyface meshes)
 // of the BLOCKS and ENTITIES sections.
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 
-// A DXF text file read line by line. Lines longer than 255 characters keep
-// their first 255; the rest is skipped, never read as a line of its own.
+// A DXF text file read line by line, in large blocks, and as group pairs: a
+// group-code line (an integer, perhaps with blanks around it) and its value
+// line. Lines longer than 255 characters keep their first 255; the rest is
+// skipped, never read as a line of its own.
 class DXF_FILE {
  public:
   DXF_FILE();
@@ -18,13 +22,28 @@ class DXF_FILE {
   // The next line into `line` without its line end; 0 at the end of the
   // file or when no file is open.
   int next_line();
+  // The next pair: its code into `code`, its value into `line`. 0 at the end
+  // of the file, and from a code line that is not a number on (`bad_code_line`
+  // is then its line number).
+  int next_pair();
+  // The pair read last is read again by the next next_pair.
+  void push_back_pair() { pushed_back = 1; }
   void close();
 
   FILE* stream;
   char line[256];
+  int line_length;  // of `line`
   char name[260];   // the HEADER variable being handled
   int lines_read;
   int open_flag;
+  int code;
+  int bad_code_line;
+
+ private:
+  int fill_block();
+  std::unique_ptr<char[]> block;
+  std::size_t block_pos = 0, block_end = 0;
+  int pushed_back = 0;
 };
 
 // The question asked before the HEADER, TABLES and BLOCKS sections:

@@ -2,7 +2,11 @@
 // object visitors in visit modes 2 and 3 through the entity writers here.
 #include "render/exchange_export.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "model/layers.h"
 #include "model/visitors.h"
@@ -14,46 +18,157 @@
 
 int32_t export_layer = 0;
 
-void write_dxf_layer_group() {
-  if (!export_file) return;
+char* format_fixed(char* first, char* last, double v, int places) {
+  static const double scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  static const uint64_t scale_int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  const double a = std::fabs(v);
+  // Past 2^52 units of the last place (and for NaN) the exact digits are the
+  // library's.
+  if (places < 0 || places > 8 || !(a * scale[places] < 4e15) || last - first < 40) {
+    const auto r = std::to_chars(first, last, v, std::chars_format::fixed, places < 0 ? 0 : places);
+    return r.ec == std::errc() ? r.ptr : first;
+  }
+  // a * scale is p + err exactly; p - k is exact, so the fraction's side of
+  // one half is known, and a tie goes to the even digit as printf rounds.
+  const double s = scale[places];
+  const double p = a * s;
+  const double err = std::fma(a, s, -p);
+  const double k = std::floor(p);
+  const double d = p - k;
+  uint64_t units = static_cast<uint64_t>(k);
+  if (d > 0.5 || (d == 0.5 && (err > 0 || (err == 0 && (units & 1))))) ++units;
+  char digits[24];
+  int n = 0;
+  uint64_t whole = units / scale_int[places], part = units % scale_int[places];
+  do {
+    digits[n++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole);
+  char* out = first;
+  if (std::signbit(v)) *out++ = '-';
+  while (n) *out++ = digits[--n];
+  if (places) {
+    *out++ = '.';
+    for (int i = places - 1; i >= 0; --i, part /= 10) out[i] = static_cast<char>('0' + part % 10);
+    out += places;
+  }
+  return out;
+}
+
+namespace {
+
+// An entity is put together in one buffer and written with one call.
+struct ENTITY_TEXT {
+  char text[8192];  // room for 18 numbers of the longest form (about 330 characters)
+  std::size_t size = 0;
+
+  void add(const char* s, std::size_t n) {
+    if (n > sizeof text - size) n = sizeof text - size;
+    std::memcpy(text + size, s, n);
+    size += n;
+  }
+  void add(const char* s) { add(s, std::strlen(s)); }
+  // The shortest text without an exponent that reads back as the same
+  // double: a value rounded to DECIMALS places keeps every one of them.
+  void add_number(double v) {
+    char digits[400];
+    const auto r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed);
+    add(digits, r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - digits) : 0);
+  }
+  // Four decimals, as "%3.4f" writes them.
+  void add_four_decimals(double v) {
+    char digits[400];
+    add(digits, static_cast<std::size_t>(format_fixed(digits, digits + sizeof digits, v, 4) - digits));
+  }
+  void write() {
+    if (export_file && size) std::fwrite(text, 1, size, export_file);
+    size = 0;
+  }
+};
+
+void add_layer_group(ENTITY_TEXT& e) {
   const char* name = "";
   if (layer_table && export_layer >= 0 && export_layer < layer_count) name = layer_table[export_layer].name;
-  std::fprintf(export_file, "  8\n%.*s\n", static_cast<int>(sizeof layer_table[0].name), name);
+  e.add("  8\n");
+  e.add(name, strnlen(name, sizeof layer_table[0].name));
+  e.add("\n");
+}
+
+void add_point_groups(ENTITY_TEXT& e, const char* suffix, const VEC3& point) {
+  const double xyz[3] = {point.x, point.y, point.z};
+  static const char* const codes[3] = {"  1", "  2", "  3"};
+  for (int k = 0; k < 3; ++k) {
+    e.add(codes[k]);
+    e.add(suffix);
+    e.add("\n");
+    e.add_number(round_for_output(xyz[k]));
+    e.add("\n");
+  }
+}
+
+void add_raw_triangle(ENTITY_TEXT& e, const VEC3& a, const VEC3& b, const VEC3& c) {
+  const double v[9] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
+  for (int k = 0; k < 9; ++k) {
+    if (k) e.add(" ");
+    e.add_four_decimals(v[k]);
+  }
+  e.add("\n");
+}
+
+}  // namespace
+
+void write_dxf_layer_group() {
+  if (!export_file) return;
+  ENTITY_TEXT e;
+  add_layer_group(e);
+  e.write();
 }
 
 void write_dxf_point_groups(const char* suffix, const VEC3& point) {
   if (!export_file) return;
-  std::fprintf(export_file, "  1%s\n%g\n", suffix, round_for_output(point.x));
-  std::fprintf(export_file, "  2%s\n%g\n", suffix, round_for_output(point.y));
-  std::fprintf(export_file, "  3%s\n%g\n", suffix, round_for_output(point.z));
+  ENTITY_TEXT e;
+  add_point_groups(e, suffix, point);
+  e.write();
 }
 
 void write_dxf_3dface(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
   if (!export_file) return;
-  std::fputs("  0\n3DFACE\n", export_file);
-  write_dxf_layer_group();
-  write_dxf_point_groups("0", p0);
-  write_dxf_point_groups("1", p1);
-  write_dxf_point_groups("2", p2);
-  write_dxf_point_groups("3", p3);
+  ENTITY_TEXT e;
+  e.add("  0\n3DFACE\n");
+  add_layer_group(e);
+  add_point_groups(e, "0", p0);
+  add_point_groups(e, "1", p1);
+  add_point_groups(e, "2", p2);
+  add_point_groups(e, "3", p3);
+  e.write();
 }
 
 void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
   if (!export_file) return;
-  std::fprintf(export_file, "%3.4f %3.4f %3.4f %3.4f %3.4f %3.4f %3.4f %3.4f %3.4f\n", a.x, a.y, a.z, b.x,
-               b.y, b.z, c.x, c.y, c.z);
+  ENTITY_TEXT e;
+  add_raw_triangle(e, a, b, c);
+  e.write();
 }
 
 void write_raw_quad(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
-  write_raw_triangle(p0, p1, p2);
-  write_raw_triangle(p2, p3, p0);
+  if (!export_file) return;
+  ENTITY_TEXT e;
+  add_raw_triangle(e, p0, p1, p2);
+  add_raw_triangle(e, p2, p3, p0);
+  e.write();
 }
 
 // WORK_DIR \ work_name . ext, created for writing; null after the message.
 static FILE* create_export_file(const char* ext, char* path, size_t size) {
   std::snprintf(path, size, "%s\\%s.%s", work_dir, work_name, ext);
   FILE* f = dos_fopen(path, "w");
-  if (!f) show_message("\nError: Creating <%s>!", path);
+  if (!f) {
+    show_message("\nError: Creating <%s>!", path);
+    return nullptr;
+  }
+  // Large writes: an export of many facets is mostly formatting, not calls.
+  static char buffer[1 << 18];
+  std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
   return f;
 }
 

@@ -22,6 +22,11 @@ void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c);
 // Two RAW lines: (p0, p1, p2) and (p2, p3, p0).
 void write_raw_quad(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3);
 
+// v with `places` decimals (0 to 8) into [first, last), exactly as "%.*f"
+// writes it (the exact value of the double, a tie to the even digit), without
+// a terminating zero; returns the end.
+char* format_fixed(char* first, char* last, double v, int places);
+
 // Closes export_file; a file that could not be written whole is removed and
 // reported ("\nError: Creating <%s>!"). 1 when the file was written.
 int close_export_file(const char* path);

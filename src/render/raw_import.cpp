@@ -184,9 +184,10 @@ int import_raw_file(const char* path, RAW_INSERTION_QUESTION ask) {
       break;
     }
     group.pending = 1;
-    if (++triangles % 21 == 0) show_message(".");
+    if (++triangles % 21 == 0) show_progress(".");
   }
   if (group.pending) place_raw_group(group, insertion, ask, 1);
+  flush_progress();
   std::fclose(f);
   return 1;
 }

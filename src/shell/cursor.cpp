@@ -223,7 +223,7 @@ int draw_status_line() {
       status_layer_color = layer.color;
       setfillstyle(1, 0);
       bar(0, 0, 8, line_height - 1);
-      setfillstyle(1, layer.color);
+      setfillstyle(1, get_screen_color(layer.color));
       bar(2, 2, 6, line_height - 3);
       char name[sizeof layer.name];
       std::memcpy(name, layer.name, sizeof name);

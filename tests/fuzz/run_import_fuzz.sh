@@ -20,7 +20,8 @@ for target in dxf raw; do
   # shellcheck disable=SC2086
   $CXX $FLAGS -fsanitize=fuzzer "$SRC/tests/fuzz/${target}_fuzz.cpp" "$OUT"/obj/*.o $LIBS -o "$OUT/${target}_fuzz"
   if [ "$target" = dxf ]; then
-    for s in layers mesh polyface polyline blocks; do
+    for s in layers mesh polyface polyline blocks mesh4x3 mesh3x5-m mesh4x3-n keyword-layer keyword-face \
+        keyword-endsec long-layers colours; do
       /usr/bin/python3 "$SRC/tests/render/dxf_writer.py" "$s" "$OUT/dxf/corpus/$s.DXF"
     done
   else

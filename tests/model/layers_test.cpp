@@ -2,6 +2,7 @@
 // node linking and unlinking, the visible colour and the CSG cycle.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -134,6 +135,64 @@ TEST_F(Layers, UnlinkingKeepsTheListLinked) {
   delete_object_node(a, 0);      // the only node
   EXPECT_EQ(layer_table[0].head, nullptr);
   EXPECT_EQ(selected_count, 0);
+}
+
+// The name index stays right through every change of the table: a name
+// longer than a layer holds finds the layer made of it, the lowest index wins
+// among equal names, and deleting, renaming in place (the dialog, or a loader
+// writing a layer it appended) and clearing are all seen.
+TEST_F(Layers, NameLookupFollowsEveryChangeOfTheTable) {
+  char long_name[60];
+  std::snprintf(long_name, sizeof long_name, "%s", (std::string(39, 'L') + "-one").c_str());
+  ASSERT_EQ(select_or_create_layer(long_name), 1);
+  const int cut = current_layer;
+  std::string other = std::string(39, 'l') + "-two";  // equal after the cut, case ignored
+  EXPECT_EQ(find_layer_by_name(other.c_str()), cut);
+  char copy[60];
+  std::snprintf(copy, sizeof copy, "%s", other.c_str());
+  ASSERT_EQ(select_or_create_layer(copy), 1);
+  EXPECT_EQ(layer_count, 2) << "no second layer of the same name";
+
+  // Equal names: the lowest index, also after the first one is deleted.
+  append_layer();
+  append_layer();
+  std::snprintf(layer_table[2].name, sizeof layer_table[2].name, "TWIN");
+  std::snprintf(layer_table[3].name, sizeof layer_table[3].name, "twin");
+  EXPECT_EQ(find_layer_by_name("Twin"), 2);
+  ASSERT_EQ(delete_layer(2), 1);
+  EXPECT_EQ(find_layer_by_name("TWIN"), 2) << "the layer behind moved down";
+  EXPECT_EQ(find_layer_by_name("Layer#1"), 0);
+
+  // A layer renamed in place: the old name no longer finds it, the new one
+  // does once the change is told.
+  std::snprintf(layer_table[0].name, sizeof layer_table[0].name, "RENAMED");
+  EXPECT_EQ(find_layer_by_name("Layer#1"), -1);
+  layer_names_changed();
+  EXPECT_EQ(find_layer_by_name("renamed"), 0);
+  // A layer appended and named before any lookup needs no word.
+  append_layer();
+  std::snprintf(layer_table[layer_count - 1].name, sizeof layer_table[0].name, "LOADED");
+  EXPECT_EQ(find_layer_by_name("loaded"), layer_count - 1);
+
+  clear_scene();
+  append_layer();
+  EXPECT_EQ(find_layer_by_name("LOADED"), -1);
+  EXPECT_EQ(find_layer_by_name("Layer#1"), 0);
+  EXPECT_EQ(find_layer_by_name(""), -1);
+}
+
+// A colour index past the screen's colours is drawn in the screen's last
+// colour.
+TEST_F(Layers, ColourIndexPastTheScreenIsDrawnInItsLastColour) {
+  const int last = screen_settings.max_colour;
+  EXPECT_EQ(get_screen_color(last + 1), last);
+  EXPECT_EQ(get_screen_color(255), last);
+  EXPECT_EQ(get_screen_color(3), 3);
+  EXPECT_EQ(get_screen_color(-4), 0);
+  const int bk = screen_settings.VIEWPORT_BKCOLOR;
+  screen_settings.VIEWPORT_BKCOLOR = last;
+  EXPECT_EQ(get_visible_color(200), 0) << "mapped first, then kept off the background";
+  screen_settings.VIEWPORT_BKCOLOR = bk;
 }
 
 TEST_F(Layers, VisibleColourNeverEqualsTheBackground) {

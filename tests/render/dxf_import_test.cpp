@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,19 +170,176 @@ TEST_F(DxfImport, MissingFileIsRefused) {
   EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(DxfImport, PolygonMeshKeepsItsGridAndVertexOrder) {
-  ASSERT_EQ(import_dxf_file(written_by_ezdxf("mesh").c_str(), ask), 1);
+// The independent reader's account of a DXF file, one item a line.
+std::string ezdxf_report(const std::string& host_path) {
+  const std::string cmd = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_reader.py '" + host_path + "'";
+  std::string text;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return text;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p)) text += buf;
+  EXPECT_EQ(pclose(p), 0) << text;
+  return text;
+}
+
+// Its lines of one kind ("cell", "3dface"), as numbers (a face's layer left
+// out).
+std::vector<std::vector<double>> ezdxf_items(const std::string& host_path, const std::string& kind) {
+  std::vector<std::vector<double>> out;
+  std::istringstream in(ezdxf_report(host_path));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::string word, layer;
+    f >> word;
+    if (word != kind) continue;
+    if (kind == "3dface") f >> layer;
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    out.push_back(v);
+  }
+  return out;
+}
+
+// Four corners (12 numbers) as a set: the corners sorted.
+std::vector<std::vector<double>> corner_sets(const std::vector<std::vector<double>>& quads) {
+  std::vector<std::vector<double>> out;
+  for (const std::vector<double>& q : quads) {
+    std::vector<std::vector<double>> corners;
+    for (std::size_t k = 0; k + 2 < q.size(); k += 3) corners.push_back({q[k], q[k + 1], q[k + 2]});
+    std::sort(corners.begin(), corners.end());
+    std::vector<double> flat;
+    for (const auto& c : corners) flat.insert(flat.end(), c.begin(), c.end());
+    out.push_back(flat);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A DXF mesh is M rows (group 71) of N vertices (72): the record has M rows
+// of N vertices in file order, and each face the export writes of it is a
+// cell of the mesh as the independent reader sees it, the cells that close
+// it included.
+TEST_F(DxfImport, PolygonMeshFacesAreTheCellsOfTheFile) {
+  struct Case {
+    const char* scenario;
+    int rows, columns, flags;
+  };
+  const Case cases[] = {
+      {"mesh4x3", 4, 3, 0},
+      {"mesh4x3-m", 4, 3, POLY_CLOSED | POLY_N_CLOSED},
+      {"mesh4x3-n", 4, 3, POLY_M_CLOSED},
+      {"mesh3x5", 3, 5, 0},
+      {"mesh3x5-m", 3, 5, POLY_CLOSED | POLY_N_CLOSED},
+      {"mesh3x5-n", 3, 5, POLY_M_CLOSED},
+  };
+  decimals = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    clear_scene();
+    append_layer();
+    const std::string file = written_by_ezdxf(c.scenario);
+    ASSERT_EQ(import_dxf_file(file.c_str(), ask), 1);
+    const std::vector<Obj> objs = all_objects();
+    ASSERT_EQ(objs.size(), 1u);
+    ASSERT_EQ(objs[0].node->type, OBJ_POLY);
+    const POLY_RECORD& r = poly_of(objs[0]);
+    EXPECT_EQ(r.subtype, POLY_MESH);
+    EXPECT_EQ(r.n, c.rows - 1);
+    EXPECT_EQ(r.m, c.columns - 1);
+    EXPECT_EQ(r.flags, c.flags);
+    ASSERT_EQ(r.count, c.rows * c.columns);
+    for (int k = 0; k < r.count; ++k) {
+      const int i = k / c.columns, j = k % c.columns;
+      expect_point(r.vertices[k], {double(i), double(j), 10.0 * i + j}, "vertex " + std::to_string(k));
+    }
+
+    ASSERT_EQ(cmd_exportdxf(), 1);
+    const auto cells = ezdxf_items(root_ + "/" + c.scenario + ".DXF", "cell");
+    const auto faces = ezdxf_items(root_ + "/WORK/MODEL.DXF", "3dface");
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(corner_sets(faces), corner_sets(cells));
+  }
+}
+
+// Values that spell entity, section or layer names are values: a LINE on a
+// layer named POLYLINE, a TEXT "3DFACE" and a TEXT "ENDSEC", each before
+// three faces, give exactly those faces.
+TEST_F(DxfImport, ValuesThatSpellKeywordsAreOnlyValues) {
+  for (const char* scenario : {"keyword-layer", "keyword-face", "keyword-endsec"}) {
+    SCOPED_TRACE(scenario);
+    clear_scene();
+    append_layer();
+    ASSERT_EQ(import_dxf_file(written_by_ezdxf(scenario).c_str(), ask), 1);
+    const std::vector<Obj> objs = all_objects();
+    ASSERT_EQ(objs.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(objs[k].node->type, OBJ_FACE);
+      const FACE_RECORD& f = face_of(objs[k]);
+      const double x = k;
+      expect_point(f.corner1, {x, 0, 0}, "corner 1");
+      expect_point(f.corner2, {x + 1, 0, 0}, "corner 2");
+      expect_point(f.corner3, {x + 1, 1, 0}, "corner 3");
+      expect_point(f.corner4, {x, 1, x}, "corner 4");
+    }
+  }
+}
+
+// Layer names are cut to 39 characters in the table and in the entities
+// alike: names that differ within their first 39 characters stay two layers
+// with their own faces; names equal after the cut are one layer, which the
+// later entry colours, holding the faces of both.
+TEST_F(DxfImport, LongLayerNamesAreCutBeforeTheyAreCompared) {
+  ASSERT_EQ(import_dxf_file(written_by_ezdxf("long-layers").c_str(), ask), 1);
+  const std::string common(30, 'L');
+  const int a = find_layer((common + std::string(9, 'A')).c_str());
+  const int b = find_layer((common + std::string(9, 'B')).c_str());
+  const int c = find_layer((common + std::string(9, 'C')).c_str());
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  ASSERT_GE(c, 0);
+  EXPECT_EQ(layer_count, 6) << "Layer#1, 0, Defpoints and three long ones";
+  EXPECT_EQ(layer_table[a].color, 1);
+  EXPECT_EQ(layer_table[b].color, 2);
+  EXPECT_EQ(layer_table[c].color, 4);
   const std::vector<Obj> objs = all_objects();
-  ASSERT_EQ(objs.size(), 1u);
-  ASSERT_EQ(objs[0].node->type, OBJ_POLY);
-  const POLY_RECORD& r = poly_of(objs[0]);
-  EXPECT_EQ(r.subtype, POLY_MESH);
-  EXPECT_EQ(r.m, 3);
-  EXPECT_EQ(r.n, 2);
-  EXPECT_EQ(r.resolution, 8);
-  ASSERT_EQ(r.count, 12);
-  for (int k = 0; k < 12; ++k)
-    expect_point(r.vertices[k], {double(k / 3), double(k % 3), double(k)}, "vertex " + std::to_string(k));
+  ASSERT_EQ(objs.size(), 4u);
+  // Oldest first per layer: a, b, then both faces of c in file order.
+  EXPECT_EQ(objs[0].layer, a);
+  EXPECT_EQ(face_of(objs[0]).corner1.x, 0);
+  EXPECT_EQ(objs[1].layer, b);
+  EXPECT_EQ(face_of(objs[1]).corner1.x, 1);
+  EXPECT_EQ(objs[2].layer, c);
+  EXPECT_EQ(face_of(objs[2]).corner1.x, 2);
+  EXPECT_EQ(objs[3].layer, c);
+  EXPECT_EQ(face_of(objs[3]).corner1.x, 3);
+}
+
+// Colour indexes 1 to 255 are kept as read and written back unchanged, the
+// layers that are off negated; drawing maps an index past the screen's last
+// colour to that colour.
+TEST_F(DxfImport, ColourIndexesSurviveTheRoundTrip) {
+  ASSERT_EQ(import_dxf_file(written_by_ezdxf("colours").c_str(), ask), 1);
+  for (int c = 1; c <= 255; ++c) {
+    const int l = find_layer(("C" + std::to_string(c)).c_str());
+    ASSERT_GE(l, 0) << c;
+    EXPECT_EQ(layer_table[l].color, c);
+    EXPECT_EQ((layer_table[l].flags & LAYER_ON) != 0, c % 2 == 1) << c;
+  }
+  const int c30 = find_layer("C30");
+  EXPECT_EQ(get_screen_color(layer_table[c30].color), screen_settings.max_colour);
+  EXPECT_EQ(get_screen_color(7), 7);
+
+  ASSERT_EQ(cmd_exportdxf(), 1);
+  std::map<std::string, std::string> colours;
+  std::istringstream report(ezdxf_report(root_ + "/WORK/MODEL.DXF"));
+  for (std::string line; std::getline(report, line);) {
+    std::istringstream in(line);
+    std::string kind, name, colour, on;
+    if (in >> kind >> name >> colour >> on && kind == "layer") colours[name] = colour + " " + on;
+  }
+  for (int c = 1; c <= 255; ++c)
+    EXPECT_EQ(colours["C" + std::to_string(c)], c % 2 ? std::to_string(c) + " ON" : "-" + std::to_string(c) + " OFF");
 }
 
 TEST_F(DxfImport, PolyfaceMeshBecomesFacesAndTriangles) {
@@ -301,8 +462,9 @@ TEST_F(DxfImport, DamagedAndHostileFiles) {
        }(), 1, 1, 0, 0},
       {"no line end after ENDSEC", ents + face + "  0\nENDSEC", 1, 1, 0, 0},
       {"a long line is one line", ents + face + "  0\n" + long_line + end, 1, 1, 0, 0},
+      // The count of a table's head is not trusted: every entry is read.
       {"huge layer count", tables + "2000000000\n" + layer_a + layer_end + ents + face + end, 2, 1, 0, 0},
-      {"negative layer count", tables + "-5\n" + layer_a + layer_end + ents + face + end, 1, 1, 0, 0},
+      {"negative layer count", tables + "-5\n" + layer_a + layer_end + ents + face + end, 2, 1, 0, 0},
       {"table cut short", tables + "3\n" + layer_a, 2, 0, 0, 0},
       {"table without ENDTAB", tables + "3\n" + layer_a + "  0\nENDSEC\n" + ents + face + end, 2, 1, 0, 0},
       {"LTYPE table without ENDTAB", "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLTYPE\n  0\nENDSEC\n" + ents + face + end,
@@ -332,6 +494,15 @@ TEST_F(DxfImport, DamagedAndHostileFiles) {
        1, 0, 0, 1},
       {"2 x 2 mesh", ents + "  0\nPOLYLINE\n 70\n16\n 71\n2\n 72\n2\n" + four_vertices + "  0\nSEQEND\n" + end, 1, 0,
        0, 1},
+      {"polyline without SEQEND before a face", ents + "  0\nPOLYLINE\n 70\n8\n" + four_vertices + face + end, 1, 1,
+       0, 1},
+      {"a code line that is not a number ends the reading", ents + face + "  0\nLINE\n  x\n3DFACE\n" + face + end, 1, 1,
+       0, 0},
+      {"a section without ENDSEC before the next", tables + "1\n" + layer_a + "  0\nENDTAB\n" + ents + face + end, 2, 1,
+       0, 0},
+      {"a header value missing", "  0\nSECTION\n  2\nHEADER\n  9\n$ORTHOMODE\n  0\nENDSEC\n" + ents + face + end, 1,
+       1, 0, 0},
+      {"a face after EOF is not read", ents + face + end + ents + face + end, 1, 1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -379,11 +550,11 @@ TEST_F(DxfImport, NumbersAndNamesFromOutsideAreBounded) {
   ASSERT_EQ(import_dxf_file(written("N.DXF", text).c_str(), ask), 1);
   ASSERT_EQ(layer_count, 4);
   EXPECT_EQ(std::string(layer_table[1].name), std::string(39, 'N')) << "names are cut to 39 characters";
-  EXPECT_EQ(layer_table[1].color, screen_settings.max_colour);
+  EXPECT_EQ(layer_table[1].color, 255) << "colour indexes end at 255";
   EXPECT_FALSE(layer_table[1].flags & LAYER_ON);
   EXPECT_EQ(layer_table[2].color, 5);
   EXPECT_FALSE(layer_table[2].flags & LAYER_ON);
-  EXPECT_EQ(layer_table[3].color, screen_settings.max_colour);
+  EXPECT_EQ(layer_table[3].color, 255);
   EXPECT_TRUE(layer_table[3].flags & LAYER_ON);
   const std::vector<Obj> objs = all_objects();
   ASSERT_EQ(objs.size(), 1u);

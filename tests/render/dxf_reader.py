@@ -3,7 +3,10 @@
 found, one item a line:
   layer NAME COLOR ON|OFF
   3dface LAYER x0 y0 z0 x1 y1 z1 x2 y2 z2 x3 y3 z3
+  cell x0 y0 z0 .. x3 y3 z3   (each cell of a polygon mesh, ezdxf's
+                              vertices, also the cells that close it)
   other TYPE
+  audit ERRORS FIXES          (with --audit: ezdxf's audit of the file)
 The layers ezdxf adds by itself ("0", "Defpoints") are printed too; the
 caller decides what it expects. Exit code 2 when ezdxf refuses the file."""
 import sys
@@ -11,7 +14,19 @@ import sys
 import ezdxf
 
 
+def print_mesh_cells(mesh):
+    rows, columns = mesh.dxf.m_count, mesh.dxf.n_count
+    row_cells = rows if mesh.is_m_closed else rows - 1
+    column_cells = columns if mesh.is_n_closed else columns - 1
+    for i in range(row_cells):
+        for j in range(column_cells):
+            corners = [(i, j), ((i + 1) % rows, j), ((i + 1) % rows, (j + 1) % columns), (i, (j + 1) % columns)]
+            points = [mesh.get_mesh_vertex(c).dxf.location for c in corners]
+            print("cell", " ".join(repr(float(c)) for p in points for c in p))
+
+
 def main():
+    audit = "--audit" in sys.argv[2:]
     try:
         doc = ezdxf.readfile(sys.argv[1])
     except (IOError, ezdxf.DXFError) as err:
@@ -24,8 +39,15 @@ def main():
             corners = [e.dxf.get(name) for name in ("vtx0", "vtx1", "vtx2", "vtx3")]
             numbers = " ".join(repr(float(c)) for v in corners for c in v)
             print("3dface", e.dxf.layer, numbers)
+        elif e.dxftype() == "POLYLINE" and e.is_polygon_mesh:
+            print_mesh_cells(e)
         else:
             print("other", e.dxftype())
+    if audit:
+        auditor = doc.audit()
+        print("audit", len(auditor.errors), len(auditor.fixes))
+        for error in auditor.errors:
+            print("error", error.message)
     return 0
 
 

@@ -11,6 +11,15 @@ usage: dxf_writer.py SCENARIO OUT.DXF
             and a triangle polyface of 3 vertices, 1 face
   polyline  a closed 3D polyline of 4 points and one of a single point
   blocks    a block BOX holding a face, inserted twice, and a face of its own
+  meshMxN[-m|-n]  an M x N polygon mesh, vertex (i, j) at (i, j, 10 i + j),
+            open or closed in its M (-m) or N (-n) direction
+  keyword-layer    a LINE on a layer named POLYLINE, then three faces
+  keyword-face     a TEXT "3DFACE", then three faces
+  keyword-endsec   a TEXT "ENDSEC", then three faces
+            (the faces at (k, 0, 0), (k + 1, 0, 0), (k + 1, 1, 0), (k, 1, k))
+  long-layers  four 45-character layer names: A... and B... differ in their
+            first 39 characters, C...1 and C...2 only after them; a face on each
+  colours   layers C1 .. C255 with colours 1 .. 255, the even ones off
 """
 import sys
 
@@ -59,11 +68,61 @@ def blocks(doc, msp):
     msp.add_3dface([(0, 0, 5), (1, 0, 5), (1, 1, 5), (0, 1, 5)])
 
 
+def grid(doc, msp, scenario):
+    size, _, close = scenario[4:].partition("-")
+    m_count, n_count = (int(k) for k in size.split("x"))
+    m = msp.add_polymesh((m_count, n_count))
+    for i in range(m_count):
+        for j in range(n_count):
+            m.set_mesh_vertex((i, j), (i, j, 10 * i + j))
+    m.close(close == "m", close == "n")
+
+
+def three_faces(msp):
+    for k in range(3):
+        msp.add_3dface([(k, 0, 0), (k + 1, 0, 0), (k + 1, 1, 0), (k, 1, k)])
+
+
+def keyword_layer(doc, msp):
+    doc.layers.add("POLYLINE")
+    msp.add_line((0, 0, 0), (1, 1, 1), dxfattribs={"layer": "POLYLINE"})
+    three_faces(msp)
+
+
+def keyword_text(word):
+    def scenario(doc, msp):
+        msp.add_text(word)
+        three_faces(msp)
+    return scenario
+
+
+LONG = "L" * 30
+
+
+def long_layers(doc, msp):
+    names = [LONG + "A" * 15, LONG + "B" * 15, LONG + "C" * 14 + "1", LONG + "C" * 14 + "2"]
+    for k, name in enumerate(names):
+        doc.layers.add(name, color=k + 1)
+        msp.add_3dface([(k, 0, 0), (k, 1, 0), (k, 1, 1)], dxfattribs={"layer": name})
+
+
+def colours(doc, msp):
+    for c in range(1, 256):
+        layer = doc.layers.add("C%d" % c, color=c)
+        if c % 2 == 0:
+            layer.off()
+
+
 def main():
     scenario, out = sys.argv[1], sys.argv[2]
     doc = ezdxf.new("R12")
-    {"layers": layers, "mesh": mesh, "polyface": polyface, "polyline": polyline,
-     "blocks": blocks}[scenario](doc, doc.modelspace())
+    if scenario.startswith("mesh") and scenario != "mesh":
+        grid(doc, doc.modelspace(), scenario)
+    else:
+        {"layers": layers, "mesh": mesh, "polyface": polyface, "polyline": polyline,
+         "blocks": blocks, "keyword-layer": keyword_layer, "keyword-face": keyword_text("3DFACE"),
+         "keyword-endsec": keyword_text("ENDSEC"), "long-layers": long_layers,
+         "colours": colours}[scenario](doc, doc.modelspace())
     doc.saveas(out)
     return 0
 

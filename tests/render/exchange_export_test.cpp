@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,8 +19,10 @@
 #include "kvx_harness.h"
 #include "model/face.h"
 #include "model/layers.h"
+#include "model/poly.h"
 #include "model/primitive.h"
 #include "model/visitors.h"
+#include "render/pov_writer.h"
 #include "render_fixture.h"
 #include "shell/startup.h"
 
@@ -46,9 +50,10 @@ struct DxfRead {
   std::string text;
 };
 
-DxfRead read_dxf(const std::string& host_path) {
+DxfRead read_dxf(const std::string& host_path, const std::string& options = "") {
   DxfRead r;
-  const std::string cmd = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_reader.py '" + host_path + "' 2>&1";
+  const std::string cmd =
+      "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_reader.py '" + host_path + "' " + options + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   char buf[4096];
@@ -185,6 +190,124 @@ TEST_F(ExchangeExport, RawHasTheTrianglesOfTheLayersThatAreOn) {
       "SPARE",
   };
   EXPECT_EQ(got, want);
+}
+
+// Coordinates are written with every decimal that DECIMALS keeps: the
+// independent reader gets the rounded value itself (within 10^-DECIMALS of
+// the coordinate), large and small numbers alike.
+TEST_F(ExchangeExport, DxfKeepsEveryDecimalThatDecimalsKeeps) {
+  const VEC3 corners[4] = {{1234567.25, 0.001234567, 98765.4321},
+                           {-1234567.125, -0.000000499, 1e6},
+                           {0.5, 123456789.987654321, -98765.4321},
+                           {1e-7, 3.0, 7.0}};
+  create_face_node(FACE_RECORD{corners[0], corners[1], corners[2], corners[3]});
+  for (int d : {6, 3, 0}) {
+    SCOPED_TRACE("DECIMALS " + std::to_string(d));
+    decimals = d;
+    ASSERT_EQ(cmd_exportdxf(), 1);
+    const DxfRead dxf = read_dxf(path("DXF"));
+    ASSERT_EQ(dxf.exit_code, 0) << dxf.text;
+    ASSERT_EQ(dxf.faces.size(), 1u);
+    ASSERT_EQ(dxf.faces[0].xyz.size(), 12u);
+    for (int k = 0; k < 12; ++k) {
+      const VEC3& c = corners[k / 3];
+      const double x = k % 3 == 0 ? c.x : k % 3 == 1 ? c.y : c.z;
+      EXPECT_EQ(dxf.faces[0].xyz[k], round_for_output(x)) << k;
+      EXPECT_LE(std::fabs(dxf.faces[0].xyz[k] - x), std::pow(10.0, -d)) << k;
+    }
+  }
+  // The numbers as written with DECIMALS 6: no exponent, no trailing zeros,
+  // no "-0" for a negative coordinate that rounds to zero.
+  decimals = 6;
+  ASSERT_EQ(cmd_exportdxf(), 1);
+  const std::string text = read_text_file(path("DXF"));
+  for (const char* number :
+       {"\n1234567.25\n", "\n0.001235\n", "\n98765.4321\n", "\n1000000\n", "\n123456789.987654\n", "\n0\n"})
+    EXPECT_NE(text.find(number), std::string::npos) << number;
+  for (const char* never : {"e+", "e-", "\n-0\n"}) EXPECT_EQ(text.find(never), std::string::npos) << never;
+}
+
+// RAW numbers are written exactly as "%3.4f" writes them: ties to the even
+// digit on the exact value of the double, signs of values that round to
+// zero, numbers too large for four decimals in an integer, NaN.
+TEST(RawNumbers, FourDecimalsAsPrintfWritesThem) {
+  std::vector<double> values = {0.0,     -0.0,       0.03125,  -0.03125,   0.09375, 1.00005,   2.5e-5,  -2.5e-5,
+                                0.99995, 9999.99995, 123.4567, -0.00004,   1e11,    123456789012.3456, 4e11,
+                                1e20,    -1e300,     1.7e308,  5e-324,     std::nan(""), -std::nan(""),
+                                HUGE_VAL, -HUGE_VAL};
+  // And many of every size, from a fixed seed.
+  std::mt19937_64 random(14);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  for (int i = 0; i < 200000; ++i) values.push_back(mantissa(random) * std::pow(10.0, i % 16 - 4));
+  for (int i = 0; i < 20000; ++i) values.push_back((static_cast<int>(random() % 2000001) - 1000000) / 20000.0);
+  for (double v : values) {
+    char want[512], got[512];
+    std::snprintf(want, sizeof want, "%3.4f", v);
+    char* end = format_fixed(got, got + sizeof got, v, 4);
+    ASSERT_EQ(std::string(got, end), std::string(want)) << v;
+  }
+  for (int places : {0, 1, 6, 8}) {
+    char want[64], got[64];
+    std::snprintf(want, sizeof want, "%.*f", places, 2.5);
+    EXPECT_EQ(std::string(got, format_fixed(got, got + sizeof got, 2.5, places)), want) << places;
+    std::snprintf(want, sizeof want, "%.*f", places, -1234.56789125);
+    EXPECT_EQ(std::string(got, format_fixed(got, got + sizeof got, -1234.56789125, places)), want) << places;
+  }
+}
+
+// An export of every kind of object is a DXF file that ezdxf's audit finds
+// no error in.
+TEST_F(ExchangeExport, EveryObjectKindPassesAnIndependentAudit) {
+  build_model();  // a triangle, a face and a cube
+  for (int kind : {PRIM_SPHERE, PRIM_CONE, PRIM_TORUS, PRIM_DISC, PRIM_PLANE}) {
+    PRIMITIVE_RECORD r = primitive(kind, VEC3{2.0 * kind, 1, 0});
+    r.radius1 = 1.0;
+    r.radius2 = 0.4;
+    r.length = 2.0;
+    create_primitive_node(r);
+  }
+  const std::vector<VEC3> profile = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0.5, 2, 0}};
+  auto poly = [&](int subtype, std::vector<VEC3> v, int flags = 0) {
+    POLY_RECORD r{};
+    r.subtype = subtype;
+    r.flags = static_cast<unsigned char>(flags);
+    r.resolution = 8;
+    r.n = r.m = 16;
+    r.point_a = VEC3{0, 0, 0};
+    r.point_b = VEC3{0, 0, 3};
+    r.angle = 360;
+    r.vertices = v.data();
+    r.count = static_cast<int32_t>(v.size());
+    if (subtype == POLY_REVOLUTION) r.point_b = VEC3{0, 1, 0};
+    if (subtype == POLY_CONE_SWEEP) r.point_a = VEC3{0.5, 0.5, 4};
+    if (subtype == POLY_MESH) r.n = r.m = 2;
+    ASSERT_NE(create_poly_node(r), nullptr) << subtype;
+  };
+  poly(POLY_POLYLINE, profile);
+  poly(POLY_POLYLINE, profile, POLY_CLOSED | POLY_SPLINE);
+  poly(POLY_EXTRUDE, profile, POLY_CLOSED);
+  poly(POLY_REVOLUTION, profile);
+  poly(POLY_CONE_SWEEP, profile, POLY_CLOSED);
+  std::vector<VEC3> grid;
+  for (int k = 0; k < 9; ++k) grid.push_back(VEC3{double(k % 3), double(k / 3), double(k % 2)});
+  poly(POLY_MESH, grid);
+  poly(POLY_MESH, grid, POLY_N_CLOSED);
+  std::vector<VEC3> box;
+  for (int k = 0; k < 8; ++k) box.push_back(VEC3{double(k & 1 ? 1 : 0) + 10, double(k & 2 ? 1 : 0), k < 4 ? 0.0 : 1.0});
+  poly(POLY_PCUBE, box);
+  poly(POLY_WEDGE, std::vector<VEC3>(box.begin(), box.begin() + 6));
+  poly(POLY_PYRAMID, std::vector<VEC3>(box.begin(), box.begin() + 5));
+  add_light(0, VEC3{5, 5, -5}, VEC3{0, 0, 0});
+  current_layer = 0;
+  decimals = 4;
+  ASSERT_EQ(cmd_exportdxf(), 1);
+
+  const DxfRead dxf = read_dxf(path("DXF"), "--audit");
+  ASSERT_EQ(dxf.exit_code, 0) << dxf.text;
+  const std::string& text = dxf.text;
+  EXPECT_NE(text.find("\naudit 0 "), std::string::npos) << text;
+  // Far more facets than the triangle, face and cube alone.
+  EXPECT_GT(dxf.faces.size(), 100u) << text.substr(0, 2000);
 }
 
 TEST_F(ExchangeExport, FileThatCannotBeCreated) {

@@ -149,3 +149,25 @@ TEST(ImportProgram, RawGroupCancelledAtItsPromptIsErased) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each imported object still shows its "." in the transcript, however the
+// marks are drawn: 300 faces and a polyline give 301 of them in one run.
+TEST(ImportProgram, DxfShowsOneMarkPerObject) {
+  const std::string dir = make_program_dir("import_program_dxf_marks");
+  face_program::write_start_file(dir, "IMPORTS", nullptr);
+  std::string dxf = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < 300; ++i)
+    dxf += "  0\n3DFACE\n  8\n0\n 10\n" + std::to_string(i) + "\n 11\n1\n 21\n1\n 12\n2\n 22\n1\n";
+  dxf += "  0\nPOLYLINE\n 70\n8\n  0\nVERTEX\n 10\n0\n  0\nVERTEX\n 10\n5\n  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n";
+  write_text_file(dir + "/WORK/MANY.DXF", dxf);
+  std::string s = command("IMPDXF") + choose_in_browser("MANY.DXF");
+  s += command("EXPORTRAW") + "wait RAW file created <IMPORTS.RAW>!\n" + kExitNo;
+  const KvxRun run = run_kvx(dir, s, {"IMPORTS.KVX"}, 60);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_TRUE(in_order(run.transcript, {"\nPlease wait" + std::string(301, '.') + "\nCommand: "}));
+  EXPECT_EQ(lines_of(read_text_file(dir + "/WORK/IMPORTS.RAW")).size(), 601u) << "a name line, two per face";
+}
+
+}  // namespace

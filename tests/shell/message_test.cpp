@@ -150,6 +150,53 @@ TEST_F(Screen, OverlongMessageIsCutNotOverrun) {
   EXPECT_EQ(message_x, 0);
 }
 
+// Progress marks held and drawn in batches leave the screen as marks shown
+// one by one do: runs shorter than a line, runs of many lines, runs broken
+// by messages, and marks that end lines.
+TEST_F(Screen, ProgressMarksLookLikeMarksShownOneByOne) {
+  const int cw = textwidth(".");
+  const int per_line = maxx_ / cw + 2;
+  struct Case {
+    const char* what;
+    const char* mark;
+    int before, after;  // marks before and after a message in the middle
+  };
+  const Case cases[] = {{"a few", ".", 5, 0},
+                        {"a line and a half", ".", per_line * 3 / 2, 0},
+                        {"many lines", ".", per_line * 40 + 7, 0},
+                        {"broken by a message", ".", per_line * 3, per_line + 3},
+                        {"marks that end lines", "ab\n", 9, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = [&](bool batched) {
+      setfillstyle(1, 3);
+      bar(0, 0, maxx_, maxy_);
+      init_message_area();
+      auto mark = [&] {
+        if (batched)
+          show_progress(c.mark);
+        else
+          show_message("%s", c.mark);
+      };
+      show_message("\nPlease wait, reading the file");
+      for (int i = 0; i < c.before; ++i) mark();
+      show_message("\nIMPDXF> Mesh skipped");
+      for (int i = 0; i < c.after; ++i) mark();
+      flush_progress();
+      std::vector<unsigned char> both = screen();
+      const int x = message_x;
+      show_message("\nCommand: ");
+      const std::vector<unsigned char> after = screen();
+      both.insert(both.end(), after.begin(), after.end());
+      both.push_back(static_cast<unsigned char>(x & 0xff));
+      both.push_back(static_cast<unsigned char>(x >> 8));
+      return both;
+    };
+    const std::vector<unsigned char> one_by_one = run(false);
+    EXPECT_TRUE(one_by_one == run(true));
+  }
+}
+
 class ScreenSave : public Screen {
  protected:
   void SetUp() override {
