@@ -48,7 +48,7 @@ TEST(RenderProgram, PointLightRenderAndBack) {
   write_sphere_work_file(dir);
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  KvxRun run = run_kvx(dir,
+  KvxRun run = run_kvx_rendering(dir,
                        "wait File Loaded!\nwait Command: \n"
                        "type POINTLIGHT\nkey Enter\n"
                        "type 5,10,-10\nkey Enter\n"
@@ -68,6 +68,41 @@ TEST(RenderProgram, PointLightRenderAndBack) {
   EXPECT_EQ(image.width, 80);
   EXPECT_EQ(image.height, 60);
   EXPECT_GT(image.distinct, 10);
+}
+
+// A program directory prepared where the path holds a blank and a ")": the
+// program starts there and renders; RENDER again after the model changed
+// leaves the new picture under the option file's name.
+TEST(RenderProgram, RenderAgainFromADirectoryWithABlankAndAParenthesis) {
+  const std::string dir = make_program_dir_at(KVX_SCRATCH_DIR "/testdirs/My Models (x)/render_again");
+  write_sphere_work_file(dir);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  auto light_and_render = [&](const std::string& light) {
+    return run_kvx_rendering(dir,
+                             "wait File Loaded!\nwait Command: \n"
+                             "type POINTLIGHT\nkey Enter\ntype " + light + "\nkey Enter\n"
+                             "type RENDER\nkey Enter\n"
+                             "wait File Loaded!\nwait Command: \n"
+                             "type EXIT\nkey Enter\nkey Enter\n",
+                             {"SCENE1.KVX"}, 120);
+  };
+  const std::string image = dir + "/SCENE/SCENE1.RAW";
+  KvxRun first = light_and_render("5,10,-10");
+  ASSERT_EQ(first.exit_code, 0) << first.transcript << first.errors;
+  EXPECT_EQ(count(first.transcript, "<SCENE1> File Loaded!"), 2u) << first.transcript;
+  ASSERT_TRUE(read_ppm(image).ok) << first.errors;
+  const std::string first_picture = read_file(image);
+
+  KvxRun second = light_and_render("-5,10,-10");
+  ASSERT_EQ(second.exit_code, 0) << second.transcript << second.errors;
+  EXPECT_NE(read_file(dir + "/SCENE/SCENE1.POV").find("<-5.0000, 10.0000, -10.0000>"), std::string::npos);
+  IMAGE_INFO again = read_ppm(image);
+  ASSERT_TRUE(again.ok) << second.errors;
+  EXPECT_EQ(again.width, 80);
+  EXPECT_GT(again.distinct, 10);
+  EXPECT_NE(read_file(image), first_picture) << "the second light is in the picture";
+  EXPECT_FALSE(std::filesystem::exists(image + ".ppm")) << "nothing is left under POV-Ray's own name";
 }
 
 // An unnamed model: RENDER goes through SAVE AS; cancelled, nothing is
@@ -323,8 +358,8 @@ TEST(RenderProgram, FogDialog) {
 
 namespace {
 
-// Batch mode set in DIRS.DLG: RENDER writes the files and ends the program;
-// the RENDER.BAT it leaves, run by sh, renders the scene.
+// Batch mode set in DIRS.DLG: RENDER writes the files and ends the program,
+// saying how to run the RENDER.BAT it leaves; run so, it renders the scene.
 TEST(RenderProgram, BatchRenderThenShRunsRenderBat) {
   std::string dir = make_program_dir("batch_program");
   write_sphere_work_file(dir);
@@ -335,10 +370,10 @@ TEST(RenderProgram, BatchRenderThenShRunsRenderBat) {
   script += "type RENDER\nkey Enter\n";
   KvxRun run = run_kvx(dir, script, {"SCENE1.KVX"});
   EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
-  EXPECT_NE(run.console.find("To Ray-Trace type: RENDER"), std::string::npos) << run.console;
+  const std::string hint = "To Ray-Trace type: ./RENDER.BAT (or sh RENDER.BAT) in '" + dir + "'";
+  EXPECT_NE(run.transcript.find(hint), std::string::npos) << run.transcript;
   EXPECT_FALSE(std::filesystem::exists(dir + "/SCENE/SCENE1.RAW")) << "nothing rendered yet";
-  unsetenv("DISPLAY");
-  ASSERT_EQ(dos_spawn("sh", {dir + "/RENDER.BAT"}), 0) << read_file(dir + "/RENDER.BAT");
+  ASSERT_EQ(run_render_batch(dir + "/RENDER.BAT", true), 0) << read_file(dir + "/RENDER.BAT");
   IMAGE_INFO image = read_ppm(dir + "/SCENE/SCENE1.RAW");
   ASSERT_TRUE(image.ok);
   EXPECT_EQ(image.width, 80);
