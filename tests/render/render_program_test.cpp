@@ -1,6 +1,7 @@
 // The light and render commands in the real program, run headless: what the
 // user types, what the program writes and shows, and that it comes back
 // after the ray tracer with the work file loaded again.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "render_fixture.h"
 #include "shell/layouts.h"
 #include "support/kvx_harness.h"
+#include "support/script_steps.h"
 
 using namespace render_test;
 
@@ -103,6 +105,40 @@ TEST(RenderProgram, RenderAgainFromADirectoryWithABlankAndAParenthesis) {
   EXPECT_GT(again.distinct, 10);
   EXPECT_NE(read_file(image), first_picture) << "the second light is in the picture";
   EXPECT_FALSE(std::filesystem::exists(image + ".ppm")) << "nothing is left under POV-Ray's own name";
+}
+
+// Without POV-Ray's include files the render fails; the run is ended at
+// once (not by the watchdog) and the failure names POV-Ray's first error.
+// The include files are made unreachable for this run only: KVX.INI names a
+// missing include directory and POV-Ray reads an empty povray.ini.
+TEST(RenderProgram, AFailedRenderIsReportedAtOnceWithPovRaysFirstError) {
+  const std::string dir = make_program_dir("render_failure_named_at_once_from_a_long_directory_name");
+  write_sphere_work_file(dir);
+  std::string ini = read_file(dir + "/KVX.INI");
+  const std::string lib = "LIB_DIR(\"/usr/share/povray-3.7/include\")";
+  const size_t at = ini.find(lib);
+  ASSERT_NE(at, std::string::npos) << ini;
+  ini.replace(at, lib.size(), ini_directory_line("LIB_DIR", dir + "/NO_INCLUDE"));
+  write_text_file(dir + "/KVX.INI", ini);
+  write_text_file(dir + "/empty.ini", "");
+  setenv("POVINI", (dir + "/empty.ini").c_str(), 1);
+  unsetenv("DISPLAY");
+  KvxRun run;
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    run = run_kvx_rendering(dir, "wait File Loaded!\nwait Command: \ntype RENDER\nkey Enter\nwait File Loaded!\n",
+                            {"SCENE1.KVX"}, 120);
+  }
+  unsetenv("POVINI");
+  EXPECT_TRUE(run.ray_tracer_failed) << run.transcript;
+  EXPECT_NE(run.exit_code, KVX_EXIT_WATCHDOG);
+  ASSERT_EQ(failures.size(), 1);
+  const std::string message = failures.GetTestPartResult(0).message();
+  // POV-Ray wraps the line inside the long path; the message has it whole.
+  EXPECT_TRUE(script_steps::in_order(
+      message, {"File '" + dir + "/SCENE/SCENE1.POV' line ", ": Parse Error: Cannot open include file "}));
 }
 
 // An unnamed model: RENDER goes through SAVE AS; cancelled, nothing is
