@@ -84,7 +84,7 @@ class DxfImport : public ::testing::Test {
   // A scenario of the independent writer; the DOS path of the file.
   std::string written_by_ezdxf(const char* scenario) {
     const std::string host = root_ + "/" + scenario + ".DXF";
-    const std::string cmd = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_writer.py " +
+    const std::string cmd = "/usr/bin/python3 '" KVX_SOURCE_DIR "/tests/render/dxf_writer.py' " +
                             std::string(scenario) + " '" + host + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return host_path_to_dos(host.c_str());

@@ -48,7 +48,7 @@ struct DxfRead {
 
 DxfRead read_dxf(const std::string& host_path) {
   DxfRead r;
-  const std::string cmd = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_reader.py '" + host_path + "' 2>&1";
+  const std::string cmd = "/usr/bin/python3 '" KVX_SOURCE_DIR "/tests/render/dxf_reader.py' '" + host_path + "' 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   char buf[4096];

@@ -49,7 +49,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // The independent reader's account of a DXF file, one item a line.
 std::string read_with_ezdxf(const std::string& host_path) {
-  const std::string cmd = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_reader.py '" + host_path + "' 2>&1";
+  const std::string cmd = "/usr/bin/python3 '" KVX_SOURCE_DIR "/tests/render/dxf_reader.py' '" + host_path + "' 2>&1";
   std::string text;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return text;
@@ -64,7 +64,7 @@ TEST(ImportProgram, DxfChosenInTheBrowserWithItsQuestions) {
   // With regen_after_create set, the viewports are redrawn after the import.
   face_program::write_start_file(dir, "IMPORTS", nullptr, VIEW_TOP, 1);
   const std::string fixture = dir + "/WORK/IN.DXF";
-  const std::string gen = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_writer.py layers '" + fixture + "'";
+  const std::string gen = "/usr/bin/python3 '" KVX_SOURCE_DIR "/tests/render/dxf_writer.py' layers '" + fixture + "'";
   ASSERT_EQ(std::system(gen.c_str()), 0);
   std::string s = command("IMPDXF") + choose_in_browser("IN.DXF");
   s += answer("IMPDXF> Parse Header info? <Yes,No> (Y): ", "Y");
