@@ -131,6 +131,9 @@ std::string render_batch_text(const char* option_path) {
   std::string s = "#!/bin/sh\n";
   s += "cd " + sh_quote(host_form(pov_dir)) + " || exit 1\n";
   s += sh_quote(ray_tracer_host_path()) + " " + sh_quote(host_form(option_path)) + "\n";
+  // The batch file ends with the ray tracer's exit code, so that a failed
+  // render is not reported as a success.
+  s += "status=$?\n";
   s += "cd " + sh_quote(host_form(program_dir)) + " || exit 1\n";
   if (restart_after_render) {
     // The program that is running now starts again, wherever it lives.
@@ -138,7 +141,12 @@ std::string render_batch_text(const char* option_path) {
     if (program.empty()) program = "kvx";
     s += sh_quote(program) + " " + sh_quote(std::string(work_name) + ".KVX") + "\n";
   }
+  s += "exit $status\n";
   return s;
+}
+
+std::string render_batch_hint() {
+  return "To Ray-Trace type: ./RENDER.BAT (or sh RENDER.BAT) in " + sh_quote(host_form(program_dir));
 }
 
 int write_render_batch() {

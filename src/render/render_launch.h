@@ -17,6 +17,9 @@ void build_option_file_path(char* out, size_t size);
 void write_option_lines(FILE* f);
 // The text of RENDER.BAT (a POSIX sh script; every path and name quoted).
 std::string render_batch_text(const char* option_path);
+// What the console says when the program ends after a batch render: how
+// RENDER.BAT is run here, and in which directory it lies.
+std::string render_batch_hint();
 // One word quoted for sh: nothing in it is expanded or run.
 std::string sh_quote(const std::string& text);
 // Starts graphics again after a child program (ends the program when it

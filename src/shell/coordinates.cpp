@@ -28,6 +28,8 @@ int blips_mode = 1;
 
 namespace {
 
+bool is_finite_point(const VEC3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 void show_prompt_again() { show_message("%s", prompt_text); }
 
 bool is_coordinate_start(char c) {
@@ -125,11 +127,14 @@ int parse_coordinates() {
     VEC3 v{d * std::cos(t), d * std::sin(t), c};
     convert_view_to_world(current_view, v);
     add_vec3(p, base_point, v);
+    // A sum with the base point can leave the range as a typed number can.
+    if (!is_finite_point(p)) return 1;
     cursor_readout.distance = d;
     cursor_readout.angle = degrees;
     cursor_readout.depth = c;
   } else if (relative) {
     add_vec3(p, base_point, VEC3{a, b, c});
+    if (!is_finite_point(p)) return 1;
   }
   input_point = p;
   project_point(current_view, input_point);

@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/input.h"
+#include "render/render_launch.h"
 #include "render/render_options.h"
 #include "shell/cursor.h"
 #include "shell/layouts.h"
@@ -528,7 +529,7 @@ static void clean_up_with_code(int code) {
     }
   }
   dos_remove("TEXTURE.TMP");
-  if (code == 0 && render_restart) console_printf("To Ray-Trace type: RENDER");
+  if (code == 0 && render_restart) console_printf("%s", render_batch_hint().c_str());
   std::fflush(stdout);
   std::exit(code);
 }

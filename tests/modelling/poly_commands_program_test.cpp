@@ -229,7 +229,7 @@ TEST(PolyCommandsProgram, SolidsAndMeshesRendered) {
   s += "type EXIT\nkey Enter\nkey Enter\n";
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  KvxRun run = run_kvx(dir, s, {"POLYS.KVX"}, 120);
+  KvxRun run = run_kvx_rendering(dir, s, {"POLYS.KVX"}, 120);
   ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
   const std::string scene = render_test::read_file(dir + "/SCENE/POLYS.POV");
   for (const char* declared : {"_PolyCube = union", "_PolyPyramid = union", "_PolyWedge = union", "_Mesh = union"})

@@ -140,9 +140,10 @@ struct Windowed {
 void start_windowed(const std::string& exe, const std::string& name, const std::string& display, Windowed& w) {
   w.dir = make_program_dir(name);
   w.transcript = w.dir + "/transcript.txt";
-  // D-Bus under SDL keeps a buffer to the end; nothing else may leak.
+  // D-Bus under SDL keeps a buffer to the end; nothing else may leak. The
+  // sanitizer splits its options at blanks: the path is quoted.
   w.child = start({exe}, {"DISPLAY=" + display, "KVX_TRANSCRIPT=" + w.transcript, "KVX_WATCHDOG=40",
-                          "LSAN_OPTIONS=suppressions=" KVX_SOURCE_DIR "/tests/platform/window_lsan.supp"},
+                          "LSAN_OPTIONS=suppressions='" KVX_SOURCE_DIR "/tests/platform/window_lsan.supp'"},
                   w.dir, -1, w.dir + "/stdout.txt");
   ASSERT_GT(w.child.pid, 0);
   w.window = find_window(display, w.dir);

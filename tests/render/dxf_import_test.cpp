@@ -88,7 +88,7 @@ class DxfImport : public ::testing::Test {
   // A scenario of the independent writer; the DOS path of the file.
   std::string written_by_ezdxf(const char* scenario) {
     const std::string host = root_ + "/" + scenario + ".DXF";
-    const std::string cmd = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_writer.py " +
+    const std::string cmd = "/usr/bin/python3 '" KVX_SOURCE_DIR "/tests/render/dxf_writer.py' " +
                             std::string(scenario) + " '" + host + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return host_path_to_dos(host.c_str());
@@ -172,13 +172,9 @@ TEST_F(DxfImport, MissingFileIsRefused) {
 
 // The independent reader's account of a DXF file, one item a line.
 std::string ezdxf_report(const std::string& host_path) {
-  const std::string cmd = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_reader.py '" + host_path + "'";
-  std::string text;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return text;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) text += buf;
-  EXPECT_EQ(pclose(p), 0) << text;
+  int status = -1;
+  const std::string text = read_dxf_with_ezdxf(host_path, "", &status);
+  EXPECT_EQ(status, 0) << text;
   return text;
 }
 

@@ -52,14 +52,7 @@ struct DxfRead {
 
 DxfRead read_dxf(const std::string& host_path, const std::string& options = "") {
   DxfRead r;
-  const std::string cmd =
-      "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_reader.py '" + host_path + "' " + options + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) r.text += buf;
-  const int status = pclose(p);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.text = read_dxf_with_ezdxf(host_path, options, &r.exit_code);
   std::istringstream in(r.text);
   std::string line;
   while (std::getline(in, line)) {

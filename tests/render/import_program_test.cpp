@@ -47,24 +47,12 @@ std::vector<std::string> lines_of(const std::string& text) {
   return ::testing::AssertionSuccess();
 }
 
-// The independent reader's account of a DXF file, one item a line.
-std::string read_with_ezdxf(const std::string& host_path) {
-  const std::string cmd = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_reader.py '" + host_path + "' 2>&1";
-  std::string text;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return text;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) text += buf;
-  pclose(p);
-  return text;
-}
-
 TEST(ImportProgram, DxfChosenInTheBrowserWithItsQuestions) {
   const std::string dir = make_program_dir("import_program_dxf");
   // With regen_after_create set, the viewports are redrawn after the import.
   face_program::write_start_file(dir, "IMPORTS", nullptr, VIEW_TOP, 1);
   const std::string fixture = dir + "/WORK/IN.DXF";
-  const std::string gen = "/usr/bin/python3 " KVX_SOURCE_DIR "/tests/render/dxf_writer.py layers '" + fixture + "'";
+  const std::string gen = "/usr/bin/python3 '" KVX_SOURCE_DIR "/tests/render/dxf_writer.py' layers '" + fixture + "'";
   ASSERT_EQ(std::system(gen.c_str()), 0);
   std::string s = command("IMPDXF") + choose_in_browser("IN.DXF");
   s += answer("IMPDXF> Parse Header info? <Yes,No> (Y): ", "Y");
@@ -83,7 +71,7 @@ TEST(ImportProgram, DxfChosenInTheBrowserWithItsQuestions) {
 
   // The model as exported again: the imported layers (ROOF off), and both
   // faces on WALLS, the three-cornered one with its third corner twice.
-  const std::string got = read_with_ezdxf(dir + "/WORK/IMPORTS.DXF");
+  const std::string got = read_dxf_with_ezdxf(dir + "/WORK/IMPORTS.DXF");
   EXPECT_NE(got.find("layer WALLS 3 ON\n"), std::string::npos) << got;
   EXPECT_NE(got.find("layer ROOF -5 OFF\n"), std::string::npos) << got;
   EXPECT_NE(got.find("layer DOOR 1 ON\n"), std::string::npos) << got;

@@ -73,6 +73,56 @@ TEST_F(Bridge, TranslatesTheOptionFile) {
   EXPECT_NE(args.find("\n-F\n+D\n-V\n+P\n"), std::string::npos) << args;
 }
 
+// The stand-in writes PICTURE under the name it is given (+O) with its
+// format's extension added, as POV-Ray does, and says when a picture was
+// there already (what +C continues from).
+// Each render's picture replaces the one under the asked name, whatever the
+// format; nothing stays under POV-Ray's name.
+TEST_F(Bridge, EveryRenderLeavesItsPictureUnderTheAskedName) {
+  write_text_file(dir_ + "/bin/povray", R"(#!/bin/sh
+for a in "$@"; do
+  case "$a" in
+    +O*) out=${a#+O}; out=${out#\"}; out=${out%\"} ;;
+    +FT) ext=.tga ;;
+    +FP) ext=.ppm ;;
+    +FN) ext=.png ;;
+  esac
+done
+old=""
+[ -e "$out$ext" ] && old="continued "
+printf '%s%s' "$old" "$PICTURE" > "$out$ext"
+)");
+  const std::string out = dir_ + "/out dir";
+  const struct {
+    const char* name;
+    const char* format;
+    const char* written;  // what POV-Ray makes of the name
+  } cases[] = {{"K.TGA", "+FT", "K.TGA.tga"}, {"K.RAW", "+FR", "K.RAW.ppm"}, {"K.DEF", "+F", "K.DEF.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string options = "+IK.POV\n+L" + dos(out) + "\n+O" + dos(out) + "\\" + c.name + " " + c.format +
+                                "\n-V -D\n+W8 +H6  ";
+    std::string args;
+    for (const char* picture : {"first", "second"}) {
+      setenv("PICTURE", picture, 1);
+      ASSERT_EQ(run(options + "-C\n", args), 0);
+      EXPECT_EQ(read_file(out + "/" + c.name), picture);
+      EXPECT_FALSE(std::filesystem::exists(out + "/" + c.written));
+    }
+    // A stale picture under POV-Ray's name is not taken for this render's.
+    write_text_file(out + "/" + c.written, "stale");
+    setenv("PICTURE", "third", 1);
+    ASSERT_EQ(run(options + "-C\n", args), 0);
+    EXPECT_EQ(read_file(out + "/" + c.name), "third");
+    // Continuing: POV-Ray finds the picture so far under its own name.
+    setenv("PICTURE", "fourth", 1);
+    ASSERT_EQ(run(options + "+C\n", args), 0);
+    EXPECT_EQ(read_file(out + "/" + c.name), "continued fourth");
+    EXPECT_FALSE(std::filesystem::exists(out + "/" + c.written));
+  }
+  unsetenv("PICTURE");
+}
+
 TEST_F(Bridge, MissingOptionFileOrScene) {
   std::string args;
   EXPECT_EQ(dos_spawn(host_path_to_dos(KVX_BINARY_DIR "/povbridge"), {dir_ + "/NONE.CML"}), 2);

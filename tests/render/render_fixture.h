@@ -26,6 +26,7 @@
 #include "shell/message.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
+#include "support/kvx_harness.h"
 
 namespace render_test {
 
@@ -296,11 +297,29 @@ inline IMAGE_INFO read_ppm(const std::string& path) {
 }
 
 // Runs the bridge as the render command does: the option file as its only
-// argument, with no display to show the image on.
+// argument, with no display to show the image on. Its output goes to
+// OPTIONFILE.log; when it fails, the test fails naming POV-Ray's first error.
 inline int run_bridge(const std::string& option_host_path) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  return dos_spawn(host_path_to_dos(KVX_BINARY_DIR "/povbridge"), {option_host_path});
+  const std::string log = option_host_path + ".log";
+  int rc = run_logged({KVX_BINARY_DIR "/povbridge", option_host_path}, "", log, 120);
+  if (rc != 0) ADD_FAILURE() << "povbridge ended with " << rc << ": " << first_render_error(read_file(log)) << " (" << log << ")";
+  return rc;
+}
+
+// Runs RENDER.BAT as the user would: `sh PATH` from the current directory,
+// or, as_program, `./RENDER.BAT` in its own directory. As with run_bridge,
+// its output goes to BATCHFILE.log and a failure names POV-Ray's first error.
+inline int run_render_batch(const std::string& batch_host_path, bool as_program = false) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  const std::string log = batch_host_path + ".log";
+  const std::filesystem::path bat(batch_host_path);
+  int rc = as_program ? run_logged({"./" + bat.filename().string()}, bat.parent_path().string(), log, 120)
+                      : run_logged({"/bin/sh", batch_host_path}, "", log, 120);
+  if (rc != 0) ADD_FAILURE() << "sh RENDER.BAT ended with " << rc << ": " << first_render_error(read_file(log)) << " (" << log << ")";
+  return rc;
 }
 
 }  // namespace render_test

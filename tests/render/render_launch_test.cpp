@@ -136,12 +136,11 @@ TEST_F(BatchRender, ShRunsTheBatchFileAndRenders) {
   std::string text = read_file(bat);
   EXPECT_EQ(text,
             "#!/bin/sh\ncd '" + root_ + "' || exit 1\n'" + root_ + "/povbridge' '" + root_ +
-                "/SCENE/KVX.CML'\ncd '" + root_ + "' || exit 1\n");
+                "/SCENE/KVX.CML'\nstatus=$?\ncd '" + root_ + "' || exit 1\nexit $status\n");
   struct stat st;
   ASSERT_EQ(stat(bat.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR) << "RENDER.BAT is executable";
-  unsetenv("DISPLAY");
-  ASSERT_EQ(dos_spawn("sh", {bat}), 0);
+  ASSERT_EQ(run_render_batch(bat), 0);
   IMAGE_INFO image = read_ppm(root_ + "/SCENE/KVX.RAW");
   ASSERT_TRUE(image.ok);
   EXPECT_EQ(image.width, 64);
@@ -156,6 +155,14 @@ TEST_F(BatchRender, ShRunsTheBatchFileAndRenders) {
   ASSERT_FALSE(self.empty());
   EXPECT_NE(self.find("test_render"), std::string::npos) << self;
   EXPECT_NE(restart.find("\n" + sh_quote(self) + " 'MY WORK.KVX'\n"), std::string::npos) << restart;
+
+  // A ray tracer that fails makes the batch file fail with its code.
+  restart_after_render = 0;
+  write_text_file(root_ + "/FAILS.SH", "#!/bin/sh\nexit 7\n");
+  std::filesystem::permissions(root_ + "/FAILS.SH", std::filesystem::perms::owner_all);
+  set_text(pov_exe, sizeof pov_exe, "FAILS.SH");
+  ASSERT_EQ(write_render_batch(), 0);
+  EXPECT_EQ(dos_spawn("sh", {bat}), 7) << read_file(bat);
 }
 
 // Every name the batch file holds comes from the user; none may run a
@@ -170,7 +177,6 @@ TEST_F(BatchRender, HostileDirectoryNameRendersAndRunsNothing) {
   restart_after_render = 1;
   set_text(work_name, sizeof work_name, "$(touch P4)");
   ASSERT_EQ(write_render_batch(), 0);
-  unsetenv("DISPLAY");
   std::string bat = root + "/RENDER.BAT";
   std::string cwd = host_path_to_dos(base.c_str());
   ASSERT_EQ(dos_chdir(cwd.c_str()), 0);
@@ -182,7 +188,7 @@ TEST_F(BatchRender, HostileDirectoryNameRendersAndRunsNothing) {
   ASSERT_NE(at, std::string::npos) << text;
   text.replace(at, self.size(), "echo ");
   write_text_file(bat, text);
-  dos_spawn("sh", {bat});
+  run_render_batch(bat);
   IMAGE_INFO image = read_ppm(root + "/SCENE/KVX.RAW");
   ASSERT_TRUE(image.ok) << read_file(bat);
   EXPECT_EQ(image.width, 64);

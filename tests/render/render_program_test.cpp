@@ -1,6 +1,7 @@
 // The light and render commands in the real program, run headless: what the
 // user types, what the program writes and shows, and that it comes back
 // after the ray tracer with the work file loaded again.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "render_fixture.h"
 #include "shell/layouts.h"
 #include "support/kvx_harness.h"
+#include "support/script_steps.h"
 
 using namespace render_test;
 
@@ -48,7 +50,7 @@ TEST(RenderProgram, PointLightRenderAndBack) {
   write_sphere_work_file(dir);
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  KvxRun run = run_kvx(dir,
+  KvxRun run = run_kvx_rendering(dir,
                        "wait File Loaded!\nwait Command: \n"
                        "type POINTLIGHT\nkey Enter\n"
                        "type 5,10,-10\nkey Enter\n"
@@ -68,6 +70,75 @@ TEST(RenderProgram, PointLightRenderAndBack) {
   EXPECT_EQ(image.width, 80);
   EXPECT_EQ(image.height, 60);
   EXPECT_GT(image.distinct, 10);
+}
+
+// A program directory prepared where the path holds a blank and a ")": the
+// program starts there and renders; RENDER again after the model changed
+// leaves the new picture under the option file's name.
+TEST(RenderProgram, RenderAgainFromADirectoryWithABlankAndAParenthesis) {
+  const std::string dir = make_program_dir_at(KVX_SCRATCH_DIR "/testdirs/My Models (x)/render_again");
+  write_sphere_work_file(dir);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  auto light_and_render = [&](const std::string& light) {
+    return run_kvx_rendering(dir,
+                             "wait File Loaded!\nwait Command: \n"
+                             "type POINTLIGHT\nkey Enter\ntype " + light + "\nkey Enter\n"
+                             "type RENDER\nkey Enter\n"
+                             "wait File Loaded!\nwait Command: \n"
+                             "type EXIT\nkey Enter\nkey Enter\n",
+                             {"SCENE1.KVX"}, 120);
+  };
+  const std::string image = dir + "/SCENE/SCENE1.RAW";
+  KvxRun first = light_and_render("5,10,-10");
+  ASSERT_EQ(first.exit_code, 0) << first.transcript << first.errors;
+  EXPECT_EQ(count(first.transcript, "<SCENE1> File Loaded!"), 2u) << first.transcript;
+  ASSERT_TRUE(read_ppm(image).ok) << first.errors;
+  const std::string first_picture = read_file(image);
+
+  KvxRun second = light_and_render("-5,10,-10");
+  ASSERT_EQ(second.exit_code, 0) << second.transcript << second.errors;
+  EXPECT_NE(read_file(dir + "/SCENE/SCENE1.POV").find("<-5.0000, 10.0000, -10.0000>"), std::string::npos);
+  IMAGE_INFO again = read_ppm(image);
+  ASSERT_TRUE(again.ok) << second.errors;
+  EXPECT_EQ(again.width, 80);
+  EXPECT_GT(again.distinct, 10);
+  EXPECT_NE(read_file(image), first_picture) << "the second light is in the picture";
+  EXPECT_FALSE(std::filesystem::exists(image + ".ppm")) << "nothing is left under POV-Ray's own name";
+}
+
+// Without POV-Ray's include files the render fails; the run is ended at
+// once (not by the watchdog) and the failure names POV-Ray's first error.
+// The include files are made unreachable for this run only: KVX.INI names a
+// missing include directory and POV-Ray reads an empty povray.ini.
+TEST(RenderProgram, AFailedRenderIsReportedAtOnceWithPovRaysFirstError) {
+  const std::string dir = make_program_dir("render_failure_named_at_once_from_a_long_directory_name");
+  write_sphere_work_file(dir);
+  std::string ini = read_file(dir + "/KVX.INI");
+  const std::string lib = "LIB_DIR(\"/usr/share/povray-3.7/include\")";
+  const size_t at = ini.find(lib);
+  ASSERT_NE(at, std::string::npos) << ini;
+  ini.replace(at, lib.size(), ini_directory_line("LIB_DIR", dir + "/NO_INCLUDE"));
+  write_text_file(dir + "/KVX.INI", ini);
+  write_text_file(dir + "/empty.ini", "");
+  setenv("POVINI", (dir + "/empty.ini").c_str(), 1);
+  unsetenv("DISPLAY");
+  KvxRun run;
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    run = run_kvx_rendering(dir, "wait File Loaded!\nwait Command: \ntype RENDER\nkey Enter\nwait File Loaded!\n",
+                            {"SCENE1.KVX"}, 120);
+  }
+  unsetenv("POVINI");
+  EXPECT_TRUE(run.ray_tracer_failed) << run.transcript;
+  EXPECT_NE(run.exit_code, KVX_EXIT_WATCHDOG);
+  ASSERT_EQ(failures.size(), 1);
+  const std::string message = failures.GetTestPartResult(0).message();
+  // POV-Ray wraps the line inside the long path; the message has it whole.
+  EXPECT_TRUE(script_steps::in_order(
+      message, {"File '" + dir + "/SCENE/SCENE1.POV' line ", ": Parse Error: Cannot open include file "}));
 }
 
 // An unnamed model: RENDER goes through SAVE AS; cancelled, nothing is
@@ -323,8 +394,8 @@ TEST(RenderProgram, FogDialog) {
 
 namespace {
 
-// Batch mode set in DIRS.DLG: RENDER writes the files and ends the program;
-// the RENDER.BAT it leaves, run by sh, renders the scene.
+// Batch mode set in DIRS.DLG: RENDER writes the files and ends the program,
+// saying how to run the RENDER.BAT it leaves; run so, it renders the scene.
 TEST(RenderProgram, BatchRenderThenShRunsRenderBat) {
   std::string dir = make_program_dir("batch_program");
   write_sphere_work_file(dir);
@@ -335,10 +406,10 @@ TEST(RenderProgram, BatchRenderThenShRunsRenderBat) {
   script += "type RENDER\nkey Enter\n";
   KvxRun run = run_kvx(dir, script, {"SCENE1.KVX"});
   EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
-  EXPECT_NE(run.console.find("To Ray-Trace type: RENDER"), std::string::npos) << run.console;
+  const std::string hint = "To Ray-Trace type: ./RENDER.BAT (or sh RENDER.BAT) in '" + dir + "'";
+  EXPECT_NE(run.transcript.find(hint), std::string::npos) << run.transcript;
   EXPECT_FALSE(std::filesystem::exists(dir + "/SCENE/SCENE1.RAW")) << "nothing rendered yet";
-  unsetenv("DISPLAY");
-  ASSERT_EQ(dos_spawn("sh", {dir + "/RENDER.BAT"}), 0) << read_file(dir + "/RENDER.BAT");
+  ASSERT_EQ(run_render_batch(dir + "/RENDER.BAT", true), 0) << read_file(dir + "/RENDER.BAT");
   IMAGE_INFO image = read_ppm(dir + "/SCENE/SCENE1.RAW");
   ASSERT_TRUE(image.ok);
   EXPECT_EQ(image.width, 80);

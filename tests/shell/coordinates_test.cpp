@@ -79,6 +79,7 @@ TEST_F(Coordinates, TypedEntriesGiveTheirPointsInEachView) {
   const VEC3 o{0, 0, 0};
   const VEC3 b1{1, 1, 1};
   const VEC3 b2{1, 1, 0};
+  const VEC3 far{1e308, 1e308, 1e308};
   const Case cases[] = {
       // Absolute: a missing z is the z of ELEVATION (7 here), an empty token 0.
       {VIEW_FRONT, "3,4", 0, o, 0, 0, -5, {3, 4, 7}},
@@ -112,6 +113,16 @@ TEST_F(Coordinates, TypedEntriesGiveTheirPointsInEachView) {
       // Huge values are numbers like any other; beyond a double they are not.
       {VIEW_FRONT, "1e300,2", 0, o, 0, 0, -5, {1e300, 2, 7}},
       {VIEW_FRONT, "1e999,2", 0, o, 0, 0, 1, {0, 0, 0}},
+      // A sum with the base point beyond a double is no coordinate either,
+      // in every form that adds to the base point and in each component.
+      {VIEW_FRONT, "@1e308,0", 1, far, 0, 0, 1, {0, 0, 0}},
+      {VIEW_FRONT, "%1e308,0,0", 1, far, 0, 0, 1, {0, 0, 0}},
+      {VIEW_FRONT, "@0,1e308,0", 1, far, 0, 0, 1, {0, 0, 0}},
+      {VIEW_FRONT, "@0,0,1e308", 1, far, 0, 0, 1, {0, 0, 0}},
+      {VIEW_FRONT, "@1e308<0,0", 1, far, 0, 0, 1, {0, 0, 0}},
+      {VIEW_FRONT, "%1e308<90", 1, far, 0, 0, 1, {0, 0, 0}},
+      {VIEW_TOP, "@0<0,1e308", 1, far, 0, 0, 1, {0, 0, 0}},  // depth along W = +y
+      {VIEW_FRONT, "@-1e308,0", 1, far, 0, 0, -5, {0, 1e308, 1e308}},  // back within range
       // Words.
       {VIEW_FRONT, "SPHERE", 0, o, 0, 0, 0, {0, 0, 0}},
       {VIEW_FRONT, "3", 0, o, 0, 0, 0, {0, 0, 0}},  // a lone number without values

@@ -210,7 +210,7 @@ TEST(Journey, BuildSaveReopenAndRender) {
   expect_scene_on_screen(built, true);
 
   // A new run, named on the command line.
-  const KvxRun second = run_kvx(dir,
+  const KvxRun second = run_kvx_rendering(dir,
                                 "wait <SCENE1> File Loaded!\n" + std::string(kMouseAside) + "shot reopened.png\n" +
                                     command("SAVE") + "wait Saving <SCENE1>...\n" + command("RENDER") +
                                     "wait Making <SCENE1.CML>\nwait <SCENE1> File Loaded!\n" +
@@ -278,7 +278,7 @@ TEST(Journey, LayerOffLeavesTheSceneButNotTheWork) {
   EXPECT_EQ(scene.find("box"), std::string::npos) << scene;
   EXPECT_EQ(scene.find("light_source"), std::string::npos) << scene;
 
-  const KvxRun second = run_kvx(dir,
+  const KvxRun second = run_kvx_rendering(dir,
                                 "wait <SCENE1> File Loaded!\n" + std::string(kMouseAside) + "shot still_off.png\n" +
                                     toggle_second + command("REDRAWALL") + "wait \\nCommand: \n" + kMouseAside +
                                     "shot on.png\n" + now("EXPORTPOV") +

@@ -94,7 +94,7 @@ TEST(StartUp, WithoutKvxIniTheTwoWarningsAndTheDefaults) {
 TEST(StartUp, BadWorkOrSupportDirectoryIsFatal) {
   for (const char* key : {"WORK_DIR", "SUPPORT_DIR"}) {
     const std::string dir = make_program_dir(test_name() + "_" + key);
-    set_ini_line(dir, key, std::string(key) + "(" + dir + "/NO_SUCH)");
+    set_ini_line(dir, key, ini_directory_line(key, dir + "/NO_SUCH"));
     const KvxRun run = run_kvx(dir, kExit);
     EXPECT_EQ(run.exit_code, 1) << key;
     const std::string message = std::string("\nFAITAL ERROR: KVX.INI contains an invalid directory!") +
@@ -114,7 +114,7 @@ TEST(StartUp, BadOtherDirectoriesWarnAndWaitForAKey) {
   } cases[] = {{"KVX_DIR", true}, {"POV_DIR", true}, {"SCENE_DIR", false}, {"OUT_DIR", false}};
   for (const auto& c : cases) {
     const std::string dir = make_program_dir(test_name() + "_" + c.key);
-    set_ini_line(dir, c.key, std::string(c.key) + "(" + dir + "/NO_SUCH)");
+    set_ini_line(dir, c.key, ini_directory_line(c.key, dir + "/NO_SUCH"));
     const KvxRun run = run_kvx(dir, std::string("key Space\n") + kExit);
     EXPECT_EQ(run.exit_code, 0) << c.key << run.transcript;
     std::string warning = "\nWarning: KVX.INI contains an invalid directory!\nDirectory in question: " +
@@ -341,7 +341,7 @@ TEST(StartUp, BatchRenderEndsTheProgramWithItsHint) {
   const std::string dir = render_work_dir(test_name(), 1);
   const KvxRun run = run_kvx(dir, "wait Command: \ntype RENDER\nkey Enter\n", {"SCENE1.KVX"});
   EXPECT_EQ(run.exit_code, 0) << run.transcript;
-  const std::string hint = "To Ray-Trace type: RENDER";
+  const std::string hint = "To Ray-Trace type: ./RENDER.BAT (or sh RENDER.BAT) in '" + dir + "'";
   ASSERT_GE(run.transcript.size(), hint.size());
   EXPECT_EQ(run.transcript.substr(run.transcript.size() - hint.size()), hint) << run.transcript;
   EXPECT_FALSE(zoom_files_left(dir));
@@ -351,7 +351,7 @@ TEST(StartUp, BatchRenderEndsTheProgramWithItsHint) {
 // again from where the render saved it.
 TEST(StartUp, RenderComesBackToTheReloadedWork) {
   const std::string dir = render_work_dir(test_name(), 0);
-  const KvxRun run = run_kvx(dir,
+  const KvxRun run = run_kvx_rendering(dir,
                              "wait Command: \nshot before.png\ntype RENDER\nkey Enter\nwait <SCENE1> File Loaded!\n"
                              "wait Command: \nshot back.png\ntype EXIT\nkey Enter\nwait Save changes\nkey Enter\n",
                              {"SCENE1.KVX"}, 60);

@@ -54,7 +54,10 @@ pid_t spawn_program(const std::vector<std::string>& args, const std::vector<std:
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (err_file == out_file)
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);  // one file, one offset: nothing is overwritten
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   std::vector<std::string> a = args, e = env;
   std::vector<char*> argv, envp;
@@ -68,20 +71,28 @@ pid_t spawn_program(const std::vector<std::string>& args, const std::vector<std:
   return rc == 0 ? pid : -1;
 }
 
-// Runs argv as spawn_program does and waits at most timeout_s seconds (then
-// kills it). Returns the exit code, 128 + signal when it was killed, -1 when
-// it could not be started.
+// Runs argv as spawn_program does; waits at most timeout_s seconds (then
+// kills it), and ends it at once when `stop` (asked every 50 ms) says so.
+// Returns the exit code, 128 + signal when it was killed, -1 when it could
+// not be started.
 int run_program(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir,
-                const std::string& out_file, const std::string& err_file, int timeout_s) {
+                const std::string& out_file, const std::string& err_file, int timeout_s,
+                const std::function<bool()>& stop = {}) {
   pid_t pid = spawn_program(args, env, dir, out_file, err_file);
   if (pid < 0) return -1;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  auto next_stop_check = std::chrono::steady_clock::now();
   int status = 0;
   while (true) {
     pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid) break;
     if (r < 0 && errno != EINTR) return -1;
-    if (std::chrono::steady_clock::now() > deadline) {
+    bool stop_now = false;
+    if (stop && std::chrono::steady_clock::now() >= next_stop_check) {
+      stop_now = stop();
+      next_stop_check = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    }
+    if (stop_now || std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       break;
@@ -114,16 +125,24 @@ bool accepting() {
 }  // namespace
 
 std::string make_program_dir(const std::string& name) {
-  fs::path dir = fs::path(KVX_SCRATCH_DIR) / "testdirs" / safe_name(name);
+  return make_program_dir_at((fs::path(KVX_SCRATCH_DIR) / "testdirs" / safe_name(name)).string());
+}
+
+std::string make_program_dir_at(const std::string& where) {
+  fs::path dir(where);
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir, ec);
-  std::string log = (fs::path(KVX_SCRATCH_DIR) / "testdirs" / (safe_name(name) + ".prepare.log")).string();
+  std::string log = dir.string() + ".prepare.log";
   int rc = run_program({"/bin/sh", std::string(KVX_SOURCE_DIR) + "/tools/prepare-program-dir.sh", dir.string(),
                         KVX_BINARY_DIR},
                        clean_environment(), "", log, log, 60);
   if (rc != 0) ADD_FAILURE() << "prepare-program-dir.sh failed (" << rc << "): " << read_text_file(log);
   return fs::absolute(dir).string();
+}
+
+std::string ini_directory_line(const std::string& key, const std::string& dir) {
+  return key + "(\"" + dir + "\")";
 }
 
 KvxRun run_kvx(const std::string& program_dir, const std::string& script, const std::vector<std::string>& args,
@@ -152,21 +171,34 @@ void prepare_headless(const std::string& exe, const std::string& program_dir, co
   argv.insert(argv.end(), args.begin(), args.end());
 }
 
+KvxRun run_headless_until(const std::string& exe, const std::string& program_dir, const std::string& script,
+                          const std::vector<std::string>& args, int timeout_s, const std::string& stop_text) {
+  KvxRun run;
+  run.program_dir = program_dir;
+  fs::path dir(program_dir);
+  const std::string transcript = (dir / "transcript.txt").string();
+  std::vector<std::string> argv, env;
+  prepare_headless(exe, program_dir, script, args, timeout_s, argv, env);
+  std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
+  std::function<bool()> stop;
+  if (!stop_text.empty())
+    stop = [&]() {
+      if (read_text_file(transcript).find(stop_text) == std::string::npos) return false;
+      run.ray_tracer_failed = true;
+      return true;
+    };
+  run.exit_code = run_program(argv, env, program_dir, out, err, timeout_s + 15, stop);
+  run.transcript = read_text_file(transcript);
+  run.console = read_text_file(out);
+  run.errors = read_text_file(err);
+  return run;
+}
+
 }  // namespace
 
 KvxRun run_headless(const std::string& exe, const std::string& program_dir, const std::string& script,
                     const std::vector<std::string>& args, int timeout_s) {
-  KvxRun run;
-  run.program_dir = program_dir;
-  fs::path dir(program_dir);
-  std::vector<std::string> argv, env;
-  prepare_headless(exe, program_dir, script, args, timeout_s, argv, env);
-  std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
-  run.exit_code = run_program(argv, env, program_dir, out, err, timeout_s + 15);
-  run.transcript = read_text_file((dir / "transcript.txt").string());
-  run.console = read_text_file(out);
-  run.errors = read_text_file(err);
-  return run;
+  return run_headless_until(exe, program_dir, script, args, timeout_s, "");
 }
 
 int start_kvx(const std::string& program_dir, const std::string& script, const std::vector<std::string>& args,
@@ -176,6 +208,67 @@ int start_kvx(const std::string& program_dir, const std::string& script, const s
   prepare_headless(KVX_EXE, program_dir, script, args, timeout_s, argv, env);
   env.insert(env.end(), extra_env.begin(), extra_env.end());
   return spawn_program(argv, env, program_dir, (dir / "stdout.txt").string(), (dir / "stderr.txt").string());
+}
+
+KvxRun run_kvx_rendering(const std::string& program_dir, const std::string& script,
+                         const std::vector<std::string>& args, int timeout_s) {
+  KvxRun run =
+      run_headless_until(KVX_EXE, program_dir, script, args, timeout_s, "Press any key to return to KVX...");
+  if (run.ray_tracer_failed)
+    ADD_FAILURE() << "the ray tracer failed in " << program_dir << ": "
+                  << first_render_error(run.console + "\n" + run.errors);
+  return run;
+}
+
+std::string first_render_error(const std::string& output) {
+  // Lines as POV-Ray meant them: it wraps at 80 columns, between words (the
+  // continuation starts with a blank) or inside a long word (a full line).
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  size_t last_length = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const bool continues = !lines.empty() && !line.empty() && (line[0] == ' ' || last_length >= 80);
+    last_length = line.size();
+    if (continues)
+      lines.back() += line;
+    else
+      lines.push_back(line);
+  }
+  for (const std::string& line : lines) {
+    if (line.find("Possible Parse Error") != std::string::npos) continue;  // a warning in POV-Ray's words
+    if (line.find("Error") != std::string::npos || line.find("error") != std::string::npos ||
+        line.rfind("povbridge: ", 0) == 0)
+      return line;
+  }
+  std::string tail;
+  size_t shown = 0;
+  for (auto it = lines.rbegin(); it != lines.rend() && shown < 5; ++it) {
+    if (it->empty()) continue;
+    tail = *it + (tail.empty() ? "" : "\n") + tail;
+    ++shown;
+  }
+  return tail.empty() ? "(no output)" : tail;
+}
+
+int run_logged(const std::vector<std::string>& args, const std::string& dir, const std::string& log_file,
+               int timeout_s) {
+  std::vector<std::string> env = clean_environment();
+  return run_program(args, env, dir, log_file, log_file, timeout_s);
+}
+
+std::string read_dxf_with_ezdxf(const std::string& host_path, const std::string& options, int* exit_code) {
+  const std::string cmd = "/usr/bin/python3 '" KVX_SOURCE_DIR "/tests/render/dxf_reader.py' '" + host_path + "' " +
+                          options + " 2>&1";
+  std::string text;
+  if (exit_code) *exit_code = -1;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return text;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p)) text += buf;
+  const int status = pclose(p);
+  if (exit_code) *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return text;
 }
 
 std::string read_text_file(const std::string& path) {

@@ -10,6 +10,7 @@ struct KvxRun {
   std::string program_dir;  // where it ran
   std::string console;      // what it wrote to stdout
   std::string errors;       // what it wrote to stderr (host and sanitizer messages)
+  bool ray_tracer_failed = false;  // run_kvx_rendering ended it at the ray tracer's failure
 };
 
 // Exit codes of the headless host (also in platform/host.h).
@@ -18,6 +19,12 @@ enum { KVX_EXIT_SCRIPT_EXHAUSTED = 3, KVX_EXIT_WATCHDOG = 4, KVX_EXIT_SCRIPT_ERR
 // A fresh program directory of its own (tools/prepare-program-dir.sh) under
 // the build tree, named after the test; returns its absolute host path.
 std::string make_program_dir(const std::string& name);
+// The same at an absolute directory of the caller's choice (any characters
+// but a double quote); it is emptied first.
+std::string make_program_dir_at(const std::string& dir);
+// A KVX.INI line naming a directory, quoted as the prepared KVX.INI is:
+// KEY("DIR"), so that blanks, commas and parentheses in DIR stay.
+std::string ini_directory_line(const std::string& key, const std::string& dir);
 
 // Runs kvx in program_dir with `script` as its input script (written to
 // program_dir/test.script), the transcript in program_dir/transcript.txt and
@@ -26,6 +33,25 @@ std::string make_program_dir(const std::string& name);
 // there. A screenshot `shot NAME.png` lands in program_dir.
 KvxRun run_kvx(const std::string& program_dir, const std::string& script,
                const std::vector<std::string>& args = {}, int timeout_s = 60);
+
+// The same for a script that renders through RENDER and expects the ray
+// tracer to succeed. When it fails (the program then waits at "Press any key
+// to return to KVX..."), the run is ended at once, ray_tracer_failed is set
+// and the test fails naming the ray tracer's first error line.
+KvxRun run_kvx_rendering(const std::string& program_dir, const std::string& script,
+                         const std::vector<std::string>& args = {}, int timeout_s = 60);
+
+// The first line of a ray tracer's output that reports an error (POV-Ray's
+// "Parse Error: ...", "Fatal error ...", the bridge's "povbridge: ..."), with
+// the lines POV-Ray wraps joined again; else the output's last lines.
+std::string first_render_error(const std::string& output);
+
+// Runs args (args[0] a path) in dir with this process's environment but its
+// KVX_ variables, stdin /dev/null, stdout and stderr both into log_file; kills
+// it after timeout_s. The exit code, 128 + signal when killed, -1 when it could
+// not be started.
+int run_logged(const std::vector<std::string>& args, const std::string& dir, const std::string& log_file,
+               int timeout_s);
 
 // The same for another program of the build (the platform demo).
 KvxRun run_headless(const std::string& exe, const std::string& program_dir, const std::string& script,
@@ -36,6 +62,12 @@ KvxRun run_headless(const std::string& exe, const std::string& program_dir, cons
 // the caller waits for it (waitpid) and may stop or kill it.
 int start_kvx(const std::string& program_dir, const std::string& script, const std::vector<std::string>& args,
               const std::vector<std::string>& extra_env, int timeout_s = 60);
+
+// What tests/render/dxf_reader.py (the independent DXF reader, ezdxf) prints
+// of the file at host_path, its error output included; *exit_code gets the
+// reader's exit code (-1 when it did not end normally).
+std::string read_dxf_with_ezdxf(const std::string& host_path, const std::string& options = "",
+                                int* exit_code = nullptr);
 
 std::string read_text_file(const std::string& path);
 void write_text_file(const std::string& path, const std::string& text);

@@ -278,6 +278,23 @@ int main(int argc, char** argv) {
     args.push_back(p);
   }
 
+  // POV-Ray adds its format's extension to a name that lacks it (K.TGA
+  // becomes K.TGA.tga); the image is moved to the asked name afterwards.
+  // What lies under POV-Ray's name now is an older picture: gone, unless the
+  // render continues (+C), which reads the picture so far from that name.
+  const char* ext = s.format == 'P' ? ".ppm" : (s.format == 'T' || s.format == 'C') ? ".tga" : ".png";
+  const size_t ext_len = std::strlen(ext);
+  const bool has_ext = out.size() > ext_len && out.compare(out.size() - ext_len, ext_len, ext) == 0;
+  const std::string written = out.empty() || has_ext ? std::string() : out + ext;
+  if (!written.empty()) {
+    bool resume = false;
+    for (const std::string& p : s.passed) resume = resume || p == "+C" || p == "+c";
+    if (resume && exists(out))
+      std::rename(out.c_str(), written.c_str());
+    else if (exists(written))
+      std::remove(written.c_str());
+  }
+
   if (!run_dir.empty() && is_dir(run_dir) && chdir(run_dir.c_str()) != 0) {
     std::fprintf(stderr, "povbridge: can't change into %s\n", run_dir.c_str());
   }
@@ -296,13 +313,11 @@ int main(int argc, char** argv) {
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return 1;
   }
-  if (WIFEXITED(status)) {
-    // POV-Ray adds its format's extension to a name that lacks it: give the
-    // image the name the option file asked for.
-    const char* ext = s.format == 'P' ? ".ppm" : (s.format == 'T' || s.format == 'C') ? ".tga" : ".png";
-    if (!out.empty() && !exists(out) && exists(out + ext)) std::rename((out + ext).c_str(), out.c_str());
-    return WEXITSTATUS(status);
-  }
+  // The picture this run wrote replaces the one under the asked name in one
+  // step (also after a failed or stopped render: what it drew so far).
+  if (!written.empty() && exists(written) && std::rename(written.c_str(), out.c_str()) != 0)
+    std::fprintf(stderr, "povbridge: can't rename %s to %s: %s\n", written.c_str(), out.c_str(), std::strerror(errno));
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 1;
 }
