@@ -392,24 +392,9 @@ void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int 
   divide_vec3(acc, acc, 1.0 + added);
 }
 
-// The "." of each triangle written is shown in runs of up to 64: the message
-// area draws a run as fast as one mark.
-static int pending_triangle_marks = 0;
+void show_triangle_mark() { show_progress("."); }
 
-static void show_pending_triangle_marks() {
-  static const char dots[] = "................................................................";
-  if (pending_triangle_marks > 0) show_message("%.*s", pending_triangle_marks, dots);
-  pending_triangle_marks = 0;
-}
-
-void show_triangle_mark() {
-  if (++pending_triangle_marks == 64) show_pending_triangle_marks();
-}
-
-void show_union_mark() {
-  show_pending_triangle_marks();
-  show_message("_");
-}
+void show_union_mark() { show_progress("_"); }
 
 // The triangles a node gives its layer union: one of a TRIANGLE, two of a
 // FACE; the number.
@@ -760,6 +745,7 @@ void write_pov_scene_body() {
   std::fputs("\n\n\n//****************** ACTION **********************", f);
   write_action_pass();
   visit_mode = VISIT_DRAW;
+  flush_progress();
   if (rejected_texture_names > 0)
     show_message("\n%d texture names left out of the scene: not names it can take", rejected_texture_names);
 }
