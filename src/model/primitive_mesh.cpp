@@ -2,6 +2,7 @@
 // corner passed through the model transform and each quad handed to
 // emit_primitive_quad.
 #include <cmath>
+#include <utility>
 
 #include "model/primitive.h"
 #include "model/visitors.h"
@@ -61,40 +62,54 @@ static void fill_advanced_angle_table(double* c, double* s, int count, double st
   }
 }
 
-// Two rows of transformed grid corners: ring i and ring i + 1.
+// Two rows of transformed grid corners: ring i and ring i + 1, and in the
+// screen mode their projections on the current view.
 static VEC3 grid_rows[2][PRIMITIVE_MAX_SEGMENTS + 1];
+static PROJECTED_POINT grid_screen_rows[2][PRIMITIVE_MAX_SEGMENTS + 1];
 
 // The common loop over a grid of corners Q(i, j) = corner(i, j), each
-// computed and transformed once: p0 = Q(i, j) at every (i, j) with
-// 0 <= i <= rings and 0 <= j <= segs; p1 = Q(i + 1, j), p2 = Q(i + 1, j + 1)
-// and p3 = Q(i, j + 1) for the quads proper (i < rings and j < segs), the
-// only ones whose other corners a visit mode reads.
+// computed, transformed and (in the screen mode) projected once: p0 = Q(i, j)
+// at every (i, j) with 0 <= i <= rings and 0 <= j <= segs; p1 = Q(i + 1, j),
+// p2 = Q(i + 1, j + 1) and p3 = Q(i, j + 1) for the quads proper (i < rings
+// and j < segs), the only ones whose other corners a visit mode reads.
 template <typename Corner>
 static int walk_grid(Corner corner) {
   const int rings = primitive_rings, segs = primitive_segs;
-  auto fill_row = [&](VEC3* row, int i) {
+  const bool screen = visit_mode == VISIT_DRAW;
+  auto fill_row = [&](int row, int i) {
     for (int j = 0; j <= segs; ++j) {
-      row[j] = corner(i, j);
-      transform_primitive_point(row[j]);
+      VEC3& p = grid_rows[row][j];
+      p = corner(i, j);
+      transform_primitive_point(p);
+      if (screen) project_for_drawing(current_view, p, grid_screen_rows[row][j]);
     }
   };
-  VEC3* here = grid_rows[0];
-  VEC3* next = grid_rows[1];
+  int here = 0, next = 1;
   fill_row(here, 0);
   for (int i = 0; i <= rings; ++i) {
     if (i < rings) fill_row(next, i + 1);
-    for (int j = 0; j <= segs; ++j) {
-      primitive_quad[0] = here[j];
-      if (i < rings && j < segs) {
-        primitive_quad[1] = next[j];
-        primitive_quad[2] = next[j + 1];
-        primitive_quad[3] = here[j + 1];
+    if (screen) {
+      // Only the quads proper draw in the screen mode.
+      for (int j = 0; i < rings && j < segs; ++j) {
+        const VEC3* const quad[4] = {&grid_rows[here][j], &grid_rows[next][j], &grid_rows[next][j + 1],
+                                     &grid_rows[here][j + 1]};
+        const PROJECTED_POINT* const proj[4] = {&grid_screen_rows[here][j], &grid_screen_rows[next][j],
+                                                &grid_screen_rows[next][j + 1],
+                                                &grid_screen_rows[here][j + 1]};
+        if (draw_projected_primitive_quad(quad, proj, i, j)) return 1;
       }
-      if (emit_primitive_quad(primitive_quad, i, j)) return 1;
+    } else {
+      for (int j = 0; j <= segs; ++j) {
+        primitive_quad[0] = grid_rows[here][j];
+        if (i < rings && j < segs) {
+          primitive_quad[1] = grid_rows[next][j];
+          primitive_quad[2] = grid_rows[next][j + 1];
+          primitive_quad[3] = grid_rows[here][j + 1];
+        }
+        if (emit_primitive_quad(primitive_quad, i, j)) return 1;
+      }
     }
-    VEC3* done = here;
-    here = next;
-    next = done;
+    std::swap(here, next);
   }
   return 0;
 }

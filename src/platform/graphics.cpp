@@ -270,8 +270,61 @@ bool reach_line(long& x1, long& y1, long& x2, long& y2) {
   return true;
 }
 
+// A solid one-pixel line with both ends on the screen: the walk of
+// walk_line straight on the framebuffer rows.
+template <typename Op>
+void walk_solid_line(long x1, long y1, long x2, long y2, Op op) {
+  if (x2 < x1 || (x2 == x1 && y2 < y1)) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const long dx = x2 - x1, dy = y1 < y2 ? y2 - y1 : y1 - y2;
+  const long step = y1 < y2 ? g.width : -static_cast<long>(g.width);
+  unsigned char* p = g.pixels.data() + y1 * g.width + x1;
+  // x and y reach their ends together: the walk ends when both have made
+  // all their steps.
+  long err = dx - dy, left = dx + dy;
+  for (;;) {
+    op(*p);
+    if (left == 0) break;
+    const long e2 = 2 * err;
+    if (e2 > -dy) {
+      err -= dy;
+      ++p;
+      --left;
+    }
+    if (e2 < dx) {
+      err += dx;
+      p += step;
+      --left;
+    }
+  }
+}
+
+bool solid_style() { return g.thickness < 3 && style_pattern() == 0xFFFF; }
+
+bool on_screen(long x1, long y1, long x2, long y2) {
+  return x1 >= 0 && x2 >= 0 && y1 >= 0 && y2 >= 0 && x1 < g.width && x2 < g.width && y1 < g.height &&
+         y2 < g.height;
+}
+
+// A solid line (solid_style) with both ends on the screen.
+void draw_solid_line(long x1, long y1, long x2, long y2) {
+  const unsigned char colour = static_cast<unsigned char>(g.colour & g.max_colour);
+  const unsigned char mask = static_cast<unsigned char>(g.max_colour);
+  if (g.write_mode == 1)
+    walk_solid_line(x1, y1, x2, y2, [colour, mask](unsigned char& d) { d = static_cast<unsigned char>((d ^ colour) & mask); });
+  else
+    walk_solid_line(x1, y1, x2, y2, [colour](unsigned char& d) { d = colour; });
+}
+
 void draw_line(long x1, long y1, long x2, long y2) {
   if (!g.open) return;
+  if (solid_style() && on_screen(x1, y1, x2, y2)) {
+    draw_solid_line(x1, y1, x2, y2);
+    touch();
+    return;
+  }
   if (!reach_line(x1, y1, x2, y2)) return;
   unsigned pattern = style_pattern();
   int colour = g.colour;
@@ -541,6 +594,19 @@ void rectangle(int left, int top, int right, int bottom) {
 
 void line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2); }
 
+void lines(const int (*ends)[4], int count) {
+  if (!g.open || count <= 0) return;
+  const bool solid = solid_style();
+  for (int n = 0; n < count; ++n) {
+    const int* e = ends[n];
+    if (solid && on_screen(e[0], e[1], e[2], e[3]))
+      draw_solid_line(e[0], e[1], e[2], e[3]);
+    else
+      draw_line(e[0], e[1], e[2], e[3]);
+  }
+  touch();
+}
+
 void setlinestyle(int style, unsigned pattern, int thickness) {
   if (style < 0 || style > 4) {
     g.result = grError;
@@ -607,11 +673,6 @@ void putimage(int left, int top, const void* buffer, int op) {
     }
   }
   touch();
-}
-
-int vga_input_status() {
-  // There is no retrace to wait for: the display is never reported in it.
-  return 0;
 }
 
 bool graphics_is_open() { return g.open; }
