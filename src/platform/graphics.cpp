@@ -648,8 +648,18 @@ void getimage(int left, int top, int right, int bottom, void* buffer) {
   put_u16(out, static_cast<unsigned>(w));
   put_u16(out + 2, static_cast<unsigned>(h));
   unsigned char* p = out + 4;
-  for (long y = 0; y < h; ++y)
-    for (long x = 0; x < w; ++x) *p++ = static_cast<unsigned char>(getpixel(static_cast<int>(left + x), static_cast<int>(top + y)));
+  // Row by row: the part on the screen copied, the rest 0.
+  const long x0 = std::max(0L, static_cast<long>(left)), x1 = std::min(static_cast<long>(g.width), left + w);
+  for (long y = 0; y < h; ++y, p += w) {
+    const long sy = top + y;
+    if (!g.open || sy < 0 || sy >= g.height || x0 >= x1) {
+      std::memset(p, 0, static_cast<size_t>(w));
+      continue;
+    }
+    std::memset(p, 0, static_cast<size_t>(x0 - left));
+    std::memcpy(p + (x0 - left), &g.pixels[static_cast<size_t>(sy) * g.width + x0], static_cast<size_t>(x1 - x0));
+    std::memset(p + (x1 - left), 0, static_cast<size_t>(left + w - x1));
+  }
 }
 
 void putimage(int left, int top, const void* buffer, int op) {
@@ -657,6 +667,19 @@ void putimage(int left, int top, const void* buffer, int op) {
   const unsigned char* in = static_cast<const unsigned char*>(buffer);
   int w = static_cast<int>(get_u16(in)), h = static_cast<int>(get_u16(in + 2));
   const unsigned char* p = in + 4;
+  if (op == 0) {
+    // Copy: the rows' parts on the screen at once (colours masked as ever).
+    const long x0 = std::max(0L, static_cast<long>(left)), x1 = std::min(static_cast<long>(g.width), static_cast<long>(left) + w);
+    for (int y = 0; y < h && x0 < x1; ++y) {
+      const long sy = static_cast<long>(top) + y;
+      if (sy < 0 || sy >= g.height) continue;
+      const unsigned char* from = p + static_cast<size_t>(y) * w + (x0 - left);
+      unsigned char* to = &g.pixels[static_cast<size_t>(sy) * g.width + x0];
+      for (long x = 0; x < x1 - x0; ++x) to[x] = static_cast<unsigned char>(from[x] & g.max_colour);
+    }
+    touch();
+    return;
+  }
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       unsigned char v = p[static_cast<size_t>(y) * w + x];
@@ -679,6 +702,11 @@ bool graphics_is_open() { return g.open; }
 int graphics_width() { return g.width; }
 int graphics_height() { return g.height; }
 const unsigned char* graphics_pixels() { return g.open ? g.pixels.data() : nullptr; }
+unsigned char* graphics_pixels_to_draw() {
+  if (!g.open) return nullptr;
+  touch();
+  return g.pixels.data();
+}
 unsigned long graphics_generation() { return g.generation; }
 
 void graphics_palette_entry(int index, int* red, int* green, int* blue) {

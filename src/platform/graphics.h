@@ -69,6 +69,10 @@ bool graphics_is_open();
 int graphics_width();
 int graphics_height();
 const unsigned char* graphics_pixels();
+// For a renderer that sets many pixels of its own (the shader): the
+// framebuffer to write, colours already within getmaxcolor(); counts as a
+// change of the screen. Null while graphics are closed.
+unsigned char* graphics_pixels_to_draw();
 // Palette entry i as 0..63 components.
 void graphics_palette_entry(int index, int* red, int* green, int* blue);
 

@@ -45,7 +45,8 @@ void open_screen() {
   command_area_top = getmaxy() - 3 * 16;
 }
 
-void set_up_view(int type) {
+// One viewport over the drawing area (laid out while the model is empty).
+void set_up_views() {
   current_view = Graph_Win();
   current_view.UP = VEC3{0, 1, 0};
   set_camera(current_view, VEC3{6, 5, -24}, VEC3{0, 0, 0});
@@ -54,8 +55,6 @@ void set_up_view(int type) {
   set_area(current_view, 10);
   active_viewport = 1;
   set_viewport_layout(1);
-  set_view_type(current_view, type);
-  viewport_slots[0] = current_view;
 }
 
 struct Tri {
@@ -132,7 +131,7 @@ int main(int argc, char** argv) {
   clear_scene();
   append_layer();
   layer_table[0].color = 2;
-  set_up_view(VIEW_FRONT);
+  set_up_views();
   shade_type = 0;
 
   // The spheres' grids as triangles, two a quad, in a fixed sequence of
@@ -161,36 +160,36 @@ int main(int argc, char** argv) {
   for (const Tri& t : tris) create_triangle_node(TRIANGLE_RECORD{t.p[0], t.p[1], t.p[2]});
 
   std::printf("model: %zu triangles (%d spheres of %d segments), one viewport of 640x480 at 256 colours, "
-              "shade type 0, best of %d\n",
+              "shade type 0, best of %d runs\n",
               tris.size(), spheres, segments, runs);
   const int xmin = static_cast<int>(current_view.screen_xmin), xmax = static_cast<int>(current_view.screen_xmax);
   const int ymin = static_cast<int>(current_view.screen_ymin), ymax = static_cast<int>(current_view.screen_ymax);
   std::vector<unsigned char> pixels(640 * 480, 0);
   std::vector<float> depth(640 * 480);
+  // The reference's triangles: FRONT-view pixels and depths (the 3D view's
+  // perspective only changes where they land).
+  std::vector<ScreenTri> screen_tris;
+  screen_tris.reserve(tris.size());
+  for (const Tri& t : tris) {
+    ScreenTri st{};
+    float d = 0;
+    for (int k = 0; k < 3; ++k) {
+      project_point(current_view, t.p[k]);
+      st.x[k] = static_cast<int>(current_view.last_screen_x);
+      st.y[k] = static_cast<int>(current_view.last_screen_y);
+      d += static_cast<float>(t.p[k].z);
+    }
+    st.depth = d / 3;
+    screen_tris.push_back(st);
+  }
   for (int type : {VIEW_FRONT, VIEW_3D}) {
-    set_up_view(type);
+    set_view_type(current_view, type);
+    current_view.VIEW = type;
     double best = 1e300;
     for (int r = 0; r < runs; ++r) {
       const double t0 = now_ms();
       shade_once();
       best = std::min(best, now_ms() - t0);
-    }
-    // The reference's triangles: FRONT-view pixels and depths (the 3D view's
-    // perspective only changes where they land).
-    set_up_view(VIEW_FRONT);
-    std::vector<ScreenTri> screen_tris;
-    screen_tris.reserve(tris.size());
-    for (const Tri& t : tris) {
-      ScreenTri st{};
-      float d = 0;
-      for (int k = 0; k < 3; ++k) {
-        project_point(current_view, t.p[k]);
-        st.x[k] = static_cast<int>(current_view.last_screen_x);
-        st.y[k] = static_cast<int>(current_view.last_screen_y);
-        d += static_cast<float>(t.p[k].z);
-      }
-      st.depth = d / 3;
-      screen_tris.push_back(st);
     }
     double bare = 1e300;
     unsigned sum = 0;
