@@ -40,26 +40,46 @@ static int end_grid(int result) {
 }
 
 // Cosines and sines of the two grid parameters of the visit in progress:
-// around (index i) and along (index j).
-static double around_cos[PRIMITIVE_MAX_SEGMENTS + 1], around_sin[PRIMITIVE_MAX_SEGMENTS + 1];
-static double along_cos[PRIMITIVE_MAX_SEGMENTS + 1], along_sin[PRIMITIVE_MAX_SEGMENTS + 1];
+// around (index i) and along (index j), each table with the angles it holds
+// (a redraw of many objects of one segment count computes them once).
+struct ANGLE_TABLE {
+  double cos[PRIMITIVE_MAX_SEGMENTS + 1], sin[PRIMITIVE_MAX_SEGMENTS + 1];
+  bool filled = false, advanced = false;
+  int count = 0;
+  double start = 0.0, step = 0.0;
+  bool holds(bool adv, int n, double a, double d) const {
+    return filled && advanced == adv && count == n && start == a && step == d;
+  }
+  void hold(bool adv, int n, double a, double d) {
+    filled = true;
+    advanced = adv;
+    count = n;
+    start = a;
+    step = d;
+  }
+};
+static ANGLE_TABLE around, along;
 
 // Angle i * step for i = 0 .. count.
-static void fill_angle_table(double* c, double* s, int count, double step) {
+static void fill_angle_table(ANGLE_TABLE& t, int count, double step) {
+  if (t.holds(false, count, 0.0, step)) return;
   for (int i = 0; i <= count; ++i) {
-    c[i] = std::cos(i * step);
-    s[i] = std::sin(i * step);
+    t.cos[i] = std::cos(i * step);
+    t.sin[i] = std::sin(i * step);
   }
+  t.hold(false, count, 0.0, step);
 }
 
 // Angle start + j * step for j = 0 .. count, advanced by adding step once per j.
-static void fill_advanced_angle_table(double* c, double* s, int count, double start, double step) {
+static void fill_advanced_angle_table(ANGLE_TABLE& t, int count, double start, double step) {
+  if (t.holds(true, count, start, step)) return;
   double b = start;
   for (int j = 0; j <= count; ++j) {
-    c[j] = std::cos(b);
-    s[j] = std::sin(b);
+    t.cos[j] = std::cos(b);
+    t.sin[j] = std::sin(b);
     b += step;
   }
+  t.hold(true, count, start, step);
 }
 
 // Two rows of transformed grid corners: ring i and ring i + 1, and in the
@@ -118,10 +138,10 @@ int visit_sphere(const PRIMITIVE_RECORD& record) {
   const int n = primitive_grid_segments(record.segments);
   if (!begin_grid(record, n, n, false)) return 0;
   const double R = primitive_scratch.radius1;
-  fill_angle_table(around_cos, around_sin, n, 2.0 * GRID_PI / n);
-  fill_advanced_angle_table(along_cos, along_sin, n, -GRID_PI / 2.0, GRID_PI / n);
+  fill_angle_table(around, n, 2.0 * GRID_PI / n);
+  fill_advanced_angle_table(along, n, -GRID_PI / 2.0, GRID_PI / n);
   auto corner = [R](int i, int j) {
-    return VEC3{R * along_cos[j] * around_cos[i], R * along_sin[j], R * along_cos[j] * around_sin[i]};
+    return VEC3{R * along.cos[j] * around.cos[i], R * along.sin[j], R * along.cos[j] * around.sin[i]};
   };
   return end_grid(walk_grid(corner));
 }
@@ -130,11 +150,11 @@ int visit_torus(const PRIMITIVE_RECORD& record) {
   const int n = primitive_grid_segments(record.segments);
   if (!begin_grid(record, n, n, false)) return 0;
   const double R = primitive_scratch.radius1, r = primitive_scratch.radius2;
-  fill_angle_table(around_cos, around_sin, n, 2.0 * GRID_PI / n);
-  fill_advanced_angle_table(along_cos, along_sin, n, -GRID_PI / 2.0, 2.0 * GRID_PI / n);
+  fill_angle_table(around, n, 2.0 * GRID_PI / n);
+  fill_advanced_angle_table(along, n, -GRID_PI / 2.0, 2.0 * GRID_PI / n);
   auto corner = [R, r](int i, int j) {
-    const double ring = R + r * along_cos[j];
-    return VEC3{ring * around_cos[i], r * along_sin[j], ring * around_sin[i]};
+    const double ring = R + r * along.cos[j];
+    return VEC3{ring * around.cos[i], r * along.sin[j], ring * around.sin[i]};
   };
   return end_grid(walk_grid(corner));
 }
@@ -142,10 +162,10 @@ int visit_torus(const PRIMITIVE_RECORD& record) {
 // Kinds made of rings about the local x axis (cone) or in the y = 0 plane
 // (disc): ring i has an axial position and a radius; j counts the segments.
 static int walk_rings(const double* ring_x, const double* ring_r, bool about_x) {
-  fill_angle_table(along_cos, along_sin, primitive_segs, 2.0 * GRID_PI / primitive_segs);
+  fill_angle_table(along, primitive_segs, 2.0 * GRID_PI / primitive_segs);
   auto corner = [&](int i, int j) {
-    if (about_x) return VEC3{ring_x[i], ring_r[i] * along_cos[j], ring_r[i] * along_sin[j]};
-    return VEC3{ring_r[i] * along_cos[j], 0.0, ring_r[i] * along_sin[j]};
+    if (about_x) return VEC3{ring_x[i], ring_r[i] * along.cos[j], ring_r[i] * along.sin[j]};
+    return VEC3{ring_r[i] * along.cos[j], 0.0, ring_r[i] * along.sin[j]};
   };
   return walk_grid(corner);
 }

@@ -273,30 +273,36 @@ bool reach_line(long& x1, long& y1, long& x2, long& y2) {
 // A solid one-pixel line with both ends on the screen: the walk of
 // walk_line straight on the framebuffer rows.
 template <typename Op>
-void walk_solid_line(long x1, long y1, long x2, long y2, Op op) {
-  if (x2 < x1 || (x2 == x1 && y2 < y1)) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
+void walk_solid_line(long a1, long b1, long a2, long b2, Op op) {
+  // From the end with the smaller x (then smaller y), chosen without a jump.
+  const bool flip = a2 < a1 || (a2 == a1 && b2 < b1);
+  const long x1 = flip ? a2 : a1, y1 = flip ? b2 : b1, x2 = flip ? a1 : a2, y2 = flip ? b1 : b2;
   const long dx = x2 - x1, dy = y1 < y2 ? y2 - y1 : y1 - y2;
   const long step = y1 < y2 ? g.width : -static_cast<long>(g.width);
   unsigned char* p = g.pixels.data() + y1 * g.width + x1;
-  // x and y reach their ends together: the walk ends when both have made
-  // all their steps.
-  long err = dx - dy, left = dx + dy;
-  for (;;) {
-    op(*p);
-    if (left == 0) break;
-    const long e2 = 2 * err;
-    if (e2 > -dy) {
+  // The walk of walk_line steps along the major axis at every pixel (for
+  // every line a screen holds), so it is max(dx, dy) + 1 pixels long and
+  // only the minor step depends on the error term.
+  long err = dx - dy;
+  if (dx >= dy) {
+    for (long n = dx;; --n) {
+      op(*p);
+      if (n == 0) break;
+      const long e2 = 2 * err;
       err -= dy;
-      ++p;
-      --left;
+      const bool minor = e2 < dx;
+      err += minor ? dx : 0;
+      p += minor ? step + 1 : 1;
     }
-    if (e2 < dx) {
+  } else {
+    for (long n = dy;; --n) {
+      op(*p);
+      if (n == 0) break;
+      const long e2 = 2 * err;
       err += dx;
-      p += step;
-      --left;
+      const bool minor = e2 > -dy;
+      err -= minor ? dy : 0;
+      p += minor ? step + 1 : step;
     }
   }
 }

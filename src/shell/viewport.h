@@ -131,9 +131,13 @@ struct PROJECTED_POINT {
   double x, y;
   VEC3 cam;
   // Set by project_for_drawing (viewport_draw.h): in the 3D view, for a
-  // point in front of the camera, its screen position (px, py).
+  // point in front of the camera, its screen position (px, py); in any view
+  // whether the point as a segment's end lies inside the viewport
+  // rectangle, and then its pixel (ix, iy).
   bool perspective;
+  bool inside;
   double px, py;
+  int ix, iy;
 };
 void project_point_to(Graph_Win& view, const VEC3& p, PROJECTED_POINT& out);
 void unproject_screen_point(Graph_Win& view, int x, int y);

@@ -46,7 +46,18 @@ static void perspective_screen(const Graph_Win& view, float k, const VEC3& q, do
 void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
   project_point_to(view, p, q);
   q.perspective = view.VIEW == VIEW_3D && q.cam.z > 0.0;
-  if (q.perspective) perspective_screen(view, perspective_k(view), q.cam, q.px, q.py);
+  double x = q.x, y = q.y;
+  if (q.perspective) {
+    perspective_screen(view, perspective_k(view), q.cam, q.px, q.py);
+    x = q.px;
+    y = q.py;
+  }
+  q.inside = (view.VIEW != VIEW_3D || q.perspective) && x >= view.screen_xmin && x <= view.screen_xmax &&
+             y >= view.screen_ymin && y <= view.screen_ymax;
+  if (q.inside) {
+    q.ix = static_cast<int>(x);
+    q.iy = static_cast<int>(y);
+  }
 }
 
 // Leaves a point projected beforehand in the view as project_point would.
@@ -226,29 +237,30 @@ int draw_projected_path(Graph_Win& view, const VEC3* const pts[], const PROJECTE
   // framebuffer together; any other is clipped on its own, in its turn.
   int inside[8][4];
   int count = 0;
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   for (int k = 1; k < n; ++k) {
     const PROJECTED_POINT& a = *proj[k - 1];
     const PROJECTED_POINT& b = *proj[k];
     // As line_to takes them: from the pen, or in the 3D view from the new point.
-    if (perspective) {
-      x1 = b.px, y1 = b.py, x2 = a.px, y2 = a.py;
-    } else {
-      x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
-    }
-    if (x1 >= view.screen_xmin && x1 <= view.screen_xmax && x2 >= view.screen_xmin &&
-        x2 <= view.screen_xmax && y1 >= view.screen_ymin && y1 <= view.screen_ymax &&
-        y2 >= view.screen_ymin && y2 <= view.screen_ymax && count < 8) {
+    const PROJECTED_POINT& p1 = perspective ? b : a;
+    const PROJECTED_POINT& p2 = perspective ? a : b;
+    if (p1.inside && p2.inside) {
+      if (count == 8) {
+        lines(inside, count);
+        count = 0;
+      }
       int* e = inside[count++];
-      e[0] = static_cast<int>(x1);
-      e[1] = static_cast<int>(y1);
-      e[2] = static_cast<int>(x2);
-      e[3] = static_cast<int>(y2);
+      e[0] = p1.ix;
+      e[1] = p1.iy;
+      e[2] = p2.ix;
+      e[3] = p2.iy;
       continue;
     }
     lines(inside, count);
     count = 0;
-    draw_screen_segment(view, x1, y1, x2, y2);
+    if (perspective)
+      draw_screen_segment(view, b.px, b.py, a.px, a.py);
+    else
+      draw_screen_segment(view, a.x, a.y, b.x, b.y);
   }
   lines(inside, count);
   // The pen as the moves and lines leave it.
@@ -258,10 +270,10 @@ int draw_projected_path(Graph_Win& view, const VEC3* const pts[], const PROJECTE
   view.pen_screen_x = proj[n - 1]->x;
   view.pen_screen_y = proj[n - 1]->y;
   if (n >= 2 && !perspective) {
-    last_segment_screen[0] = x1;
-    last_segment_screen[1] = y1;
-    last_segment_screen[2] = x2;
-    last_segment_screen[3] = y2;
+    last_segment_screen[0] = proj[n - 2]->x;
+    last_segment_screen[1] = proj[n - 2]->y;
+    last_segment_screen[2] = proj[n - 1]->x;
+    last_segment_screen[3] = proj[n - 1]->y;
   }
   projected_pen = *proj[n - 1];
   projected_pen_set = true;

@@ -4,6 +4,7 @@
 // drawing as many six-pixel lines into a 640x480 byte buffer.
 //
 //   redraw_bench [spheres [segments [redraws]]]     (10000 8 10)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,19 +119,22 @@ int main(int argc, char** argv) {
   const long per_view = static_cast<long>(spheres) * (2L * segments * segments + 2L * segments);
   const long segments_per_redraw = 4 * per_view;
 
+  // The best of the runs of each: the machine may be busy with other work.
   redraw_all_viewports();  // warm-up
-  const double t0 = now_ms();
-  for (int r = 0; r < redraws; ++r) redraw_all_viewports();
-  const double redraw_ms = (now_ms() - t0) / redraws;
-
+  double redraw_ms = 1e300, bare_ms = 1e300;
   std::vector<unsigned char> buffer(640 * 480, 0);
-  bare_lines(segments_per_redraw / 10, buffer);  // warm-up
-  const double t1 = now_ms();
   unsigned sum = 0;
-  for (int r = 0; r < redraws; ++r) sum += bare_lines(segments_per_redraw, buffer);
-  const double bare_ms = (now_ms() - t1) / redraws;
+  for (int r = 0; r < redraws; ++r) {
+    const double t0 = now_ms();
+    redraw_all_viewports();
+    const double t1 = now_ms();
+    sum += bare_lines(segments_per_redraw, buffer);
+    const double t2 = now_ms();
+    redraw_ms = std::min(redraw_ms, t1 - t0);
+    bare_ms = std::min(bare_ms, t2 - t1);
+  }
 
-  std::printf("model: %d spheres of %d segments, 4 viewports (FRONT, TOP, RIGHT, 3D), %d redraws\n",
+  std::printf("model: %d spheres of %d segments, 4 viewports (FRONT, TOP, RIGHT, 3D), best of %d\n",
               spheres, segments, redraws);
   std::printf("  line segments per full redraw: %ld\n", segments_per_redraw);
   std::printf("  full redraw:           %8.1f ms\n", redraw_ms);
