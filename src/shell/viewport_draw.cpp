@@ -44,8 +44,11 @@ static void perspective_screen(const Graph_Win& view, float k, const VEC3& q, do
 }
 
 void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
+  q.cam = VEC3{};  // outside the 3D view the point has none
   project_point_to(view, p, q);
   q.perspective = view.VIEW == VIEW_3D && q.cam.z > 0.0;
+  q.px = q.py = 0.0;
+  q.ix = q.iy = 0;
   double x = q.x, y = q.y;
   if (q.perspective) {
     perspective_screen(view, perspective_k(view), q.cam, q.px, q.py);
