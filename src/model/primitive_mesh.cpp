@@ -106,6 +106,8 @@ static int walk_grid(Corner corner) {
   };
   int here = 0, next = 1;
   fill_row(here, 0);
+  // The grid's plain lines are drawn together (one colour and style).
+  LINE_BATCH batch;
   for (int i = 0; i <= rings; ++i) {
     if (i < rings) fill_row(next, i + 1);
     if (screen) {
@@ -116,7 +118,10 @@ static int walk_grid(Corner corner) {
         const PROJECTED_POINT* const proj[4] = {&grid_screen_rows[here][j], &grid_screen_rows[next][j],
                                                 &grid_screen_rows[next][j + 1],
                                                 &grid_screen_rows[here][j + 1]};
-        if (draw_projected_primitive_quad(quad, proj, i, j)) return 1;
+        if (draw_projected_primitive_quad(quad, proj, i, j, &batch)) {
+          flush_line_batch(batch);
+          return 1;
+        }
       }
     } else {
       for (int j = 0; j <= segs; ++j) {
@@ -131,6 +136,7 @@ static int walk_grid(Corner corner) {
     }
     std::swap(here, next);
   }
+  if (screen) flush_line_batch(batch);
   return 0;
 }
 

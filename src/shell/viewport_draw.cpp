@@ -223,8 +223,13 @@ int line_to_projected(Graph_Win& view, const VEC3& p, const PROJECTED_POINT& q) 
   return draw_pen_segment(view, a);
 }
 
+void flush_line_batch(LINE_BATCH& batch) {
+  lines(batch.ends, batch.count);
+  batch.count = 0;
+}
+
 int draw_projected_path(Graph_Win& view, const VEC3* const pts[], const PROJECTED_POINT* const proj[],
-                        int n) {
+                        int n, LINE_BATCH* batch) {
   if (n < 1) return 0;
   const bool perspective = view.VIEW == VIEW_3D;
   bool plain = view.visit_action == 0 && !view.extent_gathering && !drag_redraw_active &&
@@ -238,34 +243,28 @@ int draw_projected_path(Graph_Win& view, const VEC3* const pts[], const PROJECTE
   }
   // Plain drawing: the segments wholly inside the rectangle go to the
   // framebuffer together; any other is clipped on its own, in its turn.
-  int inside[8][4];
-  int count = 0;
+  LINE_BATCH own;
+  LINE_BATCH& b = batch ? *batch : own;
   for (int k = 1; k < n; ++k) {
-    const PROJECTED_POINT& a = *proj[k - 1];
-    const PROJECTED_POINT& b = *proj[k];
+    const PROJECTED_POINT& from = *proj[k - 1];
+    const PROJECTED_POINT& to = *proj[k];
     // As line_to takes them: from the pen, or in the 3D view from the new point.
-    const PROJECTED_POINT& p1 = perspective ? b : a;
-    const PROJECTED_POINT& p2 = perspective ? a : b;
+    const PROJECTED_POINT& p1 = perspective ? to : from;
+    const PROJECTED_POINT& p2 = perspective ? from : to;
     if (p1.inside && p2.inside) {
-      if (count == 8) {
-        lines(inside, count);
-        count = 0;
-      }
-      int* e = inside[count++];
+      if (b.count == LINE_BATCH::SIZE) flush_line_batch(b);
+      int* e = b.ends[b.count++];
       e[0] = p1.ix;
       e[1] = p1.iy;
       e[2] = p2.ix;
       e[3] = p2.iy;
       continue;
     }
-    lines(inside, count);
-    count = 0;
-    if (perspective)
-      draw_screen_segment(view, b.px, b.py, a.px, a.py);
-    else
-      draw_screen_segment(view, a.x, a.y, b.x, b.y);
+    flush_line_batch(b);
+    draw_screen_segment(view, p1.perspective ? p1.px : p1.x, p1.perspective ? p1.py : p1.y,
+                        p2.perspective ? p2.px : p2.x, p2.perspective ? p2.py : p2.y);
   }
-  lines(inside, count);
+  if (!batch) flush_line_batch(own);
   // The pen as the moves and lines leave it.
   if (n >= 2) previous_pen_point = *pts[n - 2];
   pen_point = *pts[n - 1];
