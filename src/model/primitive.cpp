@@ -155,22 +155,50 @@ void end_primitive_explode_mesh() {
   explode_mesh.vertices = nullptr;
 }
 
+// The screen mode's lines of a quad (corner k is quad(k)): every grid line
+// once. move(k) and line(k) go to the pen.
+template <typename Move, typename Line>
+static int draw_primitive_quad(int i, int j, Move move, Line line) {
+  if (j == 0) {
+    move(0);
+    if (line(1)) return 1;
+  } else {
+    move(1);
+  }
+  if (line(2)) return 1;
+  if (line(3)) return 1;
+  if (i == 0 && line(0)) return 1;
+  return 0;
+}
+
+int draw_projected_primitive_quad(const VEC3* const quad[4], const PROJECTED_POINT* const proj[4], int i,
+                                  int j, LINE_BATCH* batch) {
+  if (i == primitive_rings || j == primitive_segs) return 0;
+  // The lines of draw_primitive_quad as one path: p0 (when j = 0), p1, p2,
+  // p3, and p0 again when i = 0.
+  const VEC3* pts[5];
+  const PROJECTED_POINT* at[5];
+  int n = 0;
+  auto add = [&](int k) {
+    pts[n] = quad[k];
+    at[n++] = proj[k];
+  };
+  if (j == 0) add(0);
+  add(1);
+  add(2);
+  add(3);
+  if (i == 0) add(0);
+  return draw_projected_path(current_view, pts, at, n, batch);
+}
+
 int emit_primitive_quad(VEC3 quad[4], int i, int j) {
   const bool inside = i != primitive_rings && j != primitive_segs;
   switch (visit_mode) {
-    case VISIT_DRAW: {
+    case VISIT_DRAW:
       if (!inside) return 0;
-      if (j == 0) {
-        move_to(current_view, quad[0]);
-        if (line_to(current_view, quad[1])) return 1;
-      } else {
-        move_to(current_view, quad[1]);
-      }
-      if (line_to(current_view, quad[2])) return 1;
-      if (line_to(current_view, quad[3])) return 1;
-      if (i == 0 && line_to(current_view, quad[0])) return 1;
-      return 0;
-    }
+      return draw_primitive_quad(
+          i, j, [&](int k) { move_to(current_view, quad[k]); },
+          [&](int k) { return line_to(current_view, quad[k]); });
     case VISIT_TRIANGLE_FILE:
       return 0;  // the scene writer declares primitives itself
     case VISIT_DXF:

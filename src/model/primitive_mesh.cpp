@@ -2,6 +2,7 @@
 // corner passed through the model transform and each quad handed to
 // emit_primitive_quad.
 #include <cmath>
+#include <utility>
 
 #include "model/primitive.h"
 #include "model/visitors.h"
@@ -39,63 +40,103 @@ static int end_grid(int result) {
 }
 
 // Cosines and sines of the two grid parameters of the visit in progress:
-// around (index i) and along (index j).
-static double around_cos[PRIMITIVE_MAX_SEGMENTS + 1], around_sin[PRIMITIVE_MAX_SEGMENTS + 1];
-static double along_cos[PRIMITIVE_MAX_SEGMENTS + 1], along_sin[PRIMITIVE_MAX_SEGMENTS + 1];
+// around (index i) and along (index j), each table with the angles it holds
+// (a redraw of many objects of one segment count computes them once).
+struct ANGLE_TABLE {
+  double cos[PRIMITIVE_MAX_SEGMENTS + 1], sin[PRIMITIVE_MAX_SEGMENTS + 1];
+  bool filled = false, advanced = false;
+  int count = 0;
+  double start = 0.0, step = 0.0;
+  bool holds(bool adv, int n, double a, double d) const {
+    return filled && advanced == adv && count == n && start == a && step == d;
+  }
+  void hold(bool adv, int n, double a, double d) {
+    filled = true;
+    advanced = adv;
+    count = n;
+    start = a;
+    step = d;
+  }
+};
+static ANGLE_TABLE around, along;
 
 // Angle i * step for i = 0 .. count.
-static void fill_angle_table(double* c, double* s, int count, double step) {
+static void fill_angle_table(ANGLE_TABLE& t, int count, double step) {
+  if (t.holds(false, count, 0.0, step)) return;
   for (int i = 0; i <= count; ++i) {
-    c[i] = std::cos(i * step);
-    s[i] = std::sin(i * step);
+    t.cos[i] = std::cos(i * step);
+    t.sin[i] = std::sin(i * step);
   }
+  t.hold(false, count, 0.0, step);
 }
 
 // Angle start + j * step for j = 0 .. count, advanced by adding step once per j.
-static void fill_advanced_angle_table(double* c, double* s, int count, double start, double step) {
+static void fill_advanced_angle_table(ANGLE_TABLE& t, int count, double start, double step) {
+  if (t.holds(true, count, start, step)) return;
   double b = start;
   for (int j = 0; j <= count; ++j) {
-    c[j] = std::cos(b);
-    s[j] = std::sin(b);
+    t.cos[j] = std::cos(b);
+    t.sin[j] = std::sin(b);
     b += step;
   }
+  t.hold(true, count, start, step);
 }
 
-// Two rows of transformed grid corners: ring i and ring i + 1.
+// Two rows of transformed grid corners: ring i and ring i + 1, and in the
+// screen mode their projections on the current view.
 static VEC3 grid_rows[2][PRIMITIVE_MAX_SEGMENTS + 1];
+static PROJECTED_POINT grid_screen_rows[2][PRIMITIVE_MAX_SEGMENTS + 1];
 
 // The common loop over a grid of corners Q(i, j) = corner(i, j), each
-// computed and transformed once: p0 = Q(i, j) at every (i, j) with
-// 0 <= i <= rings and 0 <= j <= segs; p1 = Q(i + 1, j), p2 = Q(i + 1, j + 1)
-// and p3 = Q(i, j + 1) for the quads proper (i < rings and j < segs), the
-// only ones whose other corners a visit mode reads.
+// computed, transformed and (in the screen mode) projected once: p0 = Q(i, j)
+// at every (i, j) with 0 <= i <= rings and 0 <= j <= segs; p1 = Q(i + 1, j),
+// p2 = Q(i + 1, j + 1) and p3 = Q(i, j + 1) for the quads proper (i < rings
+// and j < segs), the only ones whose other corners a visit mode reads.
 template <typename Corner>
 static int walk_grid(Corner corner) {
   const int rings = primitive_rings, segs = primitive_segs;
-  auto fill_row = [&](VEC3* row, int i) {
+  const bool screen = visit_mode == VISIT_DRAW;
+  auto fill_row = [&](int row, int i) {
     for (int j = 0; j <= segs; ++j) {
-      row[j] = corner(i, j);
-      transform_primitive_point(row[j]);
+      VEC3& p = grid_rows[row][j];
+      p = corner(i, j);
+      transform_primitive_point(p);
+      if (screen) project_for_drawing(current_view, p, grid_screen_rows[row][j]);
     }
   };
-  VEC3* here = grid_rows[0];
-  VEC3* next = grid_rows[1];
+  int here = 0, next = 1;
   fill_row(here, 0);
+  // The grid's plain lines are drawn together (one colour and style).
+  LINE_BATCH batch;
   for (int i = 0; i <= rings; ++i) {
     if (i < rings) fill_row(next, i + 1);
-    for (int j = 0; j <= segs; ++j) {
-      primitive_quad[0] = here[j];
-      if (i < rings && j < segs) {
-        primitive_quad[1] = next[j];
-        primitive_quad[2] = next[j + 1];
-        primitive_quad[3] = here[j + 1];
+    if (screen) {
+      // Only the quads proper draw in the screen mode.
+      for (int j = 0; i < rings && j < segs; ++j) {
+        const VEC3* const quad[4] = {&grid_rows[here][j], &grid_rows[next][j], &grid_rows[next][j + 1],
+                                     &grid_rows[here][j + 1]};
+        const PROJECTED_POINT* const proj[4] = {&grid_screen_rows[here][j], &grid_screen_rows[next][j],
+                                                &grid_screen_rows[next][j + 1],
+                                                &grid_screen_rows[here][j + 1]};
+        if (draw_projected_primitive_quad(quad, proj, i, j, &batch)) {
+          flush_line_batch(batch);
+          return 1;
+        }
       }
-      if (emit_primitive_quad(primitive_quad, i, j)) return 1;
+    } else {
+      for (int j = 0; j <= segs; ++j) {
+        primitive_quad[0] = grid_rows[here][j];
+        if (i < rings && j < segs) {
+          primitive_quad[1] = grid_rows[next][j];
+          primitive_quad[2] = grid_rows[next][j + 1];
+          primitive_quad[3] = grid_rows[here][j + 1];
+        }
+        if (emit_primitive_quad(primitive_quad, i, j)) return 1;
+      }
     }
-    VEC3* done = here;
-    here = next;
-    next = done;
+    std::swap(here, next);
   }
+  if (screen) flush_line_batch(batch);
   return 0;
 }
 
@@ -103,10 +144,10 @@ int visit_sphere(const PRIMITIVE_RECORD& record) {
   const int n = primitive_grid_segments(record.segments);
   if (!begin_grid(record, n, n, false)) return 0;
   const double R = primitive_scratch.radius1;
-  fill_angle_table(around_cos, around_sin, n, 2.0 * GRID_PI / n);
-  fill_advanced_angle_table(along_cos, along_sin, n, -GRID_PI / 2.0, GRID_PI / n);
+  fill_angle_table(around, n, 2.0 * GRID_PI / n);
+  fill_advanced_angle_table(along, n, -GRID_PI / 2.0, GRID_PI / n);
   auto corner = [R](int i, int j) {
-    return VEC3{R * along_cos[j] * around_cos[i], R * along_sin[j], R * along_cos[j] * around_sin[i]};
+    return VEC3{R * along.cos[j] * around.cos[i], R * along.sin[j], R * along.cos[j] * around.sin[i]};
   };
   return end_grid(walk_grid(corner));
 }
@@ -115,11 +156,11 @@ int visit_torus(const PRIMITIVE_RECORD& record) {
   const int n = primitive_grid_segments(record.segments);
   if (!begin_grid(record, n, n, false)) return 0;
   const double R = primitive_scratch.radius1, r = primitive_scratch.radius2;
-  fill_angle_table(around_cos, around_sin, n, 2.0 * GRID_PI / n);
-  fill_advanced_angle_table(along_cos, along_sin, n, -GRID_PI / 2.0, 2.0 * GRID_PI / n);
+  fill_angle_table(around, n, 2.0 * GRID_PI / n);
+  fill_advanced_angle_table(along, n, -GRID_PI / 2.0, 2.0 * GRID_PI / n);
   auto corner = [R, r](int i, int j) {
-    const double ring = R + r * along_cos[j];
-    return VEC3{ring * around_cos[i], r * along_sin[j], ring * around_sin[i]};
+    const double ring = R + r * along.cos[j];
+    return VEC3{ring * around.cos[i], r * along.sin[j], ring * around.sin[i]};
   };
   return end_grid(walk_grid(corner));
 }
@@ -127,10 +168,10 @@ int visit_torus(const PRIMITIVE_RECORD& record) {
 // Kinds made of rings about the local x axis (cone) or in the y = 0 plane
 // (disc): ring i has an axial position and a radius; j counts the segments.
 static int walk_rings(const double* ring_x, const double* ring_r, bool about_x) {
-  fill_angle_table(along_cos, along_sin, primitive_segs, 2.0 * GRID_PI / primitive_segs);
+  fill_angle_table(along, primitive_segs, 2.0 * GRID_PI / primitive_segs);
   auto corner = [&](int i, int j) {
-    if (about_x) return VEC3{ring_x[i], ring_r[i] * along_cos[j], ring_r[i] * along_sin[j]};
-    return VEC3{ring_r[i] * along_cos[j], 0.0, ring_r[i] * along_sin[j]};
+    if (about_x) return VEC3{ring_x[i], ring_r[i] * along.cos[j], ring_r[i] * along.sin[j]};
+    return VEC3{ring_r[i] * along.cos[j], 0.0, ring_r[i] * along.sin[j]};
   };
   return walk_grid(corner);
 }

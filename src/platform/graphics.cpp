@@ -271,8 +271,67 @@ bool reach_line(long& x1, long& y1, long& x2, long& y2) {
   return true;
 }
 
+// A solid one-pixel line with both ends on the screen: the walk of
+// walk_line straight on the framebuffer rows.
+template <typename Op>
+void walk_solid_line(long a1, long b1, long a2, long b2, Op op) {
+  // From the end with the smaller x (then smaller y), chosen without a jump.
+  const bool flip = a2 < a1 || (a2 == a1 && b2 < b1);
+  const long x1 = flip ? a2 : a1, y1 = flip ? b2 : b1, x2 = flip ? a1 : a2, y2 = flip ? b1 : b2;
+  const long dx = x2 - x1, dy = y1 < y2 ? y2 - y1 : y1 - y2;
+  const long step = y1 < y2 ? g.width : -static_cast<long>(g.width);
+  unsigned char* p = g.pixels.data() + y1 * g.width + x1;
+  // The walk of walk_line steps along the major axis at every pixel (for
+  // every line a screen holds), so it is max(dx, dy) + 1 pixels long and
+  // only the minor step depends on the error term.
+  long err = dx - dy;
+  if (dx >= dy) {
+    for (long n = dx;; --n) {
+      op(*p);
+      if (n == 0) break;
+      const long e2 = 2 * err;
+      err -= dy;
+      const bool minor = e2 < dx;
+      err += minor ? dx : 0;
+      p += minor ? step + 1 : 1;
+    }
+  } else {
+    for (long n = dy;; --n) {
+      op(*p);
+      if (n == 0) break;
+      const long e2 = 2 * err;
+      err += dx;
+      const bool minor = e2 > -dy;
+      err -= minor ? dy : 0;
+      p += minor ? step + 1 : step;
+    }
+  }
+}
+
+bool solid_style() { return g.thickness < 3 && style_pattern() == 0xFFFF; }
+
+bool on_screen(long x1, long y1, long x2, long y2) {
+  return x1 >= 0 && x2 >= 0 && y1 >= 0 && y2 >= 0 && x1 < g.width && x2 < g.width && y1 < g.height &&
+         y2 < g.height;
+}
+
+// A solid line (solid_style) with both ends on the screen.
+void draw_solid_line(long x1, long y1, long x2, long y2) {
+  const unsigned char colour = static_cast<unsigned char>(g.colour & g.max_colour);
+  const unsigned char mask = static_cast<unsigned char>(g.max_colour);
+  if (g.write_mode == 1)
+    walk_solid_line(x1, y1, x2, y2, [colour, mask](unsigned char& d) { d = static_cast<unsigned char>((d ^ colour) & mask); });
+  else
+    walk_solid_line(x1, y1, x2, y2, [colour](unsigned char& d) { d = colour; });
+}
+
 void draw_line(long x1, long y1, long x2, long y2) {
   if (!g.open) return;
+  if (solid_style() && on_screen(x1, y1, x2, y2)) {
+    draw_solid_line(x1, y1, x2, y2);
+    touch();
+    return;
+  }
   if (!reach_line(x1, y1, x2, y2)) return;
   unsigned pattern = style_pattern();
   int colour = g.colour;
@@ -542,6 +601,19 @@ void rectangle(int left, int top, int right, int bottom) {
 
 void line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2); }
 
+void lines(const int (*ends)[4], int count) {
+  if (!g.open || count <= 0) return;
+  const bool solid = solid_style();
+  for (int n = 0; n < count; ++n) {
+    const int* e = ends[n];
+    if (solid && on_screen(e[0], e[1], e[2], e[3]))
+      draw_solid_line(e[0], e[1], e[2], e[3]);
+    else
+      draw_line(e[0], e[1], e[2], e[3]);
+  }
+  touch();
+}
+
 void setlinestyle(int style, unsigned pattern, int thickness) {
   if (style < 0 || style > 4) {
     g.result = grError;
@@ -583,8 +655,18 @@ void getimage(int left, int top, int right, int bottom, void* buffer) {
   put_u16(out, static_cast<unsigned>(w));
   put_u16(out + 2, static_cast<unsigned>(h));
   unsigned char* p = out + 4;
-  for (long y = 0; y < h; ++y)
-    for (long x = 0; x < w; ++x) *p++ = static_cast<unsigned char>(getpixel(static_cast<int>(left + x), static_cast<int>(top + y)));
+  // Row by row: the part on the screen copied, the rest 0.
+  const long x0 = std::max(0L, static_cast<long>(left)), x1 = std::min(static_cast<long>(g.width), left + w);
+  for (long y = 0; y < h; ++y, p += w) {
+    const long sy = top + y;
+    if (!g.open || sy < 0 || sy >= g.height || x0 >= x1) {
+      std::memset(p, 0, static_cast<size_t>(w));
+      continue;
+    }
+    std::memset(p, 0, static_cast<size_t>(x0 - left));
+    std::memcpy(p + (x0 - left), &g.pixels[static_cast<size_t>(sy) * g.width + x0], static_cast<size_t>(x1 - x0));
+    std::memset(p + (x1 - left), 0, static_cast<size_t>(left + w - x1));
+  }
 }
 
 void putimage(int left, int top, const void* buffer, int op) {
@@ -592,6 +674,19 @@ void putimage(int left, int top, const void* buffer, int op) {
   const unsigned char* in = static_cast<const unsigned char*>(buffer);
   int w = static_cast<int>(get_u16(in)), h = static_cast<int>(get_u16(in + 2));
   const unsigned char* p = in + 4;
+  if (op == 0) {
+    // Copy: the rows' parts on the screen at once (colours masked as ever).
+    const long x0 = std::max(0L, static_cast<long>(left)), x1 = std::min(static_cast<long>(g.width), static_cast<long>(left) + w);
+    for (int y = 0; y < h && x0 < x1; ++y) {
+      const long sy = static_cast<long>(top) + y;
+      if (sy < 0 || sy >= g.height) continue;
+      const unsigned char* from = p + static_cast<size_t>(y) * w + (x0 - left);
+      unsigned char* to = &g.pixels[static_cast<size_t>(sy) * g.width + x0];
+      for (long x = 0; x < x1 - x0; ++x) to[x] = static_cast<unsigned char>(from[x] & g.max_colour);
+    }
+    touch();
+    return;
+  }
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       unsigned char v = p[static_cast<size_t>(y) * w + x];
@@ -610,15 +705,15 @@ void putimage(int left, int top, const void* buffer, int op) {
   touch();
 }
 
-int vga_input_status() {
-  // There is no retrace to wait for: the display is never reported in it.
-  return 0;
-}
-
 bool graphics_is_open() { return g.open; }
 int graphics_width() { return g.width; }
 int graphics_height() { return g.height; }
 const unsigned char* graphics_pixels() { return g.open ? g.pixels.data() : nullptr; }
+unsigned char* graphics_pixels_to_draw() {
+  if (!g.open) return nullptr;
+  touch();
+  return g.pixels.data();
+}
 unsigned long graphics_generation() { return g.generation; }
 
 void graphics_palette_entry(int index, int* red, int* green, int* blue) {

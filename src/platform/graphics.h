@@ -50,6 +50,8 @@ void setfillstyle(int pattern, int colour);
 void bar(int left, int top, int right, int bottom);
 void rectangle(int left, int top, int right, int bottom);
 void line(int x1, int y1, int x2, int y2);
+// line() for each of count segments (x1, y1, x2, y2), in order.
+void lines(const int (*ends)[4], int count);
 void setlinestyle(int style, unsigned pattern, int thickness);
 void setwritemode(int mode);
 void putpixel(int x, int y, int colour);
@@ -59,13 +61,18 @@ void getimage(int left, int top, int right, int bottom, void* buffer);
 void putimage(int left, int top, const void* buffer, int op);
 
 // The VGA input status register (port 3DAh); bit 3 is the vertical retrace.
-int vga_input_status();
+// There is no retrace to wait for: the display is never reported in it.
+inline int vga_input_status() { return 0; }
 
 // For the hosts and for tests: the framebuffer, one byte a pixel, row by row.
 bool graphics_is_open();
 int graphics_width();
 int graphics_height();
 const unsigned char* graphics_pixels();
+// For a renderer that sets many pixels of its own (the shader): the
+// framebuffer to write, colours already within getmaxcolor(); counts as a
+// change of the screen. Null while graphics are closed.
+unsigned char* graphics_pixels_to_draw();
 // Palette entry i as 0..63 components.
 void graphics_palette_entry(int index, int* red, int* green, int* blue);
 

@@ -305,7 +305,9 @@ void host_poll(HostPollKind kind, bool quiet) {
       window_present(false);
       h.last_present = Clock::now();
     }
-    if (quiet && ms_since(h.last_change) >= 50) host_idle(25);
+    // Every input wakes the wait at once, so a program that has long been
+    // idle can wait longer between its polls and wake less often.
+    if (quiet && ms_since(h.last_change) >= 50) host_idle(ms_since(h.last_change) >= 1000 ? 100 : 25);
     return;
   }
   // Text mode: keys from the terminal; without one a key wait goes on at once.

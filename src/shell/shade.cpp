@@ -33,6 +33,9 @@ static constexpr int MAX_SHADE_CORNERS = 12;
 // The screen size the buffers were made for.
 static int buffer_maxx = -1;
 static int buffer_maxy = -1;
+// Rows whose spans the last polygon set (empty when lo > hi): only these
+// need emptying before the next one.
+static int spans_lo = 0, spans_hi = -1;
 
 void free_shade_buffers() {
   std::free(depth_buffer);
@@ -62,6 +65,12 @@ int init_shade_buffers() {
   buffer_maxy = maxy;
   shading_active = 1;
   for (size_t i = 0; i < pixels; ++i) depth_buffer[i] = DEPTH_FAR;
+  for (int y = 0; y <= maxy; ++y) {
+    row_max_x[y] = -1;
+    row_min_x[y] = maxx + 1;
+  }
+  spans_lo = 0;
+  spans_hi = -1;
   shade_clip_rect[0] = static_cast<int32_t>(current_view.screen_xmin);
   shade_clip_rect[1] = static_cast<int32_t>(current_view.screen_ymin);
   shade_clip_rect[2] = static_cast<int32_t>(current_view.screen_xmax);
@@ -113,8 +122,9 @@ static void shade_colors(int& face, int& edge) {
         normalize_shade_normal(n1);
         face = shade_color_index(n1, layer);
       } else {
+        // N2 normalised is exactly N1 normalised, negated.
         normalize_shade_normal(n1);
-        normalize_shade_normal(n2);
+        n2 = VEC3{-n1.x, -n1.y, -n1.z};
         face = view_dot(n1, current_view.depth_axis) >= 0 ? shade_color_index(n1, layer)
                                                           : shade_color_index(n2, layer);
       }
@@ -144,6 +154,9 @@ static void move_onto_camera_plane(VEC3& b, const VEC3& a) {
 }
 
 static int clip_near(VEC3* v, int n) {
+  bool all_in_front = true;
+  for (int i = 0; i < n; ++i) all_in_front = all_in_front && v[i].z > 0;
+  if (all_in_front) return n;  // the walk would keep every corner as it is
   VEC3 out[8];
   int count = 0;
   bool inside = v[0].z > 0;
@@ -228,32 +241,43 @@ static int clip_to_viewport(int n) {
   return n;
 }
 
-static void plot_shaded(int x, int y, float depth, int colour) {
-  if (y < shade_clip_rect[1] || y > shade_clip_rect[3]) return;
-  if (x < shade_clip_rect[0]) {
-    if (row_min_x[y] > shade_clip_rect[0]) row_min_x[y] = shade_clip_rect[0];
-    return;
-  }
-  if (x > shade_clip_rect[2]) {
-    if (row_max_x[y] < shade_clip_rect[2]) row_max_x[y] = shade_clip_rect[2];
-    return;
+// The framebuffer while a polygon is drawn (graphics_pixels_to_draw).
+static unsigned char* shade_pixels = nullptr;
+
+// One edge pixel: widens its row's span and sets it where nearer. Inside:
+// the polygon lies within the clip rectangle, so the pixel does too.
+template <bool Inside>
+static void plot_shaded(int x, int y, float depth, unsigned char colour) {
+  if (!Inside) {
+    if (y < shade_clip_rect[1] || y > shade_clip_rect[3]) return;
+    if (y < spans_lo) spans_lo = y;
+    if (y > spans_hi) spans_hi = y;
+    if (x < shade_clip_rect[0]) {
+      if (row_min_x[y] > shade_clip_rect[0]) row_min_x[y] = shade_clip_rect[0];
+      return;
+    }
+    if (x > shade_clip_rect[2]) {
+      if (row_max_x[y] < shade_clip_rect[2]) row_max_x[y] = shade_clip_rect[2];
+      return;
+    }
   }
   if (x < row_min_x[y]) row_min_x[y] = x;
   if (x > row_max_x[y]) row_max_x[y] = x;
-  float& d = depth_buffer[static_cast<size_t>(x) + static_cast<size_t>(buffer_maxx + 1) * static_cast<size_t>(y)];
-  if (depth < d) {
-    d = depth;
-    putpixel(x, y, colour);
+  const size_t at = static_cast<size_t>(x) + static_cast<size_t>(buffer_maxx + 1) * static_cast<size_t>(y);
+  if (depth < depth_buffer[at]) {
+    depth_buffer[at] = depth;
+    shade_pixels[at] = colour;
   }
 }
 
-static void draw_shaded_edge(int x1, int y1, int x2, int y2, float depth, int colour) {
+template <bool Inside>
+static void draw_shaded_edge(int x1, int y1, int x2, int y2, float depth, unsigned char colour) {
   const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
   const int sx = x2 - x1 < 0 ? -1 : 1, sy = y2 - y1 < 0 ? -1 : 1;
   int x = x1, y = y1, e = 0;
   if (dy < dx) {
     while (x != x2) {
-      plot_shaded(x, y, depth, colour);
+      plot_shaded<Inside>(x, y, depth, colour);
       e += 2 * dy;
       x += sx;
       if (e > dx) {
@@ -263,7 +287,7 @@ static void draw_shaded_edge(int x1, int y1, int x2, int y2, float depth, int co
     }
   } else {
     while (y != y2) {
-      plot_shaded(x, y, depth, colour);
+      plot_shaded<Inside>(x, y, depth, colour);
       e += 2 * dx;
       y += sy;
       if (e > dy) {
@@ -274,14 +298,26 @@ static void draw_shaded_edge(int x1, int y1, int x2, int y2, float depth, int co
   }
 }
 
+// The closed outline of the n screen points.
+template <bool Inside>
+static void draw_shaded_outline(int n, unsigned char colour, float depth) {
+  auto px = [](int i) { return static_cast<int>(shade_screen_points[i][0]); };
+  auto py = [](int i) { return static_cast<int>(shade_screen_points[i][1]); };
+  for (int i = 1; i < n; ++i) draw_shaded_edge<Inside>(px(i - 1), py(i - 1), px(i), py(i), depth, colour);
+  draw_shaded_edge<Inside>(px(n - 1), py(n - 1), px(0), py(0), depth, colour);
+}
+
 int shade_polygon(int n) {
   if (!shading_active || n < 3 || n > 8) return 0;
   int face = 0, edge = 0;
   shade_colors(face, edge);
-  for (int y = 0; y <= buffer_maxy; ++y) {
+  // Every row's span empty (only the last polygon's rows hold one).
+  for (int y = spans_lo; y <= spans_hi; ++y) {
     row_max_x[y] = -1;
     row_min_x[y] = buffer_maxx + 1;
   }
+  spans_lo = buffer_maxy + 1;
+  spans_hi = -1;
   shade_progress_count += 1;
   if (shade_progress_count > 10) {
     show_message(".");
@@ -315,20 +351,39 @@ int shade_polygon(int n) {
     }
     depth /= static_cast<float>(n);
   }
-  n = clip_to_viewport(n);
+  // A polygon wholly inside the rectangle comes through its clipping unchanged.
+  bool inside = true;
+  for (int i = 0; i < n && inside; ++i)
+    inside = shade_screen_points[i][0] >= shade_clip_rect[0] && shade_screen_points[i][0] <= shade_clip_rect[2] &&
+             shade_screen_points[i][1] >= shade_clip_rect[1] && shade_screen_points[i][1] <= shade_clip_rect[3];
+  if (!inside) n = clip_to_viewport(n);
   if (n == 0) return 0;
-  auto px = [](int i) { return static_cast<int>(shade_screen_points[i][0]); };
-  auto py = [](int i) { return static_cast<int>(shade_screen_points[i][1]); };
-  for (int i = 1; i < n; ++i) draw_shaded_edge(px(i - 1), py(i - 1), px(i), py(i), depth, edge);
-  draw_shaded_edge(px(n - 1), py(n - 1), px(0), py(0), depth, edge);
-  for (int y = shade_clip_rect[1]; y <= shade_clip_rect[3]; ++y) {
+  shade_pixels = graphics_pixels_to_draw();
+  if (!shade_pixels) return 0;
+  const unsigned char mask = static_cast<unsigned char>(getmaxcolor());
+  const unsigned char edge_pixel = static_cast<unsigned char>(edge & mask);
+  const unsigned char face_pixel = static_cast<unsigned char>(face & mask);
+  if (inside) {
+    // The rows of the edges are those between the corners' rows.
+    for (int i = 0; i < n; ++i) {
+      const int y = static_cast<int>(shade_screen_points[i][1]);
+      if (y < spans_lo) spans_lo = y;
+      if (y > spans_hi) spans_hi = y;
+    }
+    draw_shaded_outline<true>(n, edge_pixel, depth);
+  } else {
+    draw_shaded_outline<false>(n, edge_pixel, depth);
+  }
+  // Rows outside spans_lo..spans_hi hold no span.
+  for (int y = spans_lo; y <= spans_hi; ++y) {
     if (row_max_x[y] == -1) continue;
     const size_t row = static_cast<size_t>(buffer_maxx + 1) * static_cast<size_t>(y);
+    float* d = depth_buffer + row;
+    unsigned char* p = shade_pixels + row;
     for (int x = row_min_x[y] + 1; x <= row_max_x[y]; ++x) {
-      float& d = depth_buffer[row + static_cast<size_t>(x)];
-      if (depth < d) {
-        d = depth;
-        putpixel(x, y, face);
+      if (depth < d[x]) {
+        d[x] = depth;
+        p[x] = face_pixel;
       }
     }
   }

@@ -256,10 +256,10 @@ const CAMERA_MATRIX& view_camera(Graph_Win& view) {
   return view.own_camera;
 }
 
-void project_point(Graph_Win& view, const VEC3& p) {
+void project_point_to(Graph_Win& view, const VEC3& p, PROJECTED_POINT& out) {
   if (view.VIEW == VIEW_SCREEN) {
-    view.last_screen_x = p.x;
-    view.last_screen_y = p.y;
+    out.x = p.x;
+    out.y = p.y;
     return;
   }
   if (view.VIEW == VIEW_3D) {
@@ -267,11 +267,11 @@ void project_point(Graph_Win& view, const VEC3& p) {
     double pf = view.perspective_factor;
     // A factor from a stored record may be out of range; take it from FOV then.
     if (!std::isfinite(pf) || pf <= 0.0) pf = perspective_of(clamp_fov(view.FOV));
-    view.camera_space_point.x = (view_dot(m.R, p) + m.t[0]) * pf;
-    view.camera_space_point.y = (view_dot(m.S, p) + m.t[1]) * pf;
-    view.camera_space_point.z = view_dot(m.F, p) + m.t[2];
-    view.last_screen_x = view.centre_x;
-    view.last_screen_y = view.centre_y;
+    out.cam.x = (view_dot(m.R, p) + m.t[0]) * pf;
+    out.cam.y = (view_dot(m.S, p) + m.t[1]) * pf;
+    out.cam.z = view_dot(m.F, p) + m.t[2];
+    out.x = view.centre_x;
+    out.y = view.centre_y;
     return;
   }
   VEC3 d;
@@ -279,15 +279,23 @@ void project_point(Graph_Win& view, const VEC3& p) {
   double a = view_dot(d, view.right_axis);
   double b = view_dot(d, view.up_axis);
   if (!view.WORLD) {
-    view.last_screen_x = view.centre_x + a * view.scale;
-    view.last_screen_y = view.centre_y - b * view.scale;
+    out.x = view.centre_x + a * view.scale;
+    out.y = view.centre_y - b * view.scale;
     return;
   }
   double c = view_dot(d, view.depth_axis);
   double X = a * view.cos_heading - b * view.sin_heading;
   double Y = c * view.sin_pitch + (a * view.sin_heading + b * view.cos_heading) * view.cos_pitch;
-  view.last_screen_x = X * view.scale + view.centre_x;
-  view.last_screen_y = view.centre_y - Y * view.scale;
+  out.x = X * view.scale + view.centre_x;
+  out.y = view.centre_y - Y * view.scale;
+}
+
+void project_point(Graph_Win& view, const VEC3& p) {
+  PROJECTED_POINT q;
+  project_point_to(view, p, q);
+  view.last_screen_x = q.x;
+  view.last_screen_y = q.y;
+  if (view.VIEW == VIEW_3D) view.camera_space_point = q.cam;
 }
 
 static double snap_down(double v, double step) {

@@ -123,6 +123,23 @@ void set_area(Graph_Win& view, double value);
 void reset_view_extents(Graph_Win& view);
 VEC3& convert_view_to_world(const Graph_Win& view, VEC3& v);
 void project_point(Graph_Win& view, const VEC3& p);
+// What project_point leaves in the view for a point, without changing the
+// view: the screen position (the viewport centre in the 3D view) and, in the
+// 3D view, the camera-space point. Drawing projects a vertex shared by many
+// segments once with it.
+struct PROJECTED_POINT {
+  double x, y;
+  VEC3 cam;
+  // Set by project_for_drawing (viewport_draw.h): in the 3D view, for a
+  // point in front of the camera, its screen position (px, py); in any view
+  // whether the point as a segment's end lies inside the viewport
+  // rectangle, and then its pixel (ix, iy).
+  bool perspective;
+  bool inside;
+  double px, py;
+  int ix, iy;
+};
+void project_point_to(Graph_Win& view, const VEC3& p, PROJECTED_POINT& out);
 void unproject_screen_point(Graph_Win& view, int x, int y);
 
 // The camera this view is drawn through (its own CAM, TAR and UP).

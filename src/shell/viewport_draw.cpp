@@ -15,15 +15,70 @@ VEC3 previous_pen_point;
 double last_segment_screen[4];
 int32_t drag_redraw_active = 0;
 
+// The pen as the last move_to_projected or line_to_projected left it; its
+// perspective screen position serves while the view's camera-space pen is
+// still that point.
+static PROJECTED_POINT projected_pen;
+static bool projected_pen_set = false;
+
 void move_to(Graph_Win& view, const VEC3& p) {
   pen_point = p;
+  projected_pen_set = false;
   project_point(view, p);
   view.pen_screen_x = view.last_screen_x;
   view.pen_screen_y = view.last_screen_y;
 }
 
-// Moves a camera-space end point that lies at or behind the camera plane
-// onto it, along the segment toward the other end.
+// The factor of the 3D view's screen mapping, in single precision.
+static float perspective_k(const Graph_Win& view) {
+  return static_cast<float>(
+      view.half_height_px *
+      (static_cast<double>(screen_settings.screen_maxx + 1) / (screen_settings.screen_maxy + 1)) /
+      1.3333333);
+}
+
+// Screen position of a camera-space point in front of the camera plane.
+static void perspective_screen(const Graph_Win& view, float k, const VEC3& q, double& x, double& y) {
+  x = view.centre_x - k * q.x / q.z;
+  y = view.centre_y + view.half_height_px * q.y / q.z;
+}
+
+void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
+  q.cam = VEC3{};  // outside the 3D view the point has none
+  project_point_to(view, p, q);
+  q.perspective = view.VIEW == VIEW_3D && q.cam.z > 0.0;
+  q.px = q.py = 0.0;
+  q.ix = q.iy = 0;
+  double x = q.x, y = q.y;
+  if (q.perspective) {
+    perspective_screen(view, perspective_k(view), q.cam, q.px, q.py);
+    x = q.px;
+    y = q.py;
+  }
+  q.inside = (view.VIEW != VIEW_3D || q.perspective) && x >= view.screen_xmin && x <= view.screen_xmax &&
+             y >= view.screen_ymin && y <= view.screen_ymax;
+  if (q.inside) {
+    q.ix = static_cast<int>(x);
+    q.iy = static_cast<int>(y);
+  }
+}
+
+// Leaves a point projected beforehand in the view as project_point would.
+static void take_projection(Graph_Win& view, const PROJECTED_POINT& q) {
+  view.last_screen_x = q.x;
+  view.last_screen_y = q.y;
+  if (view.VIEW == VIEW_3D) view.camera_space_point = q.cam;
+}
+
+void move_to_projected(Graph_Win& view, const VEC3& p, const PROJECTED_POINT& q) {
+  pen_point = p;
+  take_projection(view, q);
+  view.pen_screen_x = q.x;
+  view.pen_screen_y = q.y;
+  projected_pen = q;
+  projected_pen_set = true;
+}
+
 static void clip_to_camera_plane(VEC3& q, const VEC3& a, const VEC3& b) {
   double dz = a.z - b.z;
   if (dz == 0.0) dz += 1e-7;
@@ -54,44 +109,27 @@ static void widen_extents(Graph_Win& v, double x, double y) {
   if (y < v.extent_min_y) v.extent_min_y = y;
 }
 
-int line_to(Graph_Win& view, const VEC3& p) {
-  previous_pen_point = pen_point;
-  pen_point = p;
-  int result = 0;
-  double x1, y1, x2, y2;
-  if (view.VIEW == VIEW_3D) {
-    VEC3 a = view.camera_space_point;
-    project_point(view, p);
-    VEC3 b = view.camera_space_point;
-    const VEC3 b0 = b;
-    if (a.z <= 0.0 && b.z <= 0.0) return 0;
-    if (b.z <= 0.0) clip_to_camera_plane(b, a, b0);
-    if (a.z <= 0.0) clip_to_camera_plane(a, a, b0);
-    const float k = static_cast<float>(
-        view.half_height_px *
-        (static_cast<double>(screen_settings.screen_maxx + 1) / (screen_settings.screen_maxy + 1)) /
-        1.3333333);
-    x1 = view.centre_x - k * b.x / b.z;
-    y1 = view.centre_y + view.half_height_px * b.y / b.z;
-    x2 = view.centre_x - k * a.x / a.z;
-    y2 = view.centre_y + view.half_height_px * a.y / a.z;
-    view.camera_space_point = b0;
-  } else {
-    project_point(view, p);
-    x1 = view.pen_screen_x;
-    y1 = view.pen_screen_y;
-    x2 = view.last_screen_x;
-    y2 = view.last_screen_y;
-    last_segment_screen[0] = x1;
-    last_segment_screen[1] = y1;
-    last_segment_screen[2] = x2;
-    last_segment_screen[3] = y2;
-  }
-
+// The segment (x1, y1)-(x2, y2) in screen pixels, as projected and before
+// clipping, by the view's action; then the pen's screen position follows the
+// point last projected.
+static int draw_screen_segment(Graph_Win& view, double x1, double y1, double x2, double y2) {
   if (view.extent_gathering) {
     widen_extents(view, x1, y1);
     widen_extents(view, x2, y2);
     view.extents_valid = 1;
+    return 0;
+  }
+  // Wholly inside the rectangle (the common case): no clipping to do, and
+  // every coordinate converts to an int as it stands.
+  if (x1 >= view.screen_xmin && x1 <= view.screen_xmax && x2 >= view.screen_xmin &&
+      x2 <= view.screen_xmax && y1 >= view.screen_ymin && y1 <= view.screen_ymax &&
+      y2 >= view.screen_ymin && y2 <= view.screen_ymax && view.visit_action == 0 &&
+      !drag_redraw_active) {
+    while (vga_input_status() & 8) {
+    }
+    line(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2));
+    view.pen_screen_x = view.last_screen_x;
+    view.pen_screen_y = view.last_screen_y;
     return 0;
   }
 
@@ -115,6 +153,7 @@ int line_to(Graph_Win& view, const VEC3& p) {
 
   const int ix1 = saturate_to_int(x1), iy1 = saturate_to_int(y1);
   const int ix2 = saturate_to_int(x2), iy2 = saturate_to_int(y2);
+  int result = 0;
   if (view.visit_action == 2) {
     if (visible && segment_hits_pick_box(view, ix1, iy1, ix2, iy2)) result = 1;
   } else if (view.visit_action == 1 || drag_redraw_active) {
@@ -125,10 +164,122 @@ int line_to(Graph_Win& view, const VEC3& p) {
     }
     line(ix1, iy1, ix2, iy2);
   }
-
   view.pen_screen_x = view.last_screen_x;
   view.pen_screen_y = view.last_screen_y;
   return result;
+}
+
+// The segment from the pen to the point just projected into the view; a is
+// the pen's camera-space point before the projection (3D view).
+static int draw_pen_segment(Graph_Win& view, VEC3 a) {
+  if (view.VIEW == VIEW_3D) {
+    VEC3 b = view.camera_space_point;
+    const VEC3 b0 = b;
+    if (a.z <= 0.0 && b.z <= 0.0) return 0;
+    if (b.z <= 0.0) clip_to_camera_plane(b, a, b0);
+    if (a.z <= 0.0) clip_to_camera_plane(a, a, b0);
+    const float k = perspective_k(view);
+    double x1, y1, x2, y2;
+    perspective_screen(view, k, b, x1, y1);
+    perspective_screen(view, k, a, x2, y2);
+    return draw_screen_segment(view, x1, y1, x2, y2);
+  }
+  const double x1 = view.pen_screen_x, y1 = view.pen_screen_y;
+  const double x2 = view.last_screen_x, y2 = view.last_screen_y;
+  last_segment_screen[0] = x1;
+  last_segment_screen[1] = y1;
+  last_segment_screen[2] = x2;
+  last_segment_screen[3] = y2;
+  return draw_screen_segment(view, x1, y1, x2, y2);
+}
+
+int line_to(Graph_Win& view, const VEC3& p) {
+  previous_pen_point = pen_point;
+  pen_point = p;
+  projected_pen_set = false;
+  const VEC3 a = view.camera_space_point;
+  project_point(view, p);
+  return draw_pen_segment(view, a);
+}
+
+int line_to_projected(Graph_Win& view, const VEC3& p, const PROJECTED_POINT& q) {
+  previous_pen_point = pen_point;
+  pen_point = p;
+  const VEC3 a = view.camera_space_point;
+  take_projection(view, q);
+  if (view.VIEW == VIEW_3D) {
+    // Both ends in front of the camera, and the pen still the point last
+    // given here: their screen positions are known.
+    const bool known = q.perspective && projected_pen_set && projected_pen.perspective &&
+                       a.x == projected_pen.cam.x && a.y == projected_pen.cam.y &&
+                       a.z == projected_pen.cam.z;
+    const double x2 = projected_pen.px, y2 = projected_pen.py;
+    projected_pen = q;
+    projected_pen_set = true;
+    if (known) return draw_screen_segment(view, q.px, q.py, x2, y2);
+    return draw_pen_segment(view, a);
+  }
+  projected_pen_set = false;
+  return draw_pen_segment(view, a);
+}
+
+void flush_line_batch(LINE_BATCH& batch) {
+  lines(batch.ends, batch.count);
+  batch.count = 0;
+}
+
+int draw_projected_path(Graph_Win& view, const VEC3* const pts[], const PROJECTED_POINT* const proj[],
+                        int n, LINE_BATCH* batch) {
+  if (n < 1) return 0;
+  const bool perspective = view.VIEW == VIEW_3D;
+  bool plain = view.visit_action == 0 && !view.extent_gathering && !drag_redraw_active &&
+               view.VIEW != VIEW_SCREEN;
+  for (int k = 0; plain && perspective && k < n; ++k) plain = proj[k]->perspective;
+  if (!plain) {
+    move_to_projected(view, *pts[0], *proj[0]);
+    for (int k = 1; k < n; ++k)
+      if (line_to_projected(view, *pts[k], *proj[k])) return 1;
+    return 0;
+  }
+  // Plain drawing: the segments wholly inside the rectangle go to the
+  // framebuffer together; any other is clipped on its own, in its turn.
+  LINE_BATCH own;
+  LINE_BATCH& b = batch ? *batch : own;
+  for (int k = 1; k < n; ++k) {
+    const PROJECTED_POINT& from = *proj[k - 1];
+    const PROJECTED_POINT& to = *proj[k];
+    // As line_to takes them: from the pen, or in the 3D view from the new point.
+    const PROJECTED_POINT& p1 = perspective ? to : from;
+    const PROJECTED_POINT& p2 = perspective ? from : to;
+    if (p1.inside && p2.inside) {
+      if (b.count == LINE_BATCH::SIZE) flush_line_batch(b);
+      int* e = b.ends[b.count++];
+      e[0] = p1.ix;
+      e[1] = p1.iy;
+      e[2] = p2.ix;
+      e[3] = p2.iy;
+      continue;
+    }
+    flush_line_batch(b);
+    draw_screen_segment(view, p1.perspective ? p1.px : p1.x, p1.perspective ? p1.py : p1.y,
+                        p2.perspective ? p2.px : p2.x, p2.perspective ? p2.py : p2.y);
+  }
+  if (!batch) flush_line_batch(own);
+  // The pen as the moves and lines leave it.
+  if (n >= 2) previous_pen_point = *pts[n - 2];
+  pen_point = *pts[n - 1];
+  take_projection(view, *proj[n - 1]);
+  view.pen_screen_x = proj[n - 1]->x;
+  view.pen_screen_y = proj[n - 1]->y;
+  if (n >= 2 && !perspective) {
+    last_segment_screen[0] = proj[n - 2]->x;
+    last_segment_screen[1] = proj[n - 2]->y;
+    last_segment_screen[2] = proj[n - 1]->x;
+    last_segment_screen[3] = proj[n - 1]->y;
+  }
+  projected_pen = *proj[n - 1];
+  projected_pen_set = true;
+  return 0;
 }
 
 int draw_world_line(Graph_Win& view, const VEC3& a, const VEC3& b, int colour) {

@@ -19,6 +19,27 @@ extern int32_t drag_redraw_active;
 
 void move_to(Graph_Win& view, const VEC3& p);
 int line_to(Graph_Win& view, const VEC3& p);
+// The same with the point's projection made beforehand by project_for_drawing
+// on this view (a vertex shared by several segments is projected once).
+struct PROJECTED_POINT;
+void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q);
+void move_to_projected(Graph_Win& view, const VEC3& p, const PROJECTED_POINT& q);
+int line_to_projected(Graph_Win& view, const VEC3& p, const PROJECTED_POINT& q);
+// Segments wholly inside a viewport, in pixels, waiting to be drawn
+// together (one colour, write mode and line style).
+struct LINE_BATCH {
+  static constexpr int SIZE = 64;
+  int ends[SIZE][4];
+  int count = 0;
+};
+void flush_line_batch(LINE_BATCH& batch);
+// move_to the first of n points, then line_to each of the others, with their
+// projections made by project_for_drawing; the result of the first line_to
+// that reports 1 (the rest is not drawn), else 0. With batch, the plain
+// drawing's segments inside the viewport may wait in it until the caller
+// flushes it (before the colour, write mode or style change).
+int draw_projected_path(Graph_Win& view, const VEC3* const pts[], const PROJECTED_POINT* const proj[],
+                        int n, LINE_BATCH* batch = nullptr);
 int draw_world_line(Graph_Win& view, const VEC3& a, const VEC3& b, int colour);
 int draw_screen_line(Graph_Win& view, int x1, int y1, int x2, int y2);
 int draw_screen_rect(Graph_Win& view, int x1, int y1, int x2, int y2);

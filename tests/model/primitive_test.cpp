@@ -12,7 +12,11 @@
 #include "model/layers.h"
 #include "model/primitive.h"
 #include "model/visitors.h"
+#include "platform/graphics.h"
+#include "platform/host_internal.h"
 #include "shell/viewport.h"
+#include "shell/viewport_draw.h"
+#include "shell/viewport_screen.h"
 
 namespace {
 
@@ -322,6 +326,115 @@ TEST_F(PrimitiveTest, HeightFieldDrawsTheLinesThroughTheTopCentre) {
   set_pick_box(view_centre_x(), view_centre_y(), 2);
   EXPECT_EQ(visit_primitive(h), 1);
   EXPECT_EQ(visit_primitive(c), 0);
+}
+
+// The screen drawing of a grid takes shortcuts (each corner projected once,
+// the segments inside the viewport drawn together without clipping). It
+// must leave the pixels and the pen as the grid's lines drawn one by one
+// through move_to and line_to do: in the plain, rotated and 3D views, for
+// objects inside, across the edges of and outside the viewport, with points
+// behind the camera, in XOR mode and in the dotted style of the selection.
+TEST_F(PrimitiveTest, GridDrawingLeavesWhatLineByLineDrawingLeaves) {
+  ASSERT_TRUE(host_start_headless(""));
+  open_viewport_screen();
+  clear_scene();
+  ASSERT_EQ(append_layer(), 1);
+  struct Object {
+    int kind;
+    VEC3 at;
+    double radius;
+  };
+  const Object objects[] = {{PRIM_SPHERE, {0, 0, 0}, 2.0},   {PRIM_SPHERE, {9, 1, 0}, 3.0},
+                            {PRIM_TORUS, {0, -6, 2}, 2.5},   {PRIM_SPHERE, {60, 0, 0}, 1.0},
+                            {PRIM_CONE, {-12, 4, -1}, 1.5},  {PRIM_SPHERE, {0, 0, -9}, 2.0}};
+  struct View {
+    const char* name;
+    int type, world, write_mode, dotted;
+  };
+  const View views[] = {{"FRONT", VIEW_FRONT, 0, 0, 0}, {"WORLD TOP", VIEW_TOP, 1, 0, 0},
+                        {"3D", VIEW_3D, 0, 0, 0},       {"FRONT, XOR", VIEW_FRONT, 0, 1, 0},
+                        {"3D, dotted", VIEW_3D, 0, 0, 1}};
+  for (const View& vw : views) {
+    current_view = Graph_Win();
+    current_view.UP = VEC3{0, 1, 0};
+    set_camera(current_view, VEC3{1, 2, -8}, VEC3{0, 0, 0});  // the last sphere is behind it
+    set_fov(current_view, 60);
+    set_view_type(current_view, vw.type);
+    current_view.VIEW = vw.type;
+    set_pitch(current_view, 30);
+    set_heading(current_view, 45);
+    current_view.WORLD = vw.world;
+    set_screen_rect(current_view, 100, 80, 420, 300);
+    set_area(current_view, 10);
+    setwritemode(vw.write_mode);
+    if (vw.dotted) set_selected_line_style();
+    std::vector<unsigned char> by_grid, by_lines;
+    VEC3 pen[2][2];
+    double segment[2][4];
+    for (int pass = 0; pass < 2; ++pass) {
+      setfillstyle(1, 0);
+      bar(0, 0, getmaxx(), getmaxy());
+      setcolor(13);
+      for (const Object& o : objects) {
+        PRIMITIVE_RECORD r = make_record(o.kind, 8);
+        r.position = o.at;
+        r.radius1 = o.radius;
+        r.rotation = VEC3{10, 20, 30};
+        if (pass == 0) {
+          visit_primitive(r);
+          continue;
+        }
+        // The grid's corners, as the explode collects them, and its lines
+        // in the drawing's order.
+        // (The explode draws the mesh it makes: the screen is put back.)
+        std::vector<unsigned char> keep(imagesize(0, 0, getmaxx(), getmaxy()));
+        getimage(0, 0, getmaxx(), getmaxy(), keep.data());
+        explode(r);
+        OBJ_NODE* mesh = layer_table[current_layer].head;
+        ASSERT_NE(mesh, nullptr);
+        const POLY_RECORD grid = *static_cast<POLY_RECORD*>(mesh->record);
+        std::vector<VEC3> q(grid.vertices, grid.vertices + grid.count);
+        const int rings = grid.n, segs = grid.m;
+        delete_object_node(mesh, current_layer);
+        putimage(0, 0, keep.data(), 0);
+        setcolor(13);  // the new node took its layer's colour
+        auto Q = [&](int i, int j) { return q[static_cast<size_t>(i) * (segs + 1) + j]; };
+        for (int i = 0; i < rings; ++i)
+          for (int j = 0; j < segs; ++j) {
+            if (j == 0) {
+              move_to(current_view, Q(i, j));
+              line_to(current_view, Q(i + 1, j));
+            } else {
+              move_to(current_view, Q(i + 1, j));
+            }
+            line_to(current_view, Q(i + 1, j + 1));
+            line_to(current_view, Q(i, j + 1));
+            if (i == 0) line_to(current_view, Q(i, j));
+          }
+      }
+      (pass == 0 ? by_grid : by_lines)
+          .assign(graphics_pixels(), graphics_pixels() + graphics_width() * graphics_height());
+      pen[pass][0] = pen_point;
+      pen[pass][1] = previous_pen_point;
+      for (int k = 0; k < 4; ++k) segment[pass][k] = last_segment_screen[k];
+    }
+    set_normal_line_style();
+    setwritemode(0);
+    int lit = 0;
+    for (unsigned char c : by_grid) lit += c != 0;
+    EXPECT_GT(lit, 500) << vw.name << ": something is drawn";
+    EXPECT_TRUE(by_grid == by_lines) << vw.name;
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(pen[0][k].x, pen[1][k].x) << vw.name;
+      EXPECT_EQ(pen[0][k].y, pen[1][k].y) << vw.name;
+      EXPECT_EQ(pen[0][k].z, pen[1][k].z) << vw.name;
+    }
+    if (vw.type != VIEW_3D) {
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(segment[0][k], segment[1][k]) << vw.name << " END/MID segment " << k;
+    }
+  }
+  clear_scene();
+  closegraph();
 }
 
 // With the transform action the pending edit moves what is drawn; the record

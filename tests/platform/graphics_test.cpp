@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,6 +126,50 @@ TEST_F(Graphics, LinesIncludeBothEndsInEveryDirection) {
     line(c.x2, c.y2, c.x1, c.y1);
     EXPECT_EQ(screen(), forward);
   }
+}
+
+// A line wholly on the screen and the same line moved so that it starts off
+// the left or the top edge are drawn by different paths; the walk must not
+// depend on which: the cells left on the screen are the same, moved.
+TEST_F(Graphics, LineOnTheScreenTakesTheCellsOfTheSameLineLeavingIt) {
+  struct Case {
+    int dx, dy;
+  };
+  const Case cases[] = {{0, 0},  {7, 0},   {0, 9},   {9, 9},   {-9, 9},  {12, 5},  {5, 12},
+                        {-12, 5}, {-5, -12}, {40, 3},  {3, 40},  {17, -11}, {1, 2},   {2, -1},
+                        {63, 64}, {64, 63}, {-100, 37}, {37, -100}};
+  std::vector<std::pair<int, int>> on_screen, moved;
+  auto cells = [&](std::vector<std::pair<int, int>>& out, int ox, int oy) {
+    out.clear();
+    for (int y = 0; y <= getmaxy(); ++y)
+      for (int x = 0; x <= getmaxx(); ++x)
+        if (getpixel(x, y) == 12) out.emplace_back(x + ox, y + oy);
+  };
+  for (int mode = 0; mode <= 1; ++mode) {
+    setwritemode(mode);
+    for (const Case& c : cases) {
+      for (int shift : {0, 1}) {
+        // Start at (200, 200); the moved copy starts 3 cells beyond the left
+        // (shift 0) or the top (shift 1) edge.
+        const int x1 = 200, y1 = 200;
+        const int mx = shift == 0 ? -3 - x1 : 0, my = shift == 1 ? -3 - y1 : 0;
+        setfillstyle(1, 0);
+        bar(0, 0, getmaxx(), getmaxy());
+        setcolor(12);
+        line(x1, y1, x1 + c.dx, y1 + c.dy);
+        cells(on_screen, mx, my);
+        on_screen.erase(std::remove_if(on_screen.begin(), on_screen.end(),
+                                       [](const std::pair<int, int>& p) { return p.first < 0 || p.second < 0; }),
+                        on_screen.end());
+        bar(0, 0, getmaxx(), getmaxy());
+        line(x1 + mx, y1 + my, x1 + mx + c.dx, y1 + my + c.dy);
+        cells(moved, 0, 0);
+        EXPECT_EQ(moved, on_screen) << "line of " << c.dx << ", " << c.dy << " moved off edge " << shift
+                                    << " in write mode " << mode;
+      }
+    }
+  }
+  setwritemode(0);
 }
 
 TEST_F(Graphics, XorFigureDrawnTwiceRestoresTheScreen) {

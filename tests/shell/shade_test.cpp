@@ -145,6 +145,42 @@ TEST_F(Shade, ClippedToTheViewport) {
   EXPECT_EQ(count_colour(4) + count_colour(9), 400 * 300);
 }
 
+// Each facet fills only its own spans: those of the facet before it on the
+// same rows, whether that one lay inside the viewport or across its edges,
+// are gone. The second facet is nearer, so a span of the first still held
+// would take its colour.
+TEST_F(Shade, AFacetFillsOnlyItsOwnSpans) {
+  struct Case {
+    const char* name;
+    VEC3 first[4];
+  } cases[] = {
+      {"inside", {{-8, -5, 5}, {8, -5, 5}, {8, 5, 5}, {-8, 5, 5}}},
+      {"across the edges", {{-40, -30, 5}, {40, -30, 5}, {40, 30, 5}, {-40, 30, 5}}},
+  };
+  for (const Case& c : cases)
+    for (bool second_across : {false, true}) {
+      setfillstyle(1, BACKGROUND);
+      bar(0, 0, getmaxx(), getmaxy());
+      ASSERT_EQ(init_shade_buffers(), 1);
+      layer_draw_color = 4;
+      shade_quad(c.first[0], c.first[1], c.first[2], c.first[3]);
+      ASSERT_GT(count_colour(4), 0) << c.name;
+      // On the same rows, right of the quad: a small triangle, or one that
+      // leaves the viewport at its right edge.
+      layer_draw_color = 5;
+      const double tip = second_across ? 20 : 12;
+      shade_triangle(VEC3{10, 0, 0}, VEC3{11, 0, 0}, VEC3{tip, 2, 0});
+      int leftmost = getmaxx();
+      for (int y = 0; y <= getmaxy(); ++y)
+        for (int x = 0; x <= getmaxx(); ++x)
+          if (getpixel(x, y) == 5) leftmost = std::min(leftmost, x);
+      project_point(current_view, VEC3{10, 0, 0});
+      EXPECT_GE(leftmost, static_cast<int>(current_view.last_screen_x))
+          << c.name << (second_across ? ", then a triangle across the edge" : ", then a triangle inside");
+      EXPECT_GT(count_colour(5), 0) << c.name;
+    }
+}
+
 TEST_F(Shade, OrientationShadesIn256Colours) {
   shade_type = 0;
   shade_edges_edge_color = 0;  // edges in the layer colour

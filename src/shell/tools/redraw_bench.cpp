@@ -1,15 +1,14 @@
-// Redraw benchmark: draws a scene of many line segments in all four
-// viewports of the quadrant layout (FRONT, TOP, RIGHT and the 3D view) and
-// prints line segments per second and milliseconds per full redraw.
+// Redraw benchmark: a model of many spheres redrawn in all four viewports of
+// the quadrant layout (FRONT, TOP, RIGHT and the 3D view) through the object
+// visitors, beside a reference timed in the same run: a bare Bresenham
+// drawing as many six-pixel lines into a 640x480 byte buffer.
 //
-//   redraw_bench [lines [redraws [spheres]]]
-//
-// First a few thousand synthetic world lines through move_to / line_to; then,
-// when spheres > 0, a model of that many spheres redrawn through the object
-// visitors (redraw_all_viewports).
+//   redraw_bench [spheres [segments [redraws]]]     (10000 8 10)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "model/layers.h"
@@ -18,13 +17,8 @@
 #include "shell/layouts.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
-#include "shell/viewport_draw.h"
 
 namespace {
-
-struct Segment {
-  VEC3 a, b;
-};
 
 double now_ms() {
   using clock = std::chrono::steady_clock;
@@ -53,16 +47,50 @@ void set_up_views() {
   const int types[4] = {VIEW_FRONT, VIEW_TOP, VIEW_RIGHT, VIEW_3D};
   for (int i = 0; i < 4; ++i) set_view_type(viewport_slots[i], types[i]);
   current_view = viewport_slots[0];
+  active_viewport = 1;
+}
+
+// The reference: `count` lines of six pixels (dx 5, dy 0 to 5 by turns) at
+// positions spread over the buffer, each walked by the textbook Bresenham.
+// Returns a checksum so that the work cannot be left out.
+unsigned bare_lines(long count, std::vector<unsigned char>& buffer) {
+  const int width = 640, height = 480;
+  unsigned seed = 7;
+  for (long n = 0; n < count; ++n) {
+    seed = seed * 1103515245u + 12345u;
+    const int x1 = static_cast<int>((seed >> 8) % (width - 6));
+    const int y1 = static_cast<int>((seed >> 4) % (height - 6));
+    const int x2 = x1 + 5, y2 = y1 + static_cast<int>(n % 6);
+    const int dx = x2 - x1, dy = y2 - y1;
+    int err = dx - dy, x = x1, y = y1;
+    const unsigned char colour = static_cast<unsigned char>(n & 15);
+    for (;;) {
+      buffer[static_cast<size_t>(y) * width + x] = colour;
+      if (x == x2 && y == y2) break;
+      const int e2 = 2 * err;
+      if (e2 > -dy) {
+        err -= dy;
+        ++x;
+      }
+      if (e2 < dx) {
+        err += dx;
+        ++y;
+      }
+    }
+  }
+  unsigned sum = 0;
+  for (unsigned char c : buffer) sum = sum * 31 + c;
+  return sum;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int lines = argc > 1 ? std::atoi(argv[1]) : 5000;
-  const int redraws = argc > 2 ? std::atoi(argv[2]) : 20;
-  const int spheres = argc > 3 ? std::atoi(argv[3]) : 50;
-  if (lines < 1 || redraws < 1 || spheres < 0) {
-    std::fprintf(stderr, "usage: redraw_bench [lines [redraws [spheres]]]\n");
+  const int spheres = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const int segments = argc > 2 ? std::atoi(argv[2]) : 8;
+  const int redraws = argc > 3 ? std::atoi(argv[3]) : 10;
+  if (spheres < 1 || segments < 1 || segments > PRIMITIVE_MAX_SEGMENTS || redraws < 1) {
+    std::fprintf(stderr, "usage: redraw_bench [spheres [segments [redraws]]]\n");
     return 2;
   }
   open_screen();
@@ -72,52 +100,47 @@ int main(int argc, char** argv) {
   append_layer();
   set_up_views();
 
-  // Lines in a cube of side 16 about the origin (a fixed sequence).
-  std::vector<Segment> scene(static_cast<size_t>(lines));
+  // Spheres in a cube of side 12.8 about the origin (a fixed sequence).
   unsigned seed = 1;
   auto next = [&]() {
     seed = seed * 1103515245u + 12345u;
     return static_cast<double>((seed >> 8) % 16001) / 1000.0 - 8.0;
   };
-  for (Segment& s : scene) s = Segment{{next(), next(), next()}, {next(), next(), next()}};
+  for (int i = 0; i < spheres; ++i) {
+    PRIMITIVE_RECORD r{};
+    r.kind = PRIM_SPHERE;
+    r.position = VEC3{next() * 0.8, next() * 0.8, next() * 0.8};
+    r.scale = VEC3{1, 1, 1};
+    r.radius1 = 0.5 + (i % 5) * 0.2;
+    r.segments = segments;
+    create_primitive_node(r);
+  }
+  // A sphere's grid of N x N quads draws 2N^2 + 2N lines.
+  const long per_view = static_cast<long>(spheres) * (2L * segments * segments + 2L * segments);
+  const long segments_per_redraw = 4 * per_view;
 
-  const double start = now_ms();
+  // The best of the runs of each: the machine may be busy with other work.
+  redraw_all_viewports();  // warm-up
+  double redraw_ms = 1e300, bare_ms = 1e300;
+  std::vector<unsigned char> buffer(640 * 480, 0);
+  unsigned sum = 0;
   for (int r = 0; r < redraws; ++r) {
-    for (int n = 4; n >= 1; --n) {
-      current_view = viewport_slot(n);
-      draw_view_background(current_view);
-      setcolor(15);
-      for (const Segment& s : scene) {
-        move_to(current_view, s.a);
-        line_to(current_view, s.b);
-      }
-    }
-  }
-  const double elapsed = now_ms() - start;
-  const double segments = static_cast<double>(lines) * 4 * redraws;
-  std::printf("synthetic lines: %d lines x 4 viewports x %d redraws\n", lines, redraws);
-  std::printf("  %.0f line segments per second\n", segments / (elapsed / 1000.0));
-  std::printf("  %.3f ms per full redraw (4 viewports)\n", elapsed / redraws);
-
-  if (spheres > 0) {
-    for (int i = 0; i < spheres; ++i) {
-      PRIMITIVE_RECORD r{};
-      r.kind = PRIM_SPHERE;
-      r.position = VEC3{next() * 0.8, next() * 0.8, next() * 0.8};
-      r.scale = VEC3{1, 1, 1};
-      r.radius1 = 0.5 + (i % 5) * 0.2;
-      r.segments = 16;
-      create_primitive_node(r);
-    }
-    current_view = viewport_slot(1);
-    active_viewport = 1;
     const double t0 = now_ms();
-    for (int r = 0; r < redraws; ++r) redraw_all_viewports();
-    const double t = now_ms() - t0;
-    std::printf("model: %d spheres of 16 segments, redraw_all_viewports x %d\n", spheres,
-                redraws);
-    std::printf("  %.3f ms per full redraw (4 viewports)\n", t / redraws);
+    redraw_all_viewports();
+    const double t1 = now_ms();
+    sum += bare_lines(segments_per_redraw, buffer);
+    const double t2 = now_ms();
+    redraw_ms = std::min(redraw_ms, t1 - t0);
+    bare_ms = std::min(bare_ms, t2 - t1);
   }
+
+  std::printf("model: %d spheres of %d segments, 4 viewports (FRONT, TOP, RIGHT, 3D), best of %d\n",
+              spheres, segments, redraws);
+  std::printf("  line segments per full redraw: %ld\n", segments_per_redraw);
+  std::printf("  full redraw:           %8.1f ms\n", redraw_ms);
+  std::printf("  bare six-pixel lines:  %8.1f ms (same count, 640x480 bytes; checksum %08x)\n",
+              bare_ms, sum);
+  std::printf("  ratio:                 %8.2f x\n", redraw_ms / bare_ms);
   clear_scene();
   for (FILE*& f : zoom_files) {
     std::fclose(f);
