@@ -390,47 +390,4 @@ TEST(PrimitiveRoadTest, SphereFromAClickAndEveryKindInFourViewports) {
       << message;
 }
 
-// Not a timed test: prints how long the program takes to redraw four
-// viewports of 10,000 spheres of 8 segments (REDRAWALL typed K times, less a
-// run without it). Run by hand, best from an optimised build:
-//   test_modelling --gtest_also_run_disabled_tests --gtest_filter='*Benchmark*'
-TEST(PrimitiveRedrawBenchmark, DISABLED_TenThousandSpheresOfEightSegments) {
-  constexpr int SPHERES = 10000, SEGMENTS = 8, REDRAWS = 10;
-  const std::string dir = make_program_dir("primitive_redraw_benchmark");
-  write_start_file(dir, 1, SEGMENTS, 0, [] {
-    unsigned seed = 1;
-    auto next = [&seed]() {
-      seed = seed * 1103515245u + 12345u;
-      return static_cast<double>((seed >> 8) % 16001) / 1000.0 - 8.0;
-    };
-    for (int i = 0; i < SPHERES; ++i) {
-      PRIMITIVE_RECORD r{};
-      r.kind = PRIM_SPHERE;
-      r.position = VEC3{next() * 0.8, next() * 0.8, next() * 0.8};
-      r.scale = ONE;
-      r.radius1 = 0.5 + (i % 5) * 0.2;
-      r.segments = SEGMENTS;
-      ASSERT_NE(create_primitive_node(r), nullptr);
-    }
-  });
-  const std::string leave = "wait Command: \ntype EXIT\nkey Enter\nwait Save changes\ntype N\nkey Enter\n";
-  std::string redraws;
-  for (int k = 0; k < REDRAWS; ++k) redraws += "type REDRAWALL\nkey Enter\nwait Redrawing...\n";
-  auto timed_run = [&](const std::string& script) {
-    const auto t0 = std::chrono::steady_clock::now();
-    KvxRun run = run_kvx(dir, script, {"PRIMS.KVX"}, 600);
-    const auto t1 = std::chrono::steady_clock::now();
-    EXPECT_EQ(run.exit_code, 0) << run.errors;
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
-  };
-  const double base = timed_run(leave);
-  const double with_redraws = timed_run("wait Command: \n" + redraws + leave);
-  // Lines per sphere: the grid draws 2 N^2 + 2 N edges.
-  const double lines = 4.0 * SPHERES * (2.0 * SEGMENTS * SEGMENTS + 2.0 * SEGMENTS);
-  const double ms = (with_redraws - base) / REDRAWS;
-  std::printf("%d spheres of %d segments, 4 viewports: load and exit %.0f ms; %.1f ms per full redraw "
-              "(%.0f line segments, %.0f per second)\n",
-              SPHERES, SEGMENTS, base, ms, lines, lines / (ms / 1000.0));
-}
-
 }  // namespace
