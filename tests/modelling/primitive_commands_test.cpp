@@ -3,7 +3,6 @@
 // file it saves, the prompts in its transcript and the viewports on its screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
