@@ -34,6 +34,11 @@ bool sdl_start() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A click that focuses the window is a click too.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The window's surface is a plain X image. SDL would back it with an OpenGL
+  // texture: it then makes the window twice (a first one, mapped, is
+  // destroyed at once) and Mesa's software GL keeps a pool of threads to the
+  // end of the process, which LeakSanitizer's check at exit trips over.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     SDL_Log("kvx: cannot start the display: %s", SDL_GetError());
     return false;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,18 +109,51 @@ class WindowHost : public ::testing::Test {
   std::string display;
 };
 
+// The first line an X tool prints ("" when it fails or prints nothing).
+std::string first_line_of(const std::vector<std::string>& args, const std::string& display, const std::string& file) {
+  if (run(args, display, file) != 0) return std::string();
+  std::string text = read_text_file(file);
+  return text.substr(0, text.find('\n'));
+}
+
 // Waits for the program's window; returns its id ("" when none came).
 std::string find_window(const std::string& display, const std::string& dir) {
-  std::string found = dir + "/window.txt";
   for (int i = 0; i < 300; ++i) {
-    if (run({"xdotool", "search", "--onlyvisible", "--name", "^KVX$"}, display, found) == 0) {
-      std::string window = read_text_file(found);
-      window = window.substr(0, window.find('\n'));
-      if (!window.empty()) return window;
-    }
+    std::string window =
+        first_line_of({"xdotool", "search", "--onlyvisible", "--name", "^KVX$"}, display, dir + "/window.txt");
+    if (!window.empty()) return window;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return std::string();
+}
+
+// Gives the window the input focus and checks that it has it. A busy server
+// can fail a first try, so it is tried a few times.
+bool focus_window(const std::string& display, const std::string& window, const std::string& dir) {
+  for (int i = 0; i < 10; ++i) {
+    if (run({"xdotool", "windowfocus", "--sync", window}, display, dir + "/focus.txt") == 0 &&
+        first_line_of({"xdotool", "getwindowfocus"}, display, dir + "/focused.txt") == window)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
+// The names of the process's threads.
+std::vector<std::string> thread_names(pid_t pid) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::string name = read_text_file((task.path() / "comm").string());
+    names.push_back(name.substr(0, name.find('\n')));
+  }
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string all;
+  for (const std::string& n : names) all += (all.empty() ? "" : ", ") + n;
+  return all;
 }
 
 // Waits until the transcript holds `text`.
@@ -148,7 +182,7 @@ void start_windowed(const std::string& exe, const std::string& name, const std::
   ASSERT_GT(w.child.pid, 0);
   w.window = find_window(display, w.dir);
   ASSERT_FALSE(w.window.empty()) << "no window named KVX appeared";
-  EXPECT_EQ(run({"xdotool", "windowfocus", "--sync", w.window}, display), 0);
+  ASSERT_TRUE(focus_window(display, w.window, w.dir)) << read_text_file(w.dir + "/focus.txt.err");
 }
 
 TEST_F(WindowHost, KeysAndMouseInTheWindowReachThePlatformDemo) {
@@ -162,7 +196,10 @@ TEST_F(WindowHost, KeysAndMouseInTheWindowReachThePlatformDemo) {
   ASSERT_TRUE(transcript_shows(demo.transcript, "child 3\n")) << read_text_file(demo.transcript);
   demo.window = find_window(display, demo.dir);
   ASSERT_FALSE(demo.window.empty()) << "no window after the child program";
-  EXPECT_EQ(run({"xdotool", "windowfocus", "--sync", demo.window}, display), 0);
+  ASSERT_TRUE(focus_window(display, demo.window, demo.dir)) << read_text_file(demo.dir + "/focus.txt.err");
+  // The window draws from the program's own thread: no GL threads behind it
+  // that LeakSanitizer's check at exit could trip over.
+  EXPECT_EQ(thread_names(demo.child.pid).size(), 1u) << joined(thread_names(demo.child.pid));
   EXPECT_EQ(run({"xdotool", "mousemove", "--window", demo.window, "100", "120", "click", "3"}, display), 0);
   EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "EXIT"}, display), 0);
   EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
@@ -175,6 +212,7 @@ TEST_F(WindowHost, KvxTakesTypedCommandsInItsWindow) {
   Windowed kvx;
   ASSERT_NO_FATAL_FAILURE(start_windowed(KVX_EXE, "window_host_kvx", display, kvx));
   ASSERT_TRUE(transcript_shows(kvx.transcript, "Command: ")) << read_text_file(kvx.transcript);
+  EXPECT_EQ(thread_names(kvx.child.pid).size(), 1u) << joined(thread_names(kvx.child.pid));
   EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "HELLO"}, display), 0);
   EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
   EXPECT_TRUE(transcript_shows(kvx.transcript, "\nUnknown Command\nCommand: ")) << read_text_file(kvx.transcript);
