@@ -1,12 +1,12 @@
 // The entry point: start-up sequence and the main loop.
 #include <cstdio>
 
+#include "app/command_switch.h"
 #include "model/layers.h"
 #include "model/workfile.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/input.h"
-#include "shell/command_loop.h"
 #include "shell/cursor.h"
 #include "shell/file_commands.h"
 #include "shell/message.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The command loop, the command switch and the transparent dispatcher.
+// The command reader and the transparent dispatcher.
 
 extern int pending_command;  // code waiting to be taken; 0 none, 1 cancel
 extern int active_command;   // code of the running command; 0 at "Command: "
@@ -15,11 +15,7 @@ enum {
   CODE_FILTER_XY = 713, CODE_FILTER_XZ = 714, CODE_FILTER_YZ = 715
 };
 
-int run_command_loop();
 int get_command(const char* prompt);
-// The command switch: calls the handler of one code; returns its result
-// (1 for codes whose result the loop does not look at).
-int run_command(int code);
 int cmd_transparent(int result);
 int is_transparent_code(int code);
 // The loop's own transparent view actions (codes 421 to 428).

@@ -1,8 +1,10 @@
 #pragma once
-// The mouse (over the platform's virtual driver), saving and restoring screen
-// areas, and the two-line message area at the bottom of the screen.
+// The mouse (over the platform's virtual driver) and saving and restoring
+// screen areas; the two-line message area is core/message.h.
 #include <cstdint>
 #include <cstdio>
+
+#include "core/message.h"
 
 int mouse_reset();  // nonzero when a mouse is present
 void read_mouse(int* x, int* y, int* buttons);  // bit 0 left, 1 right, 2 middle
@@ -31,14 +33,3 @@ void restore_screen_rect(void* strips[4], int x1, int y1, int x2, int y2);
 extern int screen_save_counter;
 // Test hook: the strip (0..3) whose allocation fails, -1 for none.
 extern int screen_save_fail_strip;
-
-void init_message_area();
-void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Progress marks (a "." per object a long run makes): held and drawn, with
-// their transcript text, at most once per screen refresh, and always before
-// the next message. The screen and the transcript end up as if each mark had
-// been shown by itself.
-void show_progress(const char* text);
-// Shows the marks still held (call when the run is over).
-void flush_progress();
-extern int message_x;

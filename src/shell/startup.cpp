@@ -34,16 +34,9 @@ char sidemenu_file[FILE_NAME_LENGTH + 1];
 char mainmenu_file[FILE_NAME_LENGTH + 1];
 char font_file[FILE_NAME_LENGTH + 1];
 int font_size = 1;
-int crosshair_color = 7;
-int crosshair_type = 0;
-int crosshair_size = 10;
 int mouse_speed_x = 8, mouse_speed_y = 8;
 int decimals = 6;
 int graph_driver = 9, graph_mode = 2;
-char work_name[FILE_NAME_LENGTH + 1];
-char scene_name[FILE_NAME_LENGTH + 1];
-char output_name[FILE_NAME_LENGTH + 1];
-char work_file_path[PATH_LENGTH + 1];
 char path_buffer[PATH_LENGTH + 1];
 char fatal_message[FATAL_MESSAGE_LENGTH + 1];
 int normal_end = 0;
@@ -53,19 +46,6 @@ volatile int break_requested = 0;
 FILE* zoom_files[4];
 char start_dir[PATH_LENGTH + 1];
 char zoom_dir[PATH_LENGTH + 1];
-
-int text_offset = 0;
-int line_height = 0;
-int command_area_top = 0;
-
-static const SCREEN_SETTINGS screen_start_values = {
-    1, 15, 14, 15, 0, 7, 12, 15, 15, 1, 14, 12, 4, 15,  // screen and viewports
-    14, 0, 7, 8,                                        // dialogs
-    15, 1, 1, 15, 8,                                    // menu bar
-    15, 1, 1, 15,                                       // pull-downs
-    15, 1,                                              // side menu
-    639, 479, 0, 0, 16, 29, 79, 16, 8, 12};             // metrics
-SCREEN_SETTINGS screen_settings = screen_start_values;
 
 const char* const colour_key_names[COLOUR_KEY_COUNT] = {
     "BACKGROUND",        "FOREGROUND",        "GENERAL_COLOR",     "VIEWPORT_BLIPS",
@@ -111,12 +91,6 @@ const int video_driver_numbers[VIDEO_DRIVER_COUNT] = {
 const char* const video_mode_names[VIDEO_MODE_COUNT] = {"640x350", "640x480", "800x600",
                                                         "1024x768", "1280x1024"};
 
-void copy_text(char* dest, int size, const char* src) {
-  if (dest == nullptr || size <= 0) return;
-  if (src == nullptr) src = "";
-  std::snprintf(dest, static_cast<std::size_t>(size), "%s", src);
-}
-
 template <std::size_t N>
 static void set_text(char (&dest)[N], const char* src) {
   copy_text(dest, static_cast<int>(N), src);
@@ -126,8 +100,6 @@ int on_ctrl_break() {
   break_requested = 1;
   return 1;
 }
-
-void init_screen_globals() { screen_settings = screen_start_values; }
 
 void set_default_settings() {
   set_text(program_dir, "C:\\KVX");

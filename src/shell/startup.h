@@ -3,12 +3,9 @@
 // way the program ends.
 #include <cstdio>
 
-enum {
-  DIR_LENGTH = 99,        // directory globals
-  FILE_NAME_LENGTH = 12,  // file names and work, scene, output names
-  PATH_LENGTH = 259,
-  FATAL_MESSAGE_LENGTH = 83
-};
+#include "core/screen_settings.h"
+#include "core/text.h"
+#include "model/work_names.h"
 
 extern char program_dir[DIR_LENGTH + 1];   // KVX_DIR
 extern char work_dir[DIR_LENGTH + 1];      // WORK_DIR
@@ -22,16 +19,9 @@ extern char sidemenu_file[FILE_NAME_LENGTH + 1];  // SIDEMENU
 extern char mainmenu_file[FILE_NAME_LENGTH + 1];  // MAINMENU
 extern char font_file[FILE_NAME_LENGTH + 1];      // FONT
 extern int font_size;
-extern int crosshair_color;   // 15 or 7
-extern int crosshair_type;    // 0 full-viewport lines, 1 small cross
-extern int crosshair_size;    // half size of the small cross
 extern int mouse_speed_x, mouse_speed_y;
 extern int decimals;
 extern int graph_driver, graph_mode;
-extern char work_name[FILE_NAME_LENGTH + 1];
-extern char scene_name[FILE_NAME_LENGTH + 1];
-extern char output_name[FILE_NAME_LENGTH + 1];
-extern char work_file_path[PATH_LENGTH + 1];
 extern char path_buffer[PATH_LENGTH + 1];
 extern char fatal_message[FATAL_MESSAGE_LENGTH + 1];
 extern int normal_end;
@@ -43,55 +33,6 @@ extern FILE* zoom_files[4];
 // taken from it) and the one in which the zoom files were created.
 extern char start_dir[PATH_LENGTH + 1];
 extern char zoom_dir[PATH_LENGTH + 1];
-
-// Screen metrics, set when graphics start.
-extern int text_offset;       // textheight("H") / 5
-extern int line_height;       // textheight("H") + 2 * text_offset
-extern int command_area_top;  // screen_maxy - 3 * line_height
-
-struct SCREEN_SETTINGS {
-  int BACKGROUND;
-  int FOREGROUND;
-  int GENERAL_COLOR;
-  int VIEWPORT_BLIPS;
-  int VIEWPORT_BKCOLOR;
-  int VIEWPORT_FGCOLOR;
-  int VIEWPORT_BOARDER;
-  int VIEWPORT_TEXT;
-  int VIEWPORT_CENTER;
-  int VIEWPORT_X_AXIS;
-  int VIEWPORT_Y_AXIS;
-  int VIEWPORT_Z_AXIS;
-  int VIEWPORT_CAMERA;
-  int VIEWPORT_GRID;
-  int DIALOG_BACKGROUND;
-  int DIALOG_FOREGROUND;
-  int DIALOG_TRIM;
-  int DIALOG_SHADOW;
-  int MENU_BKCOLOR;
-  int MENU_FGCOLOR;
-  int MENU_SELECTBK;
-  int MENU_SELECTFG;
-  int MENU_SHADOW;
-  int MENUSUB_BKCOLOR;
-  int MENUSUB_FGCOLOR;
-  int MENUSUB_SELECTBK;
-  int MENUSUB_SELECTFG;
-  int SIDEMENU_SELECTBK;
-  int SIDEMENU_SELECTFG;
-  // metrics
-  int screen_maxx;
-  int screen_maxy;
-  int screen_centre_x;
-  int screen_centre_y;
-  int max_colour;
-  int text_rows;
-  int text_cols;
-  int cell_height;
-  int cell_width;
-  int side_menu_x;
-};
-extern SCREEN_SETTINGS screen_settings;
 
 enum { COLOUR_KEY_COUNT = 29 };
 // KVX.INI keys of the colour fields, in field order.
@@ -110,7 +51,6 @@ extern const int video_driver_numbers[VIDEO_DRIVER_COUNT];
 extern const char* const video_mode_names[VIDEO_MODE_COUNT];
 
 int on_ctrl_break();
-void init_screen_globals();
 void set_default_settings();
 // KVX.INI in the current directory; read_config_from(path) for a given file.
 void read_config_file();
@@ -137,8 +77,6 @@ void compute_screen_metrics();
 void build_screen_and_load_menus();
 void draw_screen_frame();
 void rebuild_screen();
-// Sets a text global: copies at most size - 1 characters.
-void copy_text(char* dest, int size, const char* src);
 
 void set_fatal_message(const char* text);
 [[noreturn]] void leave_graphics_and_exit(int print);

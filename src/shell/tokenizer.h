@@ -1,50 +1,5 @@
 #pragma once
-// The line syntax of every text data file, KEYWORD(argument, argument, ...),
-// and the command table read from COMMAND.DAT.
-#include <cstddef>
-#include <cstdio>
-
-// Token 0 is the keyword, token n >= 1 the n-th argument, without blanks and
-// double quotes, cut to size - 1 characters. Returns 1 when found, else 0.
-int get_token(char* dest, std::size_t size, const char* line, int n);
-template <std::size_t N>
-int get_token(char (&dest)[N], const char* line, int n) {
-  return get_token(dest, N, line, n);
-}
-
-// A number as atol reads it (blanks, sign, digits up to the first other
-// character; none gives 0), held at the ends of the int range.
-int atol_int(const char* text);
-
-// fgets for data files: reads at most size - 1 characters of one line; the
-// rest of a longer line is skipped, not read as a line of its own. Returns
-// false at the end of the file.
-bool read_data_line(char* buf, int size, FILE* f);
-
-// 1 for the characters never taken into names and typed text: codes below
-// 32 and 127 (c as an unsigned char value or a negative char).
-int is_control_character(int c);
-// 1 when the text holds such a character.
-int has_control_character(const char* text);
-
-// 1 when a and b have the same length and are equal with case ignored.
-int is_same_name(const char* a, const char* b);
-
-enum { COMMAND_TABLE_SIZE = 200, COMMAND_NAME_LENGTH = 39 };
-
-struct COMMAND_ENTRY {
-  char name[COMMAND_NAME_LENGTH + 1];
-  int code;
-  int hotkey;  // character code, -1 for none
-};
-
-extern COMMAND_ENTRY command_table[COMMAND_TABLE_SIZE];
-extern int command_count;
-extern int command_table_unloaded;  // 1 until COMMAND.DAT has been read
-
-// The code of the first entry named name; 0 when none is (or no COMMAND.DAT).
-// Reads support_dir\COMMAND.DAT at the first call.
-int lookup_command_code(const char* name);
-// Reads the table from a file (the first lookup does this for
-// support_dir\COMMAND.DAT). Returns 0 when the file cannot be opened.
-int read_command_table(const char* path);
+// The tokenizer lives in core/tokenizer.h, the command table in
+// shell/command_table.h.
+#include "core/tokenizer.h"
+#include "shell/command_table.h"

@@ -1,9 +1,7 @@
 // Vector and angle arithmetic.
-#include "shell/vector.h"
+#include "core/vector.h"
 
 #include <cmath>
-
-#include "shell/viewport.h"
 
 VEC3& add_vec3(VEC3& out, const VEC3& a, const VEC3& b) {
   out = VEC3{a.x + b.x, a.y + b.y, a.z + b.z};
@@ -51,54 +49,6 @@ VEC3& rotate_xy_by_cos_sin(VEC3& p, double c, double s) {
   const double y = p.x * s + p.y * c;
   p.x = x;
   p.y = y;
-  return p;
-}
-
-static double dot(const VEC3& a, const VEC3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-double get_view_plane_angle(const VEC3& a, const VEC3& b) {
-  VEC3 d;
-  subtract_vec3(d, b, a);
-  const double u = dot(d, current_view.right_axis);
-  const double v = dot(d, current_view.up_axis);
-  const double degrees = normalize_degrees(std::atan2(v, u) * RAD_TO_DEG);
-  return degrees * KVX_PI / 180.0;
-}
-
-// centre + U u + V v + W w, summed in that order with the centre last.
-static VEC3 from_view(const VEC3& centre, double u, double v, double w) {
-  const Graph_Win& view = current_view;
-  VEC3 p, t;
-  scale_vec3(p, view.right_axis, u);
-  add_to_vec3(p, scale_vec3(t, view.up_axis, v));
-  add_to_vec3(p, scale_vec3(t, view.depth_axis, w));
-  return add_to_vec3(p, centre);
-}
-
-VEC3& rotate_in_view_plane(VEC3 centre, VEC3& p, double angle) {
-  VEC3 d;
-  subtract_vec3(d, p, centre);
-  const double u = dot(d, current_view.right_axis);
-  const double v = dot(d, current_view.up_axis);
-  const double w = dot(d, current_view.depth_axis);
-  const double c = std::cos(angle), s = std::sin(angle);
-  p = from_view(centre, c * u - s * v, s * u + c * v, w);
-  return p;
-}
-
-VEC3& mirror_in_view_plane(const VEC3& base, VEC3& p, const VEC3& direction) {
-  const double du = dot(direction, current_view.right_axis);
-  const double dv = dot(direction, current_view.up_axis);
-  const double alpha = normalize_degrees(std::atan2(dv, du) * 180.0 / KVX_PI) * KVX_PI / 180.0;
-  VEC3 d;
-  subtract_vec3(d, p, base);
-  VEC3 q{dot(d, current_view.right_axis), dot(d, current_view.up_axis),
-         dot(d, current_view.depth_axis)};
-  rotate_xy_by_cos_sin(q, std::cos(-alpha), std::sin(-alpha));
-  q.y = -q.y;
-  rotate_xy_by_cos_sin(q, std::cos(alpha), std::sin(alpha));
-  convert_view_to_world(current_view, q);
-  p = add_to_vec3(q, base);
   return p;
 }
 

@@ -1,0 +1,385 @@
+// The viewport record, its setters, the camera set-up, the projection of
+// world points to screen pixels and back, and turns in the view plane.
+#include "model/view.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "core/vector.h"
+#include "platform/graphics.h"
+
+Graph_Win current_view;
+Graph_Win viewport_slots[4];
+int32_t active_viewport = 1;
+CAMERA_MATRIX camera_matrix;
+
+Graph_Win::Graph_Win() {
+  CAM = TAR = UP = camera_space_point = VEC3{};
+  right_axis = up_axis = depth_axis = VEC3{};
+  ELEVATION = VEC3{};
+  CENTER = GRID = AXIS = TEXT = 1;
+  SNAP = CAMERA = COORDINATES = WORLD = 0;
+  visible = camera_defined = visit_action = 0;
+  extent_gathering = extents_valid = 0;
+  VIEW = VIEW_TOP;
+  axis_numbers[0] = 1;
+  axis_numbers[1] = 2;
+  axis_numbers[2] = 3;
+  for (int32_t& b : pick_box) b = 0;
+  last_screen_x = last_screen_y = 0.0;
+  last_unprojected_point = VEC3{};
+  GRIDX = GRIDY = GRIDZ = 1.0;
+  SNAPX = SNAPY = SNAPZ = 1.0;
+  screen_xmin = 0.0;
+  screen_xmax = 639.0;
+  screen_ymin = 0.0;
+  screen_ymax = 479.0;
+  half_width_px = 319;
+  half_height_px = 239;
+  centre_x = 319.0;
+  centre_y = 239.0;
+  pen_screen_x = pen_screen_y = 0.0;
+  scale = half_width = 0.0;
+  AREA = 0.0;
+  set_area(*this, 10.0);
+  reset_view_extents(*this);
+  set_pitch(*this, 0.0);
+  set_heading(*this, 0.0);
+  set_cam_heading(*this, 0.0);
+  set_cam_pitch(*this, 0.0);
+  set_cam_twist(*this, 0.0);
+  FOV = 0.0;
+  perspective_factor = 0.0;
+  own_camera = CAMERA_MATRIX{};
+  own_camera_cam = own_camera_tar = own_camera_up = VEC3{};
+  own_camera_valid = 0;
+}
+
+Graph_Win::~Graph_Win() {}
+
+Graph_Win& viewport_slot(int n) {
+  if (n < 1 || n > 4) n = 1;
+  return viewport_slots[n - 1];
+}
+
+int set_screen_rect(Graph_Win& view, int x1, int y1, int x2, int y2) {
+  int xmin = x1 < x2 ? x1 : x2;
+  int xmax = x1 < x2 ? x2 : x1;
+  int ymin = y1 < y2 ? y1 : y2;
+  int ymax = y1 < y2 ? y2 : y1;
+  if (xmin < 0) xmin = 0;
+  if (ymin < 0) ymin = 0;
+  if (xmax > getmaxx()) xmax = getmaxx();
+  if (ymax > getmaxy()) ymax = getmaxy();
+  view.screen_xmin = xmin;
+  view.screen_xmax = xmax;
+  view.screen_ymin = ymin;
+  view.screen_ymax = ymax;
+  view.half_height_px = (ymax - ymin) / 2;
+  view.half_width_px = (xmax - xmin) / 2;
+  view.centre_x = xmin + view.half_width_px;
+  view.centre_y = ymin + view.half_height_px;
+  set_area(view, view.AREA);
+  view.visible = 1;
+  return 1;
+}
+
+void set_view_type(Graph_Win& view, int type) {
+  static const VEC3 axes[6][3] = {
+      {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},    // TOP
+      {{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // BOTTOM
+      {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},    // RIGHT
+      {{0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},  // LEFT
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}},   // FRONT
+      {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   // BACK
+  };
+  if (type >= 1 && type <= 6) {
+    view.right_axis = axes[type - 1][0];
+    view.up_axis = axes[type - 1][1];
+    view.depth_axis = axes[type - 1][2];
+  }
+  view.VIEW = type;
+}
+
+void set_view_axes(Graph_Win& view, int a, int b, int c) {
+  view.axis_numbers[0] = a;
+  view.axis_numbers[1] = b;
+  view.axis_numbers[2] = c;
+}
+
+void get_view_axes(const Graph_Win& view, int& a, int& b, int& c) {
+  a = view.axis_numbers[0];
+  b = view.axis_numbers[1];
+  c = view.axis_numbers[2];
+}
+
+// F, S, R and the translation of a camera at cam looking at tar with up.
+static void build_camera_matrix(const VEC3& up, const VEC3& cam, const VEC3& tar,
+                                CAMERA_MATRIX& m) {
+  VEC3 u{-up.x, -up.y, -up.z};
+  VEC3 d;
+  subtract_vec3(d, tar, cam);
+  divide_vec3(m.F, d, get_vec3_length(d));
+  VEC3 r;
+  cross_vec3(r, u, d);
+  divide_vec3(m.R, r, get_vec3_length(r));
+  VEC3 s;
+  cross_vec3(s, m.F, m.R);
+  divide_vec3(m.S, s, get_vec3_length(s));
+  m.t[0] = -view_dot(m.R, cam);
+  m.t[1] = -view_dot(m.S, cam);
+  m.t[2] = -view_dot(m.F, cam);
+}
+
+static void remember_own_camera(Graph_Win& view, const CAMERA_MATRIX& m) {
+  view.own_camera = m;
+  view.own_camera_cam = view.CAM;
+  view.own_camera_tar = view.TAR;
+  view.own_camera_up = view.UP;
+  view.own_camera_valid = 1;
+}
+
+static bool same_point(const VEC3& a, const VEC3& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+void set_camera(Graph_Win& view, const VEC3& cam, const VEC3& tar) {
+  view.TAR = tar;
+  view.CAM = cam;
+  build_camera_matrix(view.UP, view.CAM, view.TAR, camera_matrix);
+  remember_own_camera(view, camera_matrix);
+  view.camera_defined = 1;
+  // Heading about y from +z toward +x, pitch above the x-z plane.
+  VEC3 d;
+  subtract_vec3(d, view.TAR, view.CAM);
+  set_cam_heading(view, std::atan2(d.x, d.z) * RAD_TO_DEG);
+  set_cam_pitch(view, std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * RAD_TO_DEG);
+  set_cam_twist(view, 0.0);
+}
+
+static double clamp_fov(double degrees) {
+  double fov = normalize_degrees(degrees);
+  if (!(fov >= MIN_FOV)) fov = MIN_FOV;  // also NaN
+  if (fov > MAX_FOV) fov = MAX_FOV;
+  return fov;
+}
+
+static double perspective_of(double fov) {
+  return 1.0 / std::tan(fov * KVX_PI / 180.0 / 2.0);
+}
+
+void set_fov(Graph_Win& view, double degrees) {
+  view.FOV = clamp_fov(degrees);
+  view.perspective_factor = perspective_of(view.FOV);
+}
+
+void set_cam_heading(Graph_Win& view, double degrees) {
+  view.CAM_HEADING = normalize_degrees(degrees);
+  double a = convert_deg_to_rad(view.CAM_HEADING);
+  view.camera_angle_terms[0] = -std::cos(a);
+  view.camera_angle_terms[3] = -std::sin(a);
+}
+
+void set_cam_pitch(Graph_Win& view, double degrees) {
+  view.CAM_PITCH = normalize_degrees(degrees);
+  double a = convert_deg_to_rad(view.CAM_PITCH);
+  view.camera_angle_terms[1] = -std::cos(a);
+  view.camera_angle_terms[4] = -std::sin(a);
+}
+
+void set_cam_twist(Graph_Win& view, double degrees) {
+  view.CAM_TWIST = normalize_degrees(degrees);
+  double a = convert_deg_to_rad(view.CAM_TWIST);
+  view.camera_angle_terms[2] = std::cos(a);
+  view.camera_angle_terms[5] = std::sin(a);
+}
+
+void set_heading(Graph_Win& view, double degrees) {
+  view.HEADING = normalize_degrees(degrees);
+  double a = convert_deg_to_rad(view.HEADING);
+  view.cos_heading = std::cos(a);
+  view.sin_heading = std::sin(a);
+}
+
+void set_pitch(Graph_Win& view, double degrees) {
+  view.PITCH = normalize_degrees(degrees);
+  double a = convert_deg_to_rad(view.PITCH);
+  view.cos_pitch = std::cos(a);
+  view.sin_pitch = std::sin(a);
+}
+
+static double spacing(double value) { return value > 0.0 ? value : MIN_SPACING; }
+
+void set_grid_x(Graph_Win& view, double value) { view.GRIDX = spacing(value); }
+void set_grid_y(Graph_Win& view, double value) { view.GRIDY = spacing(value); }
+void set_grid_z(Graph_Win& view, double value) { view.GRIDZ = spacing(value); }
+void set_snap_x(Graph_Win& view, double value) { view.SNAPX = spacing(value); }
+void set_snap_y(Graph_Win& view, double value) { view.SNAPY = spacing(value); }
+void set_snap_z(Graph_Win& view, double value) { view.SNAPZ = spacing(value); }
+
+void set_area(Graph_Win& view, double value) {
+  view.AREA = value >= MIN_AREA ? value : MIN_AREA;  // NaN too
+  if (view.AREA > MAX_AREA) view.AREA = MAX_AREA;     // infinity too
+  // A rectangle one pixel high has no half height; count it as one pixel.
+  int hh = view.half_height_px > 0 ? view.half_height_px : 1;
+  view.half_width = static_cast<double>(2 * view.half_width_px) / (2 * hh) * view.AREA;
+  view.scale = view.half_height_px / view.AREA;
+}
+
+void reset_view_extents(Graph_Win& view) {
+  view.extent_max_x = -DBL_MAX;
+  view.extent_max_y = -DBL_MAX;
+  view.extent_min_x = DBL_MAX;
+  view.extent_min_y = DBL_MAX;
+  view.extents_valid = 0;
+}
+
+VEC3& convert_view_to_world(const Graph_Win& view, VEC3& v) {
+  VEC3 a, b, c;
+  scale_vec3(a, view.right_axis, v.x);
+  scale_vec3(b, view.up_axis, v.y);
+  scale_vec3(c, view.depth_axis, v.z);
+  add_vec3(v, a, b);
+  add_to_vec3(v, c);
+  return v;
+}
+
+const CAMERA_MATRIX& view_camera(Graph_Win& view) {
+  if (!view.own_camera_valid || !same_point(view.CAM, view.own_camera_cam) ||
+      !same_point(view.TAR, view.own_camera_tar) || !same_point(view.UP, view.own_camera_up)) {
+    CAMERA_MATRIX m;
+    build_camera_matrix(view.UP, view.CAM, view.TAR, m);
+    remember_own_camera(view, m);
+  }
+  return view.own_camera;
+}
+
+void project_point_to(Graph_Win& view, const VEC3& p, PROJECTED_POINT& out) {
+  if (view.VIEW == VIEW_SCREEN) {
+    out.x = p.x;
+    out.y = p.y;
+    return;
+  }
+  if (view.VIEW == VIEW_3D) {
+    const CAMERA_MATRIX& m = view_camera(view);
+    double pf = view.perspective_factor;
+    // A factor from a stored record may be out of range; take it from FOV then.
+    if (!std::isfinite(pf) || pf <= 0.0) pf = perspective_of(clamp_fov(view.FOV));
+    out.cam.x = (view_dot(m.R, p) + m.t[0]) * pf;
+    out.cam.y = (view_dot(m.S, p) + m.t[1]) * pf;
+    out.cam.z = view_dot(m.F, p) + m.t[2];
+    out.x = view.centre_x;
+    out.y = view.centre_y;
+    return;
+  }
+  VEC3 d;
+  subtract_vec3(d, p, view.ELEVATION);
+  double a = view_dot(d, view.right_axis);
+  double b = view_dot(d, view.up_axis);
+  if (!view.WORLD) {
+    out.x = view.centre_x + a * view.scale;
+    out.y = view.centre_y - b * view.scale;
+    return;
+  }
+  double c = view_dot(d, view.depth_axis);
+  double X = a * view.cos_heading - b * view.sin_heading;
+  double Y = c * view.sin_pitch + (a * view.sin_heading + b * view.cos_heading) * view.cos_pitch;
+  out.x = X * view.scale + view.centre_x;
+  out.y = view.centre_y - Y * view.scale;
+}
+
+void project_point(Graph_Win& view, const VEC3& p) {
+  PROJECTED_POINT q;
+  project_point_to(view, p, q);
+  view.last_screen_x = q.x;
+  view.last_screen_y = q.y;
+  if (view.VIEW == VIEW_3D) view.camera_space_point = q.cam;
+}
+
+static double snap_down(double v, double step) {
+  if (!(step > 0.0)) return v;
+  return v - std::fmod(v, step);
+}
+
+void unproject_screen_point(Graph_Win& view, int x, int y) {
+  if (view.VIEW == VIEW_3D) {
+    view.last_unprojected_point = VEC3{};
+    return;
+  }
+  double sx = 0.0, sy = 0.0;
+  if (view.scale != 0.0) {
+    sx = (x - view.centre_x) / view.scale;
+    sy = (view.centre_y - y) / view.scale;
+  }
+  if (view.WORLD) {
+    if (view.cos_pitch != 0.0) sy = sy / view.cos_pitch;
+    double r = std::sqrt(sx * sx + sy * sy);
+    double theta = std::atan2(sy, sx) + (-view.HEADING) * KVX_PI / 180.0;
+    sx = r * std::cos(theta);
+    sy = r * std::sin(theta);
+  }
+  VEC3 p, vs, us;
+  scale_vec3(vs, view.up_axis, sy);
+  scale_vec3(us, view.right_axis, sx);
+  add_vec3(p, vs, us);
+  add_to_vec3(p, view.ELEVATION);
+  view.last_unprojected_point = p;
+  if (view.SNAP) {
+    double a = snap_down(view_dot(p, view.right_axis), view.SNAPX);
+    double b = snap_down(view_dot(p, view.up_axis), view.SNAPY);
+    double c = view_dot(p, view.depth_axis);
+    VEC3 w;
+    scale_vec3(vs, view.up_axis, b);
+    scale_vec3(us, view.right_axis, a);
+    scale_vec3(w, view.depth_axis, c);
+    add_vec3(p, vs, us);
+    add_to_vec3(p, w);
+    view.last_unprojected_point = p;
+  }
+}
+
+double get_view_plane_angle(const VEC3& a, const VEC3& b) {
+  VEC3 d;
+  subtract_vec3(d, b, a);
+  const double u = view_dot(d, current_view.right_axis);
+  const double v = view_dot(d, current_view.up_axis);
+  const double degrees = normalize_degrees(std::atan2(v, u) * RAD_TO_DEG);
+  return degrees * KVX_PI / 180.0;
+}
+
+// centre + U u + V v + W w, summed in that order with the centre last.
+static VEC3 from_view(const VEC3& centre, double u, double v, double w) {
+  const Graph_Win& view = current_view;
+  VEC3 p, t;
+  scale_vec3(p, view.right_axis, u);
+  add_to_vec3(p, scale_vec3(t, view.up_axis, v));
+  add_to_vec3(p, scale_vec3(t, view.depth_axis, w));
+  return add_to_vec3(p, centre);
+}
+
+VEC3& rotate_in_view_plane(VEC3 centre, VEC3& p, double angle) {
+  VEC3 d;
+  subtract_vec3(d, p, centre);
+  const double u = view_dot(d, current_view.right_axis);
+  const double v = view_dot(d, current_view.up_axis);
+  const double w = view_dot(d, current_view.depth_axis);
+  const double c = std::cos(angle), s = std::sin(angle);
+  p = from_view(centre, c * u - s * v, s * u + c * v, w);
+  return p;
+}
+
+VEC3& mirror_in_view_plane(const VEC3& base, VEC3& p, const VEC3& direction) {
+  const double du = view_dot(direction, current_view.right_axis);
+  const double dv = view_dot(direction, current_view.up_axis);
+  const double alpha = normalize_degrees(std::atan2(dv, du) * 180.0 / KVX_PI) * KVX_PI / 180.0;
+  VEC3 d;
+  subtract_vec3(d, p, base);
+  VEC3 q{view_dot(d, current_view.right_axis), view_dot(d, current_view.up_axis),
+         view_dot(d, current_view.depth_axis)};
+  rotate_xy_by_cos_sin(q, std::cos(-alpha), std::sin(-alpha));
+  q.y = -q.y;
+  rotate_xy_by_cos_sin(q, std::cos(alpha), std::sin(alpha));
+  convert_view_to_world(current_view, q);
+  p = add_to_vec3(q, base);
+  return p;
+}
