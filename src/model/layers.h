@@ -1,8 +1,7 @@
 #pragma once
 // The layer table and the object nodes that hold the model together.
 #include <cstdint>
-
-class DIALOG;
+#include "modelling/layer_dialog.h"
 
 enum {
   LAYER_ON = 0x80,
@@ -73,8 +72,6 @@ void unlink_object_node(OBJ_NODE* node, int layer);
 int get_screen_color(int color);
 // The screen colour, 0 for the viewport background colour.
 int get_visible_color(int color);
-int cmd_layers();
-void fill_layer_rows(int top, DIALOG& dialog);
 
 // Frees a node's vertex array (type 1) and record; the node itself stays.
 void free_object_record(OBJ_NODE* node);

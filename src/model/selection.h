@@ -1,7 +1,9 @@
 #pragma once
-// Selection by pick, window and layer, and the "Select Objects" loop.
+// Selection state: by rectangle and by layer, the first selected object, snap
+// held off while picking.
 #include <cstdint>
 #include "model/layers.h"
+#include "shell/select_objects.h"
 
 struct SELECT_QUERY {
   int32_t x1, y1, x2, y2;  // screen corners, any order
@@ -19,9 +21,6 @@ extern int32_t saved_snap_flags[5];  // four slots, then the current view
 extern int32_t selected_layer_index;
 extern int32_t selected_layer_color;
 
-int cmd_select_object(int by_layer, int remove);
-int cmd_select_window(int by_layer, int remove);
-int select_objects();
 int select_in_rectangle(SELECT_QUERY& q);
 int set_object_selected(OBJ_NODE* node, int select, int layer);
 OBJ_NODE* find_first_selected_object();

@@ -11,23 +11,22 @@
 #include "model/selection.h"
 #include "platform/graphics.h"
 #include "render/lights.h"
-#include "render/texture_maker.h"
-#include "modelling/primitive_commands.h"
 #include "modelling/primitive_edit.h"
-#include "shell/cursor.h"
-#include "shell/input_reader.h"
 #include "shell/layouts.h"
 #include "shell/message.h"
-#include "shell/prompts.h"
 #include "shell/startup.h"
 #include "model/workfile.h"
 #include "shell/vector.h"
 #include "shell/viewport.h"
-#include "shell/viewport_draw.h"
 
 int32_t visit_mode = 0;
 FILE* export_file = nullptr;
 int32_t edit_op = 0;
+
+VEC3 base_point;
+VEC3 input_point;
+VEC3 displacement;
+char current_texture_name[24] = "";
 
 int32_t scale_axis_mask = 0;
 double rotation_angle = 0.0;
@@ -40,15 +39,6 @@ double gravity_value = 1.0;
 double gravity_power = 2.0;
 int32_t mirror_erase_originals = 0;
 int32_t explode_erase_originals = 0;
-
-int32_t drag_count_reset = 0;
-int32_t drag_poll_count = 0;
-int32_t drag_drawn_count = 0;
-int32_t layer_draw_color = 0;
-VEC3 cross_marker_point;
-int32_t cross_marker_shown = 0;
-int32_t* mesh_vertex_flags = nullptr;
-OBJ_NODE* edited_object = nullptr;
 
 int visit_object(OBJ_NODE* node) {
   if (!node || !node->record) return 0;
@@ -352,126 +342,4 @@ int run_edit_operation(const VEC3& base, const VEC3& second, int op) {
   subtract_vec3(displacement, s, b);
   prepare_rotation_angle();
   return for_each_selected_object(WALK_APPLY);
-}
-
-static void draw_markers() {
-  if (cross_marker_shown) toggle_cross_marker(cross_marker_point);
-  if (mesh_vertex_flags && edited_object && edited_object->type == OBJ_POLY)
-    draw_selected_vertex_markers(static_cast<POLY_RECORD*>(edited_object->record),
-                                 screen_settings.GENERAL_COLOR);
-}
-
-void redraw_all_objects() {
-  for (int layer = 0; layer < layer_count; ++layer) {
-    const LAYER_RECORD& lr = layer_table[layer];
-    if (!(lr.flags & LAYER_ON)) continue;
-    layer_draw_color = get_visible_color(lr.color);
-    setcolor(layer_draw_color);
-    for (OBJ_NODE* node = lr.head; node; node = node->next) {
-      if (node->selected) set_selected_line_style();
-      visit_object(node);
-      if (node->selected) set_normal_line_style();
-    }
-  }
-  draw_markers();
-}
-
-void redraw_objects_interruptible() {
-  drag_redraw_active = 1;
-  bool stopped = false;
-  for (int layer = 0; layer < layer_count && !stopped; ++layer) {
-    const LAYER_RECORD& lr = layer_table[layer];
-    if (!(lr.flags & LAYER_ON)) continue;
-    layer_draw_color = get_visible_color(lr.color);
-    setcolor(layer_draw_color);
-    for (OBJ_NODE* node = lr.head; node; node = node->next) {
-      if (visit_object(node) == 1) {
-        stopped = true;
-        break;
-      }
-    }
-  }
-  drag_redraw_active = 0;
-  draw_markers();
-}
-
-int poll_drawing_interrupt() {
-  int x = 0, y = 0, buttons = 0;
-  if (drag_redraw_active) {
-    read_mouse(&x, &y, &buttons);
-    return (x != mouse_x || y != mouse_y || buttons == 0) ? 1 : 0;
-  }
-  if (rubber_band_mode != 5) return 0;
-  if (drag_count_reset) {
-    drag_poll_count = 0;
-    drag_count_reset = 0;
-    return 0;
-  }
-  drag_poll_count += 1;
-  if (cursor_visible_pass) {
-    read_mouse(&x, &y, &buttons);
-    drag_drawn_count += 1;
-    if (x != mouse_x || y != mouse_y || buttons != 0) {
-      drag_poll_count = 0;
-      return 1;
-    }
-    return 0;
-  }
-  if (drag_poll_count == drag_drawn_count) {
-    drag_poll_count = 0;
-    drag_drawn_count = 0;
-    return 1;
-  }
-  return 0;
-}
-
-int pick_at_cursor() {
-  current_view.visit_action = VISIT_ACTION_PICK;
-  const int x = static_cast<int>(std::lround(cursor_readout.screen_x));
-  const int y = static_cast<int>(std::lround(cursor_readout.screen_y));
-  current_view.pick_box[0] = x - 3;
-  current_view.pick_box[1] = y - 3;
-  current_view.pick_box[2] = x + 3;
-  current_view.pick_box[3] = y + 3;
-  for (int layer = 0; layer < layer_count; ++layer) {
-    const LAYER_RECORD& lr = layer_table[layer];
-    if (!(lr.flags & LAYER_ON)) continue;
-    for (OBJ_NODE* node = lr.head; node; node = node->next) {
-      if (visit_object(node) == 1) {
-        current_view.visit_action = VISIT_ACTION_DRAW;
-        return 1;
-      }
-    }
-  }
-  current_view.visit_action = VISIT_ACTION_DRAW;
-  return 0;
-}
-
-void toggle_cross_marker(const VEC3& point) {
-  cross_marker_point = point;
-  project_point(current_view, point);
-  // In doubles, saturated last: a point far off the screen overflows no int.
-  const double x = current_view.last_screen_x, y = current_view.last_screen_y;
-  setwritemode(1);
-  setcolor(crosshair_color);
-  draw_screen_line(current_view, saturate_to_int(x - 14), saturate_to_int(y), saturate_to_int(x + 14),
-                   saturate_to_int(y));
-  draw_screen_line(current_view, saturate_to_int(x), saturate_to_int(y - 14), saturate_to_int(x),
-                   saturate_to_int(y + 14));
-  setwritemode(0);
-  cross_marker_shown = 1;
-}
-
-void draw_square_marker(const VEC3& point, int color) {
-  project_point(current_view, point);
-  const double x = current_view.last_screen_x, y = current_view.last_screen_y;
-  setcolor(color);
-  draw_screen_rect(current_view, saturate_to_int(x - 3), saturate_to_int(y - 3), saturate_to_int(x + 3),
-                   saturate_to_int(y + 3));
-}
-
-void draw_selected_vertex_markers(const POLY_RECORD* record, int color) {
-  if (!mesh_vertex_flags || !record || !record->vertices) return;
-  for (int32_t i = 0; i < record->count; ++i)
-    if (mesh_vertex_flags[i] == 1) draw_square_marker(record->vertices[i], color);
 }

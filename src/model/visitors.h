@@ -1,11 +1,12 @@
 #pragma once
-// Visit modes, the dispatch of a node to its type's visitor, and the walks
-// over the objects: redraw, pick, the selection walk with the pending edit.
+// Visit modes, the dispatch of a node to its type's visitor, the selection
+// walk with the pending edit and its parameters.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include "shell/vector.h"
 #include "model/layers.h"
+#include "shell/object_drawing.h"
 
 struct POLY_RECORD;
 struct PRIMITIVE_RECORD;
@@ -50,9 +51,12 @@ extern int32_t visit_mode;
 extern FILE* export_file;
 extern int32_t edit_op;
 
-extern VEC3 base_point;
-extern VEC3 input_point;
-extern VEC3 displacement;
+// The points of the pending edit, set by the prompts as well:
+extern VEC3 base_point;    // rubber band anchor; origin of relative and polar input
+extern VEC3 input_point;   // the point of a -5 answer / the cursor's 3D point
+extern VEC3 displacement;  // input_point - base_point while a band is set
+// The texture EDIT_ASSIGN_TEXTURE puts on objects; the texture chooser sets it.
+extern char current_texture_name[24];
 extern int32_t scale_axis_mask;
 extern double rotation_angle;
 extern double rotation_complement;
@@ -64,16 +68,6 @@ extern double gravity_value;
 extern double gravity_power;
 extern int32_t mirror_erase_originals;
 extern int32_t explode_erase_originals;
-
-extern int32_t drag_redraw_active;
-extern int32_t drag_count_reset;
-extern int32_t drag_poll_count;
-extern int32_t drag_drawn_count;
-extern int32_t layer_draw_color;
-extern VEC3 cross_marker_point;
-extern int32_t cross_marker_shown;
-extern int32_t* mesh_vertex_flags;
-extern OBJ_NODE* edited_object;
 
 int visit_object(OBJ_NODE* node);
 int for_each_selected_object(int action);
@@ -97,12 +91,5 @@ void apply_assignment_edit(OBJ_NODE* node);
 int run_array_copies(const std::function<int(int polar, double angle)>& make_copy);
 void apply_edit_to_point(VEC3& p);
 void apply_edit_to_primitive_record(PRIMITIVE_RECORD& r);
-void redraw_all_objects();
-void redraw_objects_interruptible();
-int poll_drawing_interrupt();
-int pick_at_cursor();
-void toggle_cross_marker(const VEC3& point);
-void draw_square_marker(const VEC3& point, int color);
-void draw_selected_vertex_markers(const POLY_RECORD* record, int color);
 void set_selected_line_style();
 void set_normal_line_style();

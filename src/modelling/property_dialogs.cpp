@@ -1,6 +1,7 @@
 // GENERAL.DLG and TRANS.DLG: one object's node properties and a primitive's
 // transform.
 #include "modelling/property_dialogs.h"
+#include "modelling/modelling_hooks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -86,7 +87,7 @@ int edit_general_dialog(OBJ_NODE* node, int& segments, int layer) {
         show_dialog_int(d, 3, count);
         break;
       case 4:
-        if (choose_texture() == 1)
+        if (modelling_hooks.choose_texture() == 1)
           copy_name(texture, sizeof texture, current_texture_name, sizeof current_texture_name);
         set_dialog_input(d, 4, texture);
         break;

@@ -2,6 +2,7 @@
 // layer, ERASE and GRAVITY: the dialogue of each; the selection walk and the
 // type edit handlers do the work.
 #include "modelling/selection_edits.h"
+#include "modelling/modelling_hooks.h"
 
 #include <cmath>
 #include <cstddef>
@@ -365,7 +366,7 @@ int cmd_assign() {
   const VEC3 origin{};
   switch (choice) {
     case 1:
-      if (choose_texture() == 1) run_edit_operation(origin, origin, EDIT_ASSIGN_TEXTURE);
+      if (modelling_hooks.choose_texture() == 1) run_edit_operation(origin, origin, EDIT_ASSIGN_TEXTURE);
       return 1;
     case 2:
       return assign_flag("\nASSIGN> Set No_Shadow value for the selected objects (1=ON;0=OFF) <%d>: ",

@@ -14,7 +14,6 @@
 
 TEXTURE_RECORD texture_buffer;
 TEXTURE_RECORD edited_texture;
-char current_texture_name[24] = "";
 FILE* texture_list_file = nullptr;
 int texture_list_open = 0;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "shell/vector.h"
+#include "model/visitors.h"
 
 class DIALOG;
 
@@ -105,7 +106,6 @@ enum { TEXTURE_RECORD_SIZE = 960 };
 
 extern TEXTURE_RECORD texture_buffer;
 extern TEXTURE_RECORD edited_texture;
-extern char current_texture_name[24];
 extern FILE* texture_list_file;
 extern int texture_list_open;
 

@@ -24,9 +24,6 @@ int accept_value = 0;
 int accept_text = 0;
 int rubber_band_mode = BAND_NONE;
 char prompt_text[PROMPT_TEXT_MAX + 1] = "";
-VEC3 base_point;
-VEC3 input_point;
-VEC3 displacement;
 
 namespace {
 

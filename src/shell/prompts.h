@@ -3,6 +3,7 @@
 // texts, rubber band), one question through prompt_input, and the saving of
 // the whole prompt state around a transparent command.
 #include "shell/vector.h"
+#include "model/visitors.h"
 
 enum {
   PROMPT_TEXT_MAX = 83,   // characters of prompt_text
@@ -25,10 +26,6 @@ extern int accept_value;
 extern int accept_text;
 extern int rubber_band_mode;
 extern char prompt_text[PROMPT_TEXT_MAX + 1];
-// Defined with the prompt state (the model's visitors.h declares them too).
-extern VEC3 base_point;    // rubber band anchor; origin of relative and polar input
-extern VEC3 input_point;   // the point of a -5 answer / the cursor's 3D point
-extern VEC3 displacement;  // input_point - base_point while a band is set
 
 void set_input_mode(int flags);
 // list may be null (the keyword list is then left as it is).
