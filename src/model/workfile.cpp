@@ -2,6 +2,7 @@
 #include "model/workfile.h"
 
 #include "model/model_hooks.h"
+#include "model/render_options.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,7 +18,6 @@
 #include "model/visitors.h"
 #include "platform/dos.h"
 #include "render/lights.h"
-#include "render/render_options.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 #include "shell/tokenizer.h"
