@@ -538,9 +538,11 @@ int dialog_whole(const char* text) {
 
 int dialog_abs_whole(const char* text) {
   errno = 0;
-  long long v = std::llabs(std::strtoll(text, nullptr, 10));
-  if (v > INT_MAX || v < 0) return INT_MAX;
-  return static_cast<int>(v);
+  // Compared before it is negated: strtoll holds a long number at LLONG_MIN,
+  // whose negation overflows.
+  const long long v = std::strtoll(text, nullptr, 10);
+  if (v > INT_MAX || v < -static_cast<long long>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(v < 0 ? -v : v);
 }
 
 double dialog_real(const char* text) {
