@@ -1,5 +1,5 @@
 // FACE (type 3) and TRIANGLE (type 2) objects: creators, visitors in every
-// visit mode, edit handlers of the selection walk and the point-editing loops.
+// visit mode and edit handlers of the selection walk.
 #include "model/face.h"
 
 #include <cmath>
@@ -14,8 +14,6 @@
 #include "platform/graphics.h"
 #include "render/exchange_export.h"
 #include "render/texture_maker.h"
-#include "shell/command_loop.h"
-#include "shell/input_reader.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
 #include "shell/shade.h"
@@ -27,10 +25,6 @@
 
 namespace {
 
-constexpr int EDIT_COMMAND_CODE = 302;
-constexpr int SIDE_PAGE_FACE_EDIT = 1046;
-constexpr int SIDE_PAGE_TRIANGLE_EDIT = 1045;
-
 template <typename R>
 OBJ_NODE* store_record(const R& record, int type) {
   R* copy = static_cast<R*>(std::malloc(sizeof(R)));
@@ -40,6 +34,8 @@ OBJ_NODE* store_record(const R& record, int type) {
   if (!node) std::free(copy);
   return node;
 }
+
+}  // namespace
 
 // The corners of either record, in order, as an array of pointers.
 int corners_of(FACE_RECORD& r, VEC3* c[4]) {
@@ -58,10 +54,12 @@ int corners_of(TRIANGLE_RECORD& r, VEC3* c[4]) {
   return 3;
 }
 
-OBJ_NODE* create_node(const FACE_RECORD& r) { return create_face_node(r); }
-OBJ_NODE* create_node(const TRIANGLE_RECORD& r) { return create_triangle_node(r); }
+static OBJ_NODE* create_node(const FACE_RECORD& r) { return create_face_node(r); }
+static OBJ_NODE* create_node(const TRIANGLE_RECORD& r) { return create_triangle_node(r); }
 int visit_record(const FACE_RECORD& r) { return visit_face(r); }
 int visit_record(const TRIANGLE_RECORD& r) { return visit_triangle(r); }
+
+namespace {
 
 // Screen mode: the outline closed back to the first corner, each corner copy
 // through the pending edit first.
@@ -168,57 +166,6 @@ int apply_edit_to_corners(OBJ_NODE* node, int layer) {
   return result;
 }
 
-// The point-editing loop of either record.
-template <typename R>
-int edit_corners(R& r, int side_page, const char* prompt) {
-  VEC3* c[4];
-  const int n = corners_of(r, c);
-  show_side_menu_page(side_page);
-  int position = 1;
-  for (;;) {
-    VEC3& corner = *c[position - 1];
-    toggle_cross_marker(corner);
-    show_message("\nPosition: %d", position);
-    set_input_choices("M,N,P,E", 0, 0);
-    set_input_mode(17);
-    const int answered = prompt_input(prompt);
-    toggle_cross_marker(corner);
-    cross_marker_shown = 0;
-    if (!answered) return 0;
-    switch (input_result) {
-      case 1: {
-        set_rubber_band(corner, "LINE", nullptr);
-        VEC3 p{};
-        const int got = prompt_input(format_prompt("\nPoint <%3.4f,%3.4f,%3.4f>: ", corner.x, corner.y, corner.z), p);
-        if (!got) {
-          if (pending_command != EDIT_COMMAND_CODE) return 0;
-          pending_command = 0;  // EDIT again only brings the menu back
-          break;
-        }
-        if (input_result != 0) break;  // an empty answer keeps the corner
-        setcolor(screen_settings.VIEWPORT_BKCOLOR);
-        visit_record(r);
-        corner = p;
-        setcolor(selected_layer_color);
-        if (!deselect_after_edit) set_selected_line_style();
-        visit_record(r);
-        set_normal_line_style();
-        break;
-      }
-      case 2:
-        position = position == n ? 1 : position + 1;
-        break;
-      case 3:
-        position = position == 1 ? n : position - 1;
-        break;
-      case 4:
-        return 1;
-      default:
-        break;
-    }
-  }
-}
-
 }  // namespace
 
 OBJ_NODE* create_face_node(const FACE_RECORD& record) { return store_record(record, OBJ_FACE); }
@@ -280,12 +227,4 @@ int apply_edit_to_face(OBJ_NODE* node, int layer) { return apply_edit_to_corners
 
 int apply_edit_to_triangle(OBJ_NODE* node, int layer) {
   return apply_edit_to_corners<TRIANGLE_RECORD>(node, layer);
-}
-
-int edit_face(FACE_RECORD& record) {
-  return edit_corners(record, SIDE_PAGE_FACE_EDIT, "\nFACE Edit <Move,Next,Prev,Exit>: ");
-}
-
-int edit_triangle(TRIANGLE_RECORD& record) {
-  return edit_corners(record, SIDE_PAGE_TRIANGLE_EDIT, "\nTRIANGLE Edit <Move,Next,Prev,Exit>: ");
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The FACE and TRIANGLE objects: records, creators, visitors, edit
-// handlers and the point-editing loops.
+// The FACE and TRIANGLE objects: records, creators, visitors and edit
+// handlers.
 #include "shell/vector.h"
 
 struct OBJ_NODE;
@@ -26,6 +26,10 @@ int visit_triangle(const TRIANGLE_RECORD& record);
 int apply_edit_to_face(OBJ_NODE* node, int layer);
 int apply_edit_to_triangle(OBJ_NODE* node, int layer);
 
-// Point-editing loops run by EDIT; 1 after Exit, 0 when cancelled.
-int edit_face(FACE_RECORD& record);
-int edit_triangle(TRIANGLE_RECORD& record);
+// The corners of either record, in order, as pointers (the fourth null for a
+// triangle); the count.
+int corners_of(FACE_RECORD& r, VEC3* c[4]);
+int corners_of(TRIANGLE_RECORD& r, VEC3* c[4]);
+// visit_face or visit_triangle, for code written once for both records.
+int visit_record(const FACE_RECORD& r);
+int visit_record(const TRIANGLE_RECORD& r);

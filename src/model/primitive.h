@@ -104,3 +104,7 @@ int primitive_grid_segments(int32_t segments);
 // and at the end hand the collected grid on and free it.
 void begin_primitive_explode_mesh();
 void end_primitive_explode_mesh();
+
+// Applies the pending edit_op to one type-4 node; 1, or 0 after
+// "\nOut of Memory" when a copy could not be stored.
+int apply_edit_to_primitive_object(OBJ_NODE* node, int layer);

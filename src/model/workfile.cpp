@@ -1,6 +1,9 @@
 // The work file: every item encoded field by field, little-endian.
 #include "model/workfile.h"
 
+#include "model/model_hooks.h"
+#include "model/render_options.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,31 +18,36 @@
 #include "model/visitors.h"
 #include "platform/dos.h"
 #include "render/lights.h"
-#include "render/render_options.h"
-#include "shell/layouts.h"
 #include "shell/message.h"
 #include "shell/startup.h"
-#include "shell/sysvars.h"
-#include "shell/coordinates.h"
-#include "shell/input_reader.h"
 #include "shell/tokenizer.h"
 #include "shell/viewport.h"
 
 const char WORK_FILE_HEADER[] = "Quorvantessilarium 2.0A work file!";
 int32_t work_file_damaged = 0;
+int32_t viewport_layout = 1;
 
-// Settings without a Part of their own to hold them.
+// The stored settings, in their stored order.
+int overwrite_without_asking = 0;
+int write_scene_before_render = 1;
+int ortho_mode = 0;
+int blips_mode = 1;
 int spare_setting_a = 0;
 int no_erase_confirm = 0;
+int auto_seg = 1;
+int seg_value = 8;
 int spare_setting_b = 14;
 int regen_after_create = 0;
+int restart_after_render = 0;
 int shade_type = 2;
 int shade_diffuse = 0;
 int shade_spare = 0;
+int coords_mode = 1;
 int drag_preview = 1;
 int auto_redraw = 1;
 int default_no_shadow = 0;
 int default_smooth_triangle = 1;
+int batch_render = 0;
 int deselect_after_edit = 0;
 int shade_edges_edge_color = 0;
 
@@ -607,7 +615,7 @@ int read_work_file(const char* path, int merging) {
   bool have_layout = r.i32(layout);
   bool have_active = have_layout && r.i32(active);
   if (!merging && have_layout) {
-    set_viewport_layout(layout);
+    model_hooks.set_viewport_layout(layout);
   }
   for (int i = 0; i < 4 && !r.cut; ++i) {
     if (!r.block(buf, WF_VIEW_SIZE)) break;
@@ -627,15 +635,7 @@ int read_work_file(const char* path, int merging) {
       active_viewport = active;
       current_view = viewport_slots[active - 1];
     }
-    // The working view's camera goes through the system variables.
-    VEC3 tar = current_view.TAR, up = current_view.UP, cam = current_view.CAM;
-    double fov = current_view.FOV;
-    set_var_vector("TAR", tar);
-    set_var_vector("UP", up);
-    set_var_double("FOV", fov);
-    set_var_vector("CAM", cam);
-    reset_all_zoom_histories();
-    redraw_all_viewports();
+    model_hooks.views_loaded();
   }
   if (r.block(buf, WF_RENDER_OPTIONS_SIZE) && !merging) {
     get_render_options(buf.data(), render_options);
@@ -651,7 +651,7 @@ int read_work_file(const char* path, int merging) {
   std::fclose(work_fp);
   work_fp = nullptr;
   if (result == READ_NO_MEMORY) return 0;
-  if (auto_redraw) redraw_all_viewports();
+  if (auto_redraw) model_hooks.redraw_all_viewports();
   report_damage();
   return 1;
 }

@@ -28,11 +28,12 @@ int check_work_file_header();
 // Set when the last open or merge met a damaged or cut-off file.
 extern int32_t work_file_damaged;
 
-// The 22 settings the work file stores, in their stored order. Defined with
-// their owners: ortho_mode and coords_mode (input reader), blips_mode
-// (coordinates), auto_seg and seg_value (primitive creation),
-// overwrite_without_asking, write_scene_before_render, restart_after_render
-// and batch_render (render setup); the rest with the work file.
+// The viewport layout (1 to 7), the first item of the file.
+extern int32_t viewport_layout;
+
+// The 22 settings the work file stores, in their stored order, each used by
+// the input reader, the coordinates, primitive creation, render setup or
+// the edits; all defined with the work file.
 extern int overwrite_without_asking;  // 1: initial 0
 extern int write_scene_before_render; // 2: 1
 extern int ortho_mode;                // 3: 0
@@ -47,7 +48,7 @@ extern int restart_after_render;      // 11: 0
 extern int shade_type;                // 12: 2
 extern int shade_diffuse;             // 13: 0
 extern int shade_spare;               // 14: 0
-extern int coords_mode;               // 15: 1
+extern int coords_mode;               // 15: 1 (1 absolute, 2 relative, 3 polar)
 extern int drag_preview;              // 16: 1
 extern int auto_redraw;               // 17: 1
 extern int default_no_shadow;         // 18: 0

@@ -1,10 +1,15 @@
 // FACE and TRIANGLE: corners asked one by one with Undo, each finished
 // object stored on the current layer and drawn, then the next one begun.
+// FACE Edit and TRIANGLE Edit: the corners stepped through and moved.
 #include "modelling/face_commands.h"
 
 #include "model/face.h"
 #include "model/layers.h"
+#include "model/selection.h"
+#include "model/visitors.h"
 #include "model/workfile.h"
+#include "platform/graphics.h"
+#include "shell/command_loop.h"
 #include "shell/input_reader.h"
 #include "shell/layouts.h"
 #include "shell/message.h"
@@ -18,6 +23,9 @@ namespace {
 
 constexpr int MODE_CORNER = 16;  // a point; an empty answer acts as at "Command: "
 constexpr int SIDE_PAGE_POINT_ENTRY = 1027;
+constexpr int EDIT_COMMAND_CODE = 302;
+constexpr int SIDE_PAGE_FACE_EDIT = 1046;
+constexpr int SIDE_PAGE_TRIANGLE_EDIT = 1045;
 
 enum { CORNER_CANCEL = 0, CORNER_POINT = 1, CORNER_UNDO = 2 };
 
@@ -75,6 +83,57 @@ void show_new_object(OBJ_NODE* node, int (*draw)(OBJ_NODE*)) {
 int draw_face_node(OBJ_NODE* node) { return visit_face(*static_cast<FACE_RECORD*>(node->record)); }
 int draw_triangle_node(OBJ_NODE* node) { return visit_triangle(*static_cast<TRIANGLE_RECORD*>(node->record)); }
 
+// The point-editing loop of either record.
+template <typename R>
+int edit_corners(R& r, int side_page, const char* prompt) {
+  VEC3* c[4];
+  const int n = corners_of(r, c);
+  show_side_menu_page(side_page);
+  int position = 1;
+  for (;;) {
+    VEC3& corner = *c[position - 1];
+    toggle_cross_marker(corner);
+    show_message("\nPosition: %d", position);
+    set_input_choices("M,N,P,E", 0, 0);
+    set_input_mode(17);
+    const int answered = prompt_input(prompt);
+    toggle_cross_marker(corner);
+    cross_marker_shown = 0;
+    if (!answered) return 0;
+    switch (input_result) {
+      case 1: {
+        set_rubber_band(corner, "LINE", nullptr);
+        VEC3 p{};
+        const int got = prompt_input(format_prompt("\nPoint <%3.4f,%3.4f,%3.4f>: ", corner.x, corner.y, corner.z), p);
+        if (!got) {
+          if (pending_command != EDIT_COMMAND_CODE) return 0;
+          pending_command = 0;  // EDIT again only brings the menu back
+          break;
+        }
+        if (input_result != 0) break;  // an empty answer keeps the corner
+        setcolor(screen_settings.VIEWPORT_BKCOLOR);
+        visit_record(r);
+        corner = p;
+        setcolor(selected_layer_color);
+        if (!deselect_after_edit) set_selected_line_style();
+        visit_record(r);
+        set_normal_line_style();
+        break;
+      }
+      case 2:
+        position = position == n ? 1 : position + 1;
+        break;
+      case 3:
+        position = position == 1 ? n : position - 1;
+        break;
+      case 4:
+        return 1;
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 int cmd_face() {
@@ -107,4 +166,12 @@ int cmd_triangle() {
     }
     show_new_object(node, draw_triangle_node);
   }
+}
+
+int edit_face(FACE_RECORD& record) {
+  return edit_corners(record, SIDE_PAGE_FACE_EDIT, "\nFACE Edit <Move,Next,Prev,Exit>: ");
+}
+
+int edit_triangle(TRIANGLE_RECORD& record) {
+  return edit_corners(record, SIDE_PAGE_TRIANGLE_EDIT, "\nTRIANGLE Edit <Move,Next,Prev,Exit>: ");
 }

@@ -27,9 +27,6 @@ static constexpr int SIDE_PAGE_POINT_ENTRY = 1027;
 // What a distance question got.
 enum { ANSWER_CANCEL = 0, ANSWER_NUMBER = 1, ANSWER_POINT = 2, ANSWER_EMPTY = 3 };
 
-int auto_seg = 1;
-int seg_value = 8;
-
 // Step 1 of every command: the start values of the record (all 0, segments
 // 8) and the side-menu page of point entry.
 static PRIMITIVE_RECORD start_primitive_command() {

@@ -2,10 +2,10 @@
 // The primitive creation commands (codes 220 to 227) and the shared segment
 // count question.
 
-// The settings AUTO-SEG and SEG_VALUE (stored in the work file): when
-// auto_seg is set the segment question is not asked and seg_value is taken.
-extern int auto_seg;   // initially 1
-extern int seg_value;  // initially 8
+// AUTO-SEG and SEG_VALUE are the work-file settings auto_seg and seg_value:
+// when auto_seg is set the segment question is not asked and seg_value is
+// taken.
+#include "model/workfile.h"
 
 // A typed or picked distance is taken with its sign and at most this large;
 // a larger one (or one too large to be a number) is taken as this bound.

@@ -1,12 +1,7 @@
 #pragma once
-// Changing an existing primitive: the pending edit of the selection walk on
-// one primitive node, and the parameter-editing loop of each kind (EDIT).
-struct OBJ_NODE;
-struct PRIMITIVE_RECORD;
-
-// Applies the pending edit_op to one type-4 node; 1, or 0 after
-// "\nOut of Memory" when a copy could not be stored.
-int apply_edit_to_primitive_object(OBJ_NODE* node, int layer);
+// Changing an existing primitive: the parameter-editing loop of each kind
+// (EDIT). The pending edit on a primitive node is in model/primitive.h.
+#include "model/primitive.h"
 
 // The loop of the record's kind; a PLANE has none and gives 1.
 // 1 after Exit, 0 when a prompt was cancelled.

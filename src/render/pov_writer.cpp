@@ -2,6 +2,8 @@
 // routines.
 #include "render/pov_writer.h"
 
+#include "shell/settings_dialogs.h"
+
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
@@ -32,7 +34,6 @@
 #include "shell/viewport.h"
 
 double output_round_step = 1e-6;
-double camera_aspect = 1.3333333;
 
 // DECIMALS as the writers use it. Beyond 15 places a double has no digits
 // left to round (and a huge value overflowed the rounding); below -308 every

@@ -10,9 +10,6 @@
 
 struct OBJ_NODE;
 
-// Width to height of the rendered image (the camera dialog sets it).
-extern double camera_aspect;
-
 // 10 to the power -DECIMALS, computed afresh at the start of every export.
 extern double output_round_step;
 

@@ -21,12 +21,6 @@
 #include "shell/message.h"
 #include "shell/startup.h"
 
-// Render settings stored in the work file.
-int overwrite_without_asking = 0;
-int write_scene_before_render = 1;
-int restart_after_render = 0;
-int batch_render = 0;
-
 void build_option_file_path(char* out, size_t size) {
   const char* dir = scene_dir[0] != '\0' ? scene_dir : pov_dir;
   std::snprintf(out, size, "%s\\%s.CML", dir, scene_name);

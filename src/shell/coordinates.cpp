@@ -24,7 +24,6 @@ int osnap_mode = 0;
 int point_filter_state = 0;
 int have_x = 0, have_y = 0, have_z = 0;
 VEC3 filter_point;
-int blips_mode = 1;
 
 namespace {
 

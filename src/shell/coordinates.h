@@ -2,12 +2,12 @@
 // Typed coordinates, point picks, object snaps, point filters and the
 // activation of another viewport by a click.
 #include "shell/vector.h"
+#include "model/workfile.h"  // blips_mode
 
 extern int osnap_mode;           // 0, 701 END, 702 MID, 705 base point
 extern int point_filter_state;   // 0 or 710 .. 715
 extern int have_x, have_y, have_z;
 extern VEC3 filter_point;
-extern int blips_mode;           // stored in the work file
 
 // 0 not coordinates, 1 malformed relative/polar, -3 a number, -5 a point.
 int parse_coordinates();

@@ -2,6 +2,9 @@
 // is read; run_dialog is a modal mouse loop reporting the clicked item.
 #include "shell/dialog.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -521,4 +524,42 @@ void draw_shape_file(const char* path, int x, int y) {
   }
   setcolor(saved_colour);
   std::fclose(f);
+}
+
+// The number rules of the option and light dialogs.
+
+int dialog_whole(const char* text) {
+  errno = 0;
+  long long v = std::strtoll(text, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+int dialog_abs_whole(const char* text) {
+  errno = 0;
+  // Compared before it is negated: strtoll holds a long number at LLONG_MIN,
+  // whose negation overflows.
+  const long long v = std::strtoll(text, nullptr, 10);
+  if (v > INT_MAX || v < -static_cast<long long>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(v < 0 ? -v : v);
+}
+
+double dialog_real(const char* text) {
+  double v = std::strtod(text, nullptr);
+  return std::isfinite(v) ? v : 0.0;
+}
+
+double dialog_abs_real(const char* text) { return std::fabs(dialog_real(text)); }
+
+void show_dialog_int(DIALOG& d, int value, int v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d", v);
+  set_dialog_input(d, value, text);
+}
+
+void show_dialog_real(DIALOG& d, int value, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%3.4f", v);
+  set_dialog_input(d, value, text);
 }

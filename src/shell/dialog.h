@@ -97,3 +97,13 @@ int load_support_dialog(DIALOG& dialog, const char* name);
 // A shape picture (.SHP, run records) with its origin at pixel (x, y).
 void draw_shape_file(const char* path, int x, int y);
 void draw_dialog_cursor(int x, int y);
+
+// Number rules of the option and light dialogs: whole is the text's leading
+// integer (saturated to the int range), |whole| its absolute value; real is
+// the text read as a decimal number (0 for no number, NaN or infinity).
+int dialog_whole(const char* text);
+int dialog_abs_whole(const char* text);
+double dialog_real(const char* text);
+double dialog_abs_real(const char* text);
+void show_dialog_int(DIALOG& d, int value, int v);    // "%d"
+void show_dialog_real(DIALOG& d, int value, double v);  // "%3.4f"

@@ -30,8 +30,6 @@ int input_result = 0;
 int mouse_x = 0, mouse_y = 0;
 int cursor_in_view = 0;
 int cursor_not_drawn = 1;
-int coords_mode = 1;
-int ortho_mode = 0;
 
 namespace {
 

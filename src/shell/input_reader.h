@@ -2,6 +2,7 @@
 // The input reader: one answer at the prompt in prompt_text, from the mouse,
 // the keyboard, the menus and the transparent commands.
 #include "shell/vector.h"
+#include "model/workfile.h"  // coords_mode, ortho_mode
 
 enum { INPUT_TEXT_MAX = 126 };  // typed characters the input line holds
 
@@ -21,9 +22,6 @@ extern int input_result;
 extern int mouse_x, mouse_y;
 extern int cursor_in_view;
 extern int cursor_not_drawn;
-// Display switches of the function keys (stored in the work file).
-extern int coords_mode;  // 1 absolute, 2 relative, 3 polar
-extern int ortho_mode;
 
 int read_input();
 int handle_mouse_event(int x, int y, int buttons);

@@ -17,7 +17,6 @@
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
 
-int32_t viewport_layout = 1;
 int32_t zoom_depth[4] = {0, 0, 0, 0};
 ZOOM_RECORD zoom_record;
 
@@ -291,6 +290,18 @@ void restart_zoom_histories() {
     if (FILE* f = zoom_file_of(n)) std::rewind(f);
     push_zoom_history_of(n);
   }
+}
+
+void apply_loaded_views() {
+  // The working view's camera goes through the system variables.
+  VEC3 tar = current_view.TAR, up = current_view.UP, cam = current_view.CAM;
+  double fov = current_view.FOV;
+  set_var_vector("TAR", tar);
+  set_var_vector("UP", up);
+  set_var_double("FOV", fov);
+  set_var_vector("CAM", cam);
+  reset_all_zoom_histories();
+  redraw_all_viewports();
 }
 
 int cmd_redraw() {

@@ -3,6 +3,7 @@
 // per-viewport zoom history in ZOOM1.TMP to ZOOM4.TMP.
 #include <cstdint>
 #include "shell/vector.h"
+#include "model/workfile.h"  // viewport_layout
 
 // One zoom-history record: 68 bytes in the file, little-endian, field by
 // field: VIEW, axis_numbers[3], WORLD (int32), AREA, ELEVATION x y z,
@@ -18,7 +19,6 @@ struct ZOOM_RECORD {
 };
 constexpr int ZOOM_RECORD_SIZE = 68;
 
-extern int32_t viewport_layout;  // 1 to 7
 extern int32_t zoom_depth[4];    // valid records in each zoom file
 extern ZOOM_RECORD zoom_record;
 
@@ -36,6 +36,9 @@ void zoom_to_window(const VEC3& p1, const VEC3& p2);
 void push_zoom_history();
 void pop_zoom_history();
 void reset_all_zoom_histories();
+// After a work file's views are read: the working view's camera to the
+// system variables, the zoom histories reset, every viewport redrawn.
+void apply_loaded_views();
 void restart_zoom_histories();
 
 int cmd_redraw();      // 401

@@ -7,8 +7,6 @@
 #include <cstdio>
 
 #include "model/workfile.h"
-#include "render/pov_writer.h"
-#include "render/render_options.h"
 #include "shell/command_loop.h"
 #include "shell/cursor.h"
 #include "shell/dialog.h"
@@ -19,6 +17,8 @@
 #include "shell/sysvars.h"
 #include "shell/vector.h"
 #include "shell/viewport.h"
+
+double camera_aspect = 1.3333333;
 
 double dialog_angle(double degrees) { return normalize_degrees(degrees); }
 

@@ -6,6 +6,9 @@ int cmd_variable();       // 502
 int cmd_camera_dialog();  // 510
 int cmd_camera();         // 231
 
+// Width to height of the rendered image (the camera dialog sets it).
+extern double camera_aspect;
+
 // 1 after OK (the settings written), 0 after a cancel or when the dialog
 // file cannot be loaded.
 int edit_variables_dialog();

@@ -13,7 +13,7 @@
 #include "platform/host.h"
 #include "platform/input.h"
 #include "render/render_launch.h"
-#include "render/render_options.h"
+#include "model/render_options.h"
 #include "shell/cursor.h"
 #include "shell/layouts.h"
 #include "shell/main_menu.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,56 @@ TEST_F(DialogFiles, SetInputKeepsWhatFitsTheField) {
       }
     }
     set_dialog_input(d, 99, "no such input");  // nothing happens
+  };
+  EXPECT_CHILD_PASSES(kNoInput, body);
+}
+
+// The number rules the option and light dialogs read their inputs with:
+// whole numbers held at the ends of the int range (an absolute value that
+// does not fit is the top), reals that are no finite number read as 0.
+TEST(DialogNumbers, WholeAndRealRules) {
+  struct Whole {
+    const char* text;
+    int whole, abs_whole;
+  } wholes[] = {
+      {"12abc", 12, 12},
+      {"  -7", -7, 7},
+      {"", 0, 0},
+      {"x5", 0, 0},
+      {"2147483647", INT_MAX, INT_MAX},
+      {"-2147483648", INT_MIN, INT_MAX},
+      {"99999999999", INT_MAX, INT_MAX},
+      {"-99999999999", INT_MIN, INT_MAX},
+      {"-99999999999999999999999", INT_MIN, INT_MAX},  // beyond long long too
+  };
+  for (const Whole& w : wholes) {
+    EXPECT_EQ(dialog_whole(w.text), w.whole) << w.text;
+    EXPECT_EQ(dialog_abs_whole(w.text), w.abs_whole) << w.text;
+  }
+  struct Real {
+    const char* text;
+    double real, abs_real;
+  } reals[] = {
+      {"-2.5", -2.5, 2.5}, {"1e3x", 1000.0, 1000.0}, {"", 0.0, 0.0},      {"abc", 0.0, 0.0},
+      {"1e999", 0.0, 0.0}, {"-1e999", 0.0, 0.0},     {"nan", 0.0, 0.0}, {"inf", 0.0, 0.0},
+  };
+  for (const Real& r : reals) {
+    EXPECT_EQ(dialog_real(r.text), r.real) << r.text;
+    EXPECT_EQ(dialog_abs_real(r.text), r.abs_real) << r.text;
+  }
+}
+
+TEST_F(DialogFiles, NumbersAreShownInTheirInputs) {
+  auto body = [&] {
+    DIALOG d;
+    ASSERT_EQ(load_dialog(d, write("T.DLG", "CAPTION(40, 10)\nINPUT(1, 1, 20, 2)\nINPUT(1, 3, 20, 3)\n").c_str()), 0);
+    ASSERT_EQ(d.input_count, 2);
+    show_dialog_int(d, 2, -2147483647 - 1);
+    show_dialog_real(d, 3, 2.0 / 3.0);
+    EXPECT_STREQ(d.inputs[0].text, "-2147483648");
+    EXPECT_STREQ(d.inputs[1].text, "0.6667");
+    show_dialog_real(d, 3, -12345.5);
+    EXPECT_STREQ(d.inputs[1].text, "-12345.5000");
   };
   EXPECT_CHILD_PASSES(kNoInput, body);
 }

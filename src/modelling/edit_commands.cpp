@@ -1,6 +1,7 @@
 // EDIT, GENERAL and TRANS: each works on exactly one selected object.
-#include "model/edit_commands.h"
+#include "modelling/edit_commands.h"
 
+#include "modelling/face_commands.h"
 #include "model/face.h"
 #include "model/layers.h"
 #include "model/primitive.h"
