@@ -2,6 +2,7 @@
 // polyline-family surfaces as unions of the triangles their visitors hand to
 // TRIANGLE.TMP, smoothed meshes as their bicubic patches.
 #include "render/pov_objects.h"
+#include "model/geometry_sink.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -364,3 +365,16 @@ void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
   if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, "\n    texture { %s }", t);
   std::fputs("\n}", export_file);
 }
+
+static int scene_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
+  write_temp_triangle(a, b, c);
+  return 0;
+}
+
+static int scene_quad(const VEC3& a, const VEC3& b, const VEC3& c, const VEC3& d) {
+  write_temp_triangle(a, b, c);
+  write_temp_triangle(c, d, a);
+  return 0;
+}
+
+const GEOMETRY_SINK scene_sink = {.triangle = scene_triangle, .quad = scene_quad};
