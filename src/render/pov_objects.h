@@ -43,5 +43,5 @@ void sum_temp_vertex_normals(int32_t index, VEC3& accumulator, const VEC3& verte
 
 struct GEOMETRY_SINK;
 // The scene-triangle mode's sink: facets into TRIANGLE.TMP (a quad as
-// (a, b, c) and (c, d, a)).
+// (a, b, c) and (c, d, a)); a light's light_source body into export_file.
 extern const GEOMETRY_SINK scene_sink;
