@@ -1,6 +1,7 @@
 // FACE (type 3) and TRIANGLE (type 2) objects: creators, visitors in every
 // visit mode and edit handlers of the selection walk.
 #include "model/face.h"
+#include "model/geometry_sink.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,16 +13,13 @@
 #include "model/visitors.h"
 #include "model/workfile.h"
 #include "platform/graphics.h"
-#include "render/exchange_export.h"
 #include "render/texture_maker.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
-#include "shell/shade.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
 #include "shell/vector.h"
 #include "shell/viewport.h"
-#include "shell/viewport_draw.h"
 
 namespace {
 
@@ -69,10 +67,10 @@ int draw_outline(const VEC3* corners, int n) {
     p[i] = corners[i];
     apply_edit_to_point(p[i]);
   }
-  move_to(current_view, p[0]);
+  sink_move_to(p[0]);
   for (int i = 1; i < n; ++i)
-    if (line_to(current_view, p[i])) return 1;
-  return line_to(current_view, p[0]);
+    if (sink_line_to(p[i])) return 1;
+  return sink_line_to(p[0]);
 }
 
 // Every corner of the record through the pending edit, in place.
@@ -178,28 +176,14 @@ int visit_face(const FACE_RECORD& r) {
       const VEC3 c[4] = {r.corner1, r.corner2, r.corner3, r.corner4};
       return draw_outline(c, 4);
     }
-    case VISIT_DXF:
-      write_dxf_3dface(r.corner1, r.corner2, r.corner3, r.corner4);
-      return 0;
-    case VISIT_RAW:
-      write_raw_quad(r.corner1, r.corner2, r.corner3, r.corner4);
-      return 0;
-    case VISIT_EXPLODE: {
-      // The pieces are made and drawn in the screen mode.
-      visit_mode = VISIT_DRAW;
-      const TRIANGLE_RECORD halves[2] = {{r.corner1, r.corner2, r.corner3}, {r.corner3, r.corner4, r.corner1}};
-      for (const TRIANGLE_RECORD& t : halves) {
-        OBJ_NODE* node = create_triangle_node(t);
-        if (node) visit_triangle(*static_cast<TRIANGLE_RECORD*>(node->record));
-      }
-      visit_mode = VISIT_EXPLODE;
-      return 0;
-    }
-    case VISIT_SHADE:
-      shade_quad(r.corner1, r.corner2, r.corner3, r.corner4);
-      return 0;
-    default:
+    case VISIT_TRIANGLE_FILE:
       return 0;  // the scene writer writes faces itself
+    case VISIT_EXPLODE:
+      // A face explodes into two triangles.
+      sink_triangle(r.corner1, r.corner2, r.corner3);
+      return sink_triangle(r.corner3, r.corner4, r.corner1);
+    default:
+      return sink_quad(r.corner1, r.corner2, r.corner3, r.corner4);
   }
 }
 
@@ -209,17 +193,11 @@ int visit_triangle(const TRIANGLE_RECORD& r) {
       const VEC3 c[3] = {r.corner1, r.corner2, r.corner3};
       return draw_outline(c, 3);
     }
-    case VISIT_DXF:
-      write_dxf_3dface(r.corner1, r.corner2, r.corner3, r.corner3);
-      return 0;
-    case VISIT_RAW:
-      write_raw_triangle(r.corner1, r.corner2, r.corner3);
-      return 0;
-    case VISIT_SHADE:
-      shade_triangle(r.corner1, r.corner2, r.corner3);
-      return 0;
-    default:
+    case VISIT_TRIANGLE_FILE:
+    case VISIT_EXPLODE:
       return 0;  // a triangle does not explode; the scene writer writes it itself
+    default:
+      return sink_triangle(r.corner1, r.corner2, r.corner3);
   }
 }
 

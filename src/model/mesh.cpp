@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "model/geometry_sink.h"
 #include "model/poly.h"
 #include "model/visitors.h"
 #include "shell/vector.h"
-#include "shell/viewport.h"
-#include "shell/viewport_draw.h"
 
 VEC3 patch_control_points[16];
 
@@ -61,13 +60,13 @@ int emit_mesh_quad(VEC3 q[4], int a, int b, int transformed) {
   if (!transformed)
     for (int i = 0; i < 4; ++i) apply_edit_to_point(q[i]);
   if (b == 0) {
-    move_to(current_view, q[3]);
-    if (line_to(current_view, q[0])) return 1;
+    sink_move_to(q[3]);
+    if (sink_line_to(q[0])) return 1;
   } else {
-    move_to(current_view, q[0]);
+    sink_move_to(q[0]);
   }
-  if (line_to(current_view, q[1]) || line_to(current_view, q[2])) return 1;
-  if (a == 1 && line_to(current_view, q[3])) return 1;
+  if (sink_line_to(q[1]) || sink_line_to(q[2])) return 1;
+  if (a == 1 && sink_line_to(q[3])) return 1;
   return 0;
 }
 

@@ -2,54 +2,12 @@
 // and the facet emitters that hand a triangle or a quad to the visit mode.
 #include <cstdint>
 
-#include "model/face.h"
+#include "model/geometry_sink.h"
 #include "model/poly.h"
 #include "model/visitors.h"
-#include "render/exchange_export.h"
-#include "render/pov_objects.h"
-#include "shell/shade.h"
-#include "shell/viewport.h"
-#include "shell/viewport_draw.h"
 
 int emit_facet_to_mode(const VEC3* c, int corners) {
-  const bool quad = corners == 4;
-  switch (visit_mode) {
-    case VISIT_TRIANGLE_FILE:
-      write_temp_triangle(c[0], c[1], c[2]);
-      if (quad) write_temp_triangle(c[2], c[3], c[0]);
-      return 0;
-    case VISIT_DXF:
-      write_dxf_3dface(c[0], c[1], c[2], quad ? c[3] : c[2]);
-      return 0;
-    case VISIT_RAW:
-      if (quad)
-        write_raw_quad(c[0], c[1], c[2], c[3]);
-      else
-        write_raw_triangle(c[0], c[1], c[2]);
-      return 0;
-    case VISIT_EXPLODE: {
-      // The piece is made and drawn in the screen mode; one that cannot be
-      // stored is skipped.
-      visit_mode = VISIT_DRAW;
-      if (quad) {
-        OBJ_NODE* node = create_face_node(FACE_RECORD{c[0], c[1], c[2], c[3]});
-        if (node) visit_face(*static_cast<FACE_RECORD*>(node->record));
-      } else {
-        OBJ_NODE* node = create_triangle_node(TRIANGLE_RECORD{c[0], c[1], c[2]});
-        if (node) visit_triangle(*static_cast<TRIANGLE_RECORD*>(node->record));
-      }
-      visit_mode = VISIT_EXPLODE;
-      return 0;
-    }
-    case VISIT_SHADE:
-      if (quad)
-        shade_quad(c[0], c[1], c[2], c[3]);
-      else
-        shade_triangle(c[0], c[1], c[2]);
-      return 0;
-    default:
-      return 0;
-  }
+  return corners == 4 ? sink_quad(c[0], c[1], c[2], c[3]) : sink_triangle(c[0], c[1], c[2]);
 }
 
 // Screen mode: each corner through the pending edit, then every edge whose
@@ -58,8 +16,8 @@ static int draw_facet_edges(VEC3* c, int corners, unsigned char edges) {
   for (int i = 0; i < corners; ++i) apply_edit_to_point(c[i]);
   for (int e = 0; e < corners; ++e) {
     if (!(edges & (1 << e))) continue;
-    move_to(current_view, c[e]);
-    if (line_to(current_view, c[(e + 1) % corners])) return 1;
+    sink_move_to(c[e]);
+    if (sink_line_to(c[(e + 1) % corners])) return 1;
   }
   return 0;
 }

@@ -3,12 +3,11 @@
 // where the point at a distance along it lies.
 #include <cmath>
 
+#include "model/geometry_sink.h"
 #include "model/poly.h"
 #include "model/poly_curve.h"
 #include "model/visitors.h"
 #include "shell/vector.h"
-#include "shell/viewport.h"
-#include "shell/viewport_draw.h"
 
 int poly_steps(int32_t value) {
   if (value < 1) return 1;
@@ -75,11 +74,11 @@ int visit_polyline(const POLY_RECORD& record) {
     bool first = true;
     const bool stopped = !for_each_spline_sample(record, true, [&](const VEC3& s) {
       if (first) {
-        move_to(current_view, s);
+        sink_move_to(s);
         first = false;
         return true;
       }
-      return line_to(current_view, s) == 0;
+      return sink_line_to(s) == 0;
     });
     if (stopped) return 1;
     if (!(record.flags & POLY_FRAME)) return 0;
@@ -87,13 +86,13 @@ int visit_polyline(const POLY_RECORD& record) {
   VEC3 p = record.vertices[0];
   apply_edit_to_point(p);
   const VEC3 start = p;
-  move_to(current_view, p);
+  sink_move_to(p);
   for (int i = 1; i < record.count; ++i) {
     p = record.vertices[i];
     apply_edit_to_point(p);
-    if (line_to(current_view, p)) return 1;
+    if (sink_line_to(p)) return 1;
   }
-  if ((record.flags & POLY_CLOSED) && line_to(current_view, start)) return 1;
+  if ((record.flags & POLY_CLOSED) && sink_line_to(start)) return 1;
   return 0;
 }
 

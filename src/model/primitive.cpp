@@ -2,20 +2,16 @@
 // facet sink that hands each quad of a primitive's grid to the visit mode.
 // The grids of the kinds are in primitive_mesh.cpp.
 #include "model/primitive.h"
+#include "model/geometry_sink.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "model/face.h"
 #include "model/layers.h"
 #include "model/visitors.h"
-#include "render/exchange_export.h"
-#include "shell/shade.h"
 #include "shell/message.h"
-#include "shell/viewport.h"
-#include "shell/viewport_draw.h"
 
 PRIMITIVE_RECORD primitive_scratch;
 VEC3 primitive_offset;
@@ -142,15 +138,7 @@ static void collect_explode_vertex(const VEC3& p) {
 }
 
 void end_primitive_explode_mesh() {
-  if (!explode_mesh_failed && explode_mesh.vertices) {
-    visit_mode = VISIT_DRAW;
-    OBJ_NODE* node = create_poly_node(explode_mesh);
-    if (node)
-      visit_poly(*static_cast<POLY_RECORD*>(node->record));
-    else
-      show_message("\nOut of Memory!");
-    visit_mode = VISIT_EXPLODE;
-  }
+  if (!explode_mesh_failed && explode_mesh.vertices) sink_mesh(explode_mesh);
   std::free(explode_mesh.vertices);
   explode_mesh.vertices = nullptr;
 }
@@ -171,8 +159,8 @@ static int draw_primitive_quad(int i, int j, Move move, Line line) {
   return 0;
 }
 
-int draw_projected_primitive_quad(const VEC3* const quad[4], const PROJECTED_POINT* const proj[4], int i,
-                                  int j, LINE_BATCH* batch) {
+int draw_projected_primitive_quad(const GEOMETRY_SINK& screen, const VEC3* const quad[4],
+                                  const PROJECTED_POINT* const proj[4], int i, int j, LINE_BATCH* batch) {
   if (i == primitive_rings || j == primitive_segs) return 0;
   // The lines of draw_primitive_quad as one path: p0 (when j = 0), p1, p2,
   // p3, and p0 again when i = 0.
@@ -188,7 +176,7 @@ int draw_projected_primitive_quad(const VEC3* const quad[4], const PROJECTED_POI
   add(2);
   add(3);
   if (i == 0) add(0);
-  return draw_projected_path(current_view, pts, at, n, batch);
+  return screen.path(pts, at, n, batch);
 }
 
 int emit_primitive_quad(VEC3 quad[4], int i, int j) {
@@ -197,37 +185,20 @@ int emit_primitive_quad(VEC3 quad[4], int i, int j) {
     case VISIT_DRAW:
       if (!inside) return 0;
       return draw_primitive_quad(
-          i, j, [&](int k) { move_to(current_view, quad[k]); },
-          [&](int k) { return line_to(current_view, quad[k]); });
+          i, j, [&](int k) { sink_move_to(quad[k]); }, [&](int k) { return sink_line_to(quad[k]); });
     case VISIT_TRIANGLE_FILE:
       return 0;  // the scene writer declares primitives itself
-    case VISIT_DXF:
-      if (!inside) return 0;
-      write_dxf_3dface(quad[0], quad[1], quad[2], quad[3]);
-      return 0;
-    case VISIT_RAW:
-      if (!inside) return 0;
-      // Both halves keep the quad's winding: (p0, p1, p2) and (p2, p3, p0).
-      write_raw_quad(quad[0], quad[1], quad[2], quad[3]);
-      return 0;
     case VISIT_EXPLODE:
+      // A box becomes faces; every other kind collects its grid into a mesh.
       if (!explode_faces) {
         collect_explode_vertex(quad[0]);
         return 0;
       }
-      // A box becomes faces, made and drawn in the screen mode; a face that
-      // cannot be stored is skipped.
-      visit_mode = VISIT_DRAW;
-      if (OBJ_NODE* node = create_face_node(FACE_RECORD{quad[0], quad[1], quad[2], quad[3]}))
-        visit_face(*static_cast<FACE_RECORD*>(node->record));
-      visit_mode = VISIT_EXPLODE;
-      return 0;
-    case VISIT_SHADE:
-      if (!inside) return 0;
-      shade_quad(quad[0], quad[1], quad[2], quad[3]);
-      return 0;
+      return sink_quad(quad[0], quad[1], quad[2], quad[3]);
     default:
-      return 0;
+      // Only the quads proper are facets.
+      if (!inside) return 0;
+      return sink_quad(quad[0], quad[1], quad[2], quad[3]);
   }
 }
 

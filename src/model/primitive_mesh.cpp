@@ -4,10 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "model/geometry_sink.h"
 #include "model/primitive.h"
 #include "model/visitors.h"
-#include "shell/viewport.h"
-#include "shell/viewport_draw.h"
+#include "shell/viewport.h"  // PROJECTED_POINT
 
 static constexpr double GRID_PI = 3.141592653589793;
 
@@ -95,13 +95,15 @@ static PROJECTED_POINT grid_screen_rows[2][PRIMITIVE_MAX_SEGMENTS + 1];
 template <typename Corner>
 static int walk_grid(Corner corner) {
   const int rings = primitive_rings, segs = primitive_segs;
-  const bool screen = visit_mode == VISIT_DRAW;
+  // The screen sink takes the grid by its projected vertices.
+  const GEOMETRY_SINK* sink = visit_sink();
+  const bool screen = sink && sink->project;
   auto fill_row = [&](int row, int i) {
     for (int j = 0; j <= segs; ++j) {
       VEC3& p = grid_rows[row][j];
       p = corner(i, j);
       transform_primitive_point(p);
-      if (screen) project_for_drawing(current_view, p, grid_screen_rows[row][j]);
+      if (screen) sink->project(p, grid_screen_rows[row][j]);
     }
   };
   int here = 0, next = 1;
@@ -118,8 +120,8 @@ static int walk_grid(Corner corner) {
         const PROJECTED_POINT* const proj[4] = {&grid_screen_rows[here][j], &grid_screen_rows[next][j],
                                                 &grid_screen_rows[next][j + 1],
                                                 &grid_screen_rows[here][j + 1]};
-        if (draw_projected_primitive_quad(quad, proj, i, j, &batch)) {
-          flush_line_batch(batch);
+        if (draw_projected_primitive_quad(*sink, quad, proj, i, j, &batch)) {
+          sink->flush(batch);
           return 1;
         }
       }
@@ -136,7 +138,7 @@ static int walk_grid(Corner corner) {
     }
     std::swap(here, next);
   }
-  if (screen) flush_line_batch(batch);
+  if (screen) sink->flush(batch);
   return 0;
 }
 
@@ -247,12 +249,12 @@ int visit_box_primitive(const PRIMITIVE_RECORD& record) {
   explode_faces = 0;
   if (visit_mode == VISIT_DRAW && record.kind == PRIM_HEIGHTFIELD) {
     const VEC3 top = transformed(VEC3{X / 2.0, Y, Z / 2.0});
-    move_to(current_view, transformed(VEC3{0, 0, 0}));
-    if (line_to(current_view, top)) return 1;
-    if (line_to(current_view, transformed(VEC3{X, 0, 0}))) return 1;
-    move_to(current_view, transformed(VEC3{0, 0, Z}));
-    if (line_to(current_view, top)) return 1;
-    if (line_to(current_view, transformed(VEC3{X, 0, Z}))) return 1;
+    sink_move_to(transformed(VEC3{0, 0, 0}));
+    if (sink_line_to(top)) return 1;
+    if (sink_line_to(transformed(VEC3{X, 0, 0}))) return 1;
+    sink_move_to(transformed(VEC3{0, 0, Z}));
+    if (sink_line_to(top)) return 1;
+    if (sink_line_to(transformed(VEC3{X, 0, Z}))) return 1;
   }
   return 0;
 }

@@ -3,12 +3,11 @@
 // from the record's curve on every visit.
 #include <cmath>
 
+#include "model/geometry_sink.h"
 #include "model/poly.h"
 #include "model/poly_curve.h"
 #include "model/visitors.h"
 #include "shell/vector.h"
-#include "shell/viewport.h"
-#include "shell/viewport_draw.h"
 
 namespace {
 
@@ -59,8 +58,8 @@ bool drawing() { return visit_mode == VISIT_DRAW; }
 
 // Draws a - b; true when line_to reported a hit or a stop.
 bool draw_segment(const VEC3& a, const VEC3& b) {
-  move_to(current_view, a);
-  return line_to(current_view, b) != 0;
+  sink_move_to(a);
+  return sink_line_to(b) != 0;
 }
 
 // Each angle to degrees with the rounded factor, into 0 ... 360, and back.
@@ -108,9 +107,9 @@ int visit_extrude(const POLY_RECORD& record) {
     if (j == 0) {
       if (draw_segment(c[0], c[3])) return 1;
     } else {
-      move_to(current_view, c[3]);
+      sink_move_to(c[3]);
     }
-    if (line_to(current_view, c[2]) || line_to(current_view, c[1]) || line_to(current_view, c[0])) return 1;
+    if (sink_line_to(c[2]) || sink_line_to(c[1]) || sink_line_to(c[0])) return 1;
   }
   return 0;
 }
@@ -130,11 +129,11 @@ int visit_cone_sweep(const POLY_RECORD& record) {
     }
     if (pieces.closing(j)) continue;
     if (pieces.spline) {
-      if (draw_segment(p, q) || line_to(current_view, apex)) return 1;
+      if (draw_segment(p, q) || sink_line_to(apex)) return 1;
     } else {
       if (draw_segment(q, apex)) return 1;
     }
-    if (j == 0 && line_to(current_view, p)) return 1;
+    if (j == 0 && sink_line_to(p)) return 1;
   }
   return 0;
 }
@@ -184,10 +183,10 @@ int visit_revolution(const POLY_RECORD& record) {
       if (j == 0) {
         if (draw_segment(c[3], c[0])) return 1;
       } else {
-        move_to(current_view, c[0]);
+        sink_move_to(c[0]);
       }
-      if (line_to(current_view, c[1]) || line_to(current_view, c[2])) return 1;
-      if (k == 1 && line_to(current_view, c[3])) return 1;
+      if (sink_line_to(c[1]) || sink_line_to(c[2])) return 1;
+      if (k == 1 && sink_line_to(c[3])) return 1;
     }
     theta += delta;
   }

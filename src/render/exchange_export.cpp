@@ -1,6 +1,7 @@
 // EXPORTDXF and EXPORTRAW: the model for other programs, written by the
 // object visitors in visit modes 2 and 3 through the entity writers here.
 #include "render/exchange_export.h"
+#include "model/geometry_sink.h"
 
 #include <charconv>
 #include <cmath>
@@ -236,3 +237,26 @@ int cmd_exportraw() {
   if (close_export_file(path)) show_message("\nRAW file created <%s.RAW>!", work_name);
   return 1;
 }
+
+static int dxf_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
+  write_dxf_3dface(a, b, c, c);
+  return 0;
+}
+
+static int dxf_quad(const VEC3& a, const VEC3& b, const VEC3& c, const VEC3& d) {
+  write_dxf_3dface(a, b, c, d);
+  return 0;
+}
+
+static int raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
+  write_raw_triangle(a, b, c);
+  return 0;
+}
+
+static int raw_quad(const VEC3& a, const VEC3& b, const VEC3& c, const VEC3& d) {
+  write_raw_quad(a, b, c, d);
+  return 0;
+}
+
+const GEOMETRY_SINK dxf_sink = {.triangle = dxf_triangle, .quad = dxf_quad};
+const GEOMETRY_SINK raw_sink = {.triangle = raw_triangle, .quad = raw_quad};

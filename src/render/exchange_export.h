@@ -30,3 +30,9 @@ char* format_fixed(char* first, char* last, double v, int places);
 // Closes export_file; a file that could not be written whole is removed and
 // reported ("\nError: Creating <%s>!"). 1 when the file was written.
 int close_export_file(const char* path);
+
+struct GEOMETRY_SINK;
+// The sinks of the DXF and RAW modes: each facet as a 3DFACE (a triangle
+// repeats its third corner) or as RAW lines.
+extern const GEOMETRY_SINK dxf_sink;
+extern const GEOMETRY_SINK raw_sink;

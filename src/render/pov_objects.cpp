@@ -2,6 +2,7 @@
 // polyline-family surfaces as unions of the triangles their visitors hand to
 // TRIANGLE.TMP, smoothed meshes as their bicubic patches.
 #include "render/pov_objects.h"
+#include "model/geometry_sink.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "model/layers.h"
+#include "model/light.h"
 #include "model/poly.h"
 #include "model/primitive.h"
 #include "model/visitors.h"
@@ -364,3 +366,53 @@ void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
   if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, "\n    texture { %s }", t);
   std::fputs("\n}", export_file);
 }
+
+static int scene_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
+  write_temp_triangle(a, b, c);
+  return 0;
+}
+
+static int scene_quad(const VEC3& a, const VEC3& b, const VEC3& c, const VEC3& d) {
+  write_temp_triangle(a, b, c);
+  write_temp_triangle(c, d, a);
+  return 0;
+}
+
+// Area light sizes written to the scene: a damaged file's count must not
+// hand the ray tracer millions of shadow rays a pixel.
+static const int32_t AREA_LIGHT_COUNT_MAX = 1024;
+static int area_light_count(int32_t n) { return n < 0 ? 0 : (n > AREA_LIGHT_COUNT_MAX ? AREA_LIGHT_COUNT_MAX : n); }
+
+// The body of a light_source statement: position and colour, then the area
+// light's axes and sizes, then the spotlight's cone.
+static int write_light_source_body(const LIGHT_RECORD& r) {
+  std::fprintf(export_file, "\n    <%3.4f, %3.4f, %3.4f>", r.position.x, r.position.y, r.position.z);
+  std::fprintf(export_file, "\n    color rgb<%3.4f, %3.4f, %3.4f>", r.color.x, r.color.y, r.color.z);
+  if (r.flags & LIGHT_AREA) {
+    VEC3 P, T, R[4];
+    light_area_frame(r, P, T, R);
+    VEC3 axis1, axis2;
+    axis1.x = ((R[1].x - R[0].x) / 2 + R[1].x) / 2;
+    axis1.y = ((R[1].y - R[0].y) / 2 + R[1].y) / 2;
+    axis1.z = ((R[1].z - R[0].z) / 2 + R[1].z) / 2;
+    axis2.x = ((R[2].x - R[1].x) / 2 + R[2].x) / 2;
+    axis2.y = ((R[2].y - R[1].y) / 2 + R[2].y) / 2;
+    axis2.z = ((R[2].z - R[1].z) / 2 + R[2].z) / 2;
+    std::fprintf(export_file, "\n\n    area_light <%3.4f, %3.4f, %3.4f>, ", axis1.x, axis1.y, axis1.z);
+    std::fprintf(export_file, "<%3.4f, %3.4f, %3.4f>, %d, %d", axis2.x, axis2.y, axis2.z,
+                 area_light_count(r.area_n1), area_light_count(r.area_n2));
+    std::fprintf(export_file, "\n    adaptive %d", static_cast<int>(r.adaptive));
+    if (r.flags & LIGHT_JITTER) std::fputs("\n    jitter", export_file);
+  }
+  if (r.flags & LIGHT_SPOT) {
+    std::fputs("\n\n    spotlight", export_file);
+    std::fprintf(export_file, "\n    point_at <%3.4f, %3.4f, %3.4f>", r.point_at.x, r.point_at.y, r.point_at.z);
+    std::fprintf(export_file, "\n    radius %3.4f", r.radius);
+    std::fprintf(export_file, "\n    falloff %3.4f", r.falloff);
+    std::fprintf(export_file, "\n    tightness %d", static_cast<int>(r.tightness));
+  }
+  return 0;
+}
+
+const GEOMETRY_SINK scene_sink = {
+    .triangle = scene_triangle, .quad = scene_quad, .light = write_light_source_body};

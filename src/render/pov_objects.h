@@ -40,3 +40,8 @@ int write_temp_triangle(VEC3 p1, VEC3 p2, VEC3 p3);
 void write_pov_temp_triangles(OBJ_NODE* node);
 void write_pov_triangle(OBJ_NODE* node, const VEC3 triangle[3], int32_t index);
 void sum_temp_vertex_normals(int32_t index, VEC3& accumulator, const VEC3& vertex);
+
+struct GEOMETRY_SINK;
+// The scene-triangle mode's sink: facets into TRIANGLE.TMP (a quad as
+// (a, b, c) and (c, d, a)); a light's light_source body into export_file.
+extern const GEOMETRY_SINK scene_sink;

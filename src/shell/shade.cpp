@@ -1,6 +1,7 @@
 // SHADE: one redraw of the current viewport in the shade visit mode, every
 // facet filled in one colour with a depth test over the whole screen.
 #include "shell/shade.h"
+#include "model/geometry_sink.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -478,3 +479,15 @@ int cmd_shade() {
   show_message("\n");
   return 1;
 }
+
+static int shade_sink_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
+  shade_triangle(a, b, c);
+  return 0;
+}
+
+static int shade_sink_quad(const VEC3& a, const VEC3& b, const VEC3& c, const VEC3& d) {
+  shade_quad(a, b, c, d);
+  return 0;
+}
+
+const GEOMETRY_SINK shade_sink = {.triangle = shade_sink_triangle, .quad = shade_sink_quad};

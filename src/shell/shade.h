@@ -28,3 +28,7 @@ void free_shade_buffers();
 int shade_polygon(int n);
 // The ramp index of a unit normal for a layer colour.
 int shade_color_index(const VEC3& normal, int layer_color);
+
+struct GEOMETRY_SINK;
+// The shade mode's sink: facets to shade_triangle and shade_quad.
+extern const GEOMETRY_SINK shade_sink;

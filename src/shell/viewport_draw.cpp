@@ -530,3 +530,17 @@ int draw_view_background(Graph_Win& view) {
   draw_view_label(view);
   return 1;
 }
+
+static void screen_move_to(const VEC3& p) { move_to(current_view, p); }
+static int screen_line_to(const VEC3& p) { return line_to(current_view, p); }
+static void screen_project(const VEC3& p, PROJECTED_POINT& q) { project_for_drawing(current_view, p, q); }
+static int screen_path(const VEC3* const pts[], const PROJECTED_POINT* const proj[], int n,
+                       LINE_BATCH* batch) {
+  return draw_projected_path(current_view, pts, proj, n, batch);
+}
+
+const GEOMETRY_SINK screen_sink = {.move_to = screen_move_to,
+                                   .line_to = screen_line_to,
+                                   .project = screen_project,
+                                   .path = screen_path,
+                                   .flush = flush_line_batch};

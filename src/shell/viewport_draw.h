@@ -4,6 +4,7 @@
 // and the background (clear, grid, axes, origin mark, camera, label).
 #include <cstdint>
 #include "shell/vector.h"
+#include "model/geometry_sink.h"
 
 class Graph_Win;
 
@@ -25,13 +26,7 @@ struct PROJECTED_POINT;
 void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q);
 void move_to_projected(Graph_Win& view, const VEC3& p, const PROJECTED_POINT& q);
 int line_to_projected(Graph_Win& view, const VEC3& p, const PROJECTED_POINT& q);
-// Segments wholly inside a viewport, in pixels, waiting to be drawn
-// together (one colour, write mode and line style).
-struct LINE_BATCH {
-  static constexpr int SIZE = 64;
-  int ends[SIZE][4];
-  int count = 0;
-};
+// Segments wholly inside a viewport wait in a LINE_BATCH (model/geometry_sink.h).
 void flush_line_batch(LINE_BATCH& batch);
 // move_to the first of n points, then line_to each of the others, with their
 // projections made by project_for_drawing; the result of the first line_to
@@ -54,3 +49,6 @@ void draw_view_label(Graph_Win& view);
 int draw_view_background(Graph_Win& view);
 // The label text of a view ("TOP", "WORLD [FRONT]", "3D"), or "" for none.
 const char* view_label_text(const Graph_Win& view);
+
+// The screen mode's sink: the pen and the projected paths on the working view.
+extern const GEOMETRY_SINK screen_sink;
