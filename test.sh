@@ -4,6 +4,8 @@
 set -e
 cd "$(dirname "$0")"
 sh tools/setup-deps.sh
+# Includes flow one way through src/; the check names each one that does not.
+python3 tools/check-layering.py
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DKVX_WERROR=ON -DKVX_SANITIZE=ON >/dev/null
 cmake --build build/test -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

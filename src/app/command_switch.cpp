@@ -2,7 +2,7 @@
 // command of every subsystem.
 #include "app/command_switch.h"
 
-#include "model/edit_commands.h"
+#include "modelling/edit_commands.h"
 #include "model/layers.h"
 #include "model/selection.h"
 #include "model/visitors.h"
@@ -19,7 +19,8 @@
 #include "modelling/thicken.h"
 #include "render/dxf_import.h"
 #include "render/exchange_export.h"
-#include "render/lights.h"
+#include "model/light.h"
+#include "modelling/light_commands.h"
 #include "render/pov_writer.h"
 #include "render/raw_import.h"
 #include "render/render_launch.h"
@@ -33,6 +34,8 @@
 #include "shell/settings_dialogs.h"
 #include "shell/shade.h"
 #include "shell/startup.h"
+#include "shell/select_objects.h"
+#include "modelling/layer_dialog.h"
 
 // The command switch. One case per code; a code without a handler (yet)
 // falls to the default, which does what an unknown code does: nothing.
@@ -140,6 +143,7 @@ int run_command_loop() {
     if (code == 801) {
       if (result == 1) {
         render_restart = 1;
+        if (batch_render) batch_render_note = render_batch_hint();
         if (!batch_render) reload_after_loop = 1;
         return 1;
       }

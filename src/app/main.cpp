@@ -11,7 +11,7 @@
 #include "shell/file_commands.h"
 #include "shell/message.h"
 #include "shell/startup.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
 
 static void name_untitled() {
   std::snprintf(path_buffer, sizeof path_buffer, "%s\\UNTITLED", work_dir);

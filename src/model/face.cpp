@@ -13,13 +13,10 @@
 #include "model/visitors.h"
 #include "model/workfile.h"
 #include "platform/graphics.h"
-#include "render/texture_maker.h"
-#include "shell/message.h"
-#include "shell/prompts.h"
-#include "shell/side_menu.h"
-#include "shell/startup.h"
-#include "shell/vector.h"
-#include "shell/viewport.h"
+#include "core/message.h"
+#include "core/screen_settings.h"
+#include "core/vector.h"
+#include "model/view.h"
 
 namespace {
 

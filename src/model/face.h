@@ -1,7 +1,7 @@
 #pragma once
 // The FACE and TRIANGLE objects: records, creators, visitors and edit
 // handlers.
-#include "shell/vector.h"
+#include "core/vector.h"
 
 struct OBJ_NODE;
 

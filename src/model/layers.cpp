@@ -11,10 +11,11 @@
 
 #include "model/poly.h"
 #include "platform/graphics.h"
-#include "shell/message.h"
-#include "shell/startup.h"
+#include "core/message.h"
+#include "core/text.h"
+#include "core/screen_settings.h"
 #include "model/workfile.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
 
 LAYER_RECORD* layer_table = nullptr;
 int32_t layer_count = 0;

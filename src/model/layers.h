@@ -1,7 +1,6 @@
 #pragma once
 // The layer table and the object nodes that hold the model together.
 #include <cstdint>
-#include "modelling/layer_dialog.h"
 
 enum {
   LAYER_ON = 0x80,

@@ -13,10 +13,10 @@
 #include "model/visitors.h"
 #include "model/workfile.h"
 #include "platform/graphics.h"
-#include "render/byte_codec.h"
-#include "shell/message.h"
-#include "shell/startup.h"
-#include "shell/viewport.h"
+#include "core/byte_codec.h"
+#include "core/message.h"
+#include "core/screen_settings.h"
+#include "model/view.h"
 
 // ---- record ------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 // Lights: the LIGHT node record and its work-file image, its visitor and its
 // edit handler. The commands and the dialog are in modelling/light_commands.h.
 #include <cstdint>
-#include "shell/vector.h"
+#include "core/vector.h"
 
 struct OBJ_NODE;
 

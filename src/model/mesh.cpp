@@ -8,7 +8,7 @@
 #include "model/geometry_sink.h"
 #include "model/poly.h"
 #include "model/visitors.h"
-#include "shell/vector.h"
+#include "core/vector.h"
 
 VEC3 patch_control_points[16];
 

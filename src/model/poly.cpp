@@ -11,11 +11,10 @@
 #include "model/visitors.h"
 #include "model/workfile.h"
 #include "platform/graphics.h"
-#include "render/texture_maker.h"
-#include "shell/message.h"
-#include "shell/startup.h"
-#include "shell/vector.h"
-#include "shell/viewport.h"
+#include "core/message.h"
+#include "core/screen_settings.h"
+#include "core/vector.h"
+#include "model/view.h"
 
 int insert_vertex(POLY_RECORD& record, const VEC3& point, int index) {
   if (index < 0 || index > record.count || record.count < 0 || record.count == INT32_MAX) return 0;

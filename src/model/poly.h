@@ -1,7 +1,7 @@
 #pragma once
 // The polyline-family record.
 #include <cstdint>
-#include "shell/vector.h"
+#include "core/vector.h"
 
 enum {
   POLY_CLOSED = 0x01,

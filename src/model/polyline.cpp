@@ -7,7 +7,7 @@
 #include "model/poly.h"
 #include "model/poly_curve.h"
 #include "model/visitors.h"
-#include "shell/vector.h"
+#include "core/vector.h"
 
 int poly_steps(int32_t value) {
   if (value < 1) return 1;

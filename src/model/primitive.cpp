@@ -11,7 +11,7 @@
 
 #include "model/layers.h"
 #include "model/visitors.h"
-#include "shell/message.h"
+#include "core/message.h"
 
 PRIMITIVE_RECORD primitive_scratch;
 VEC3 primitive_offset;

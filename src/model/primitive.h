@@ -4,7 +4,7 @@
 // those quads to the current visit mode.
 #include <cstdint>
 #include "model/poly.h"
-#include "shell/vector.h"
+#include "core/vector.h"
 
 struct OBJ_NODE;
 

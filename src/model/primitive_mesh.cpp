@@ -7,7 +7,7 @@
 #include "model/geometry_sink.h"
 #include "model/primitive.h"
 #include "model/visitors.h"
-#include "shell/viewport.h"  // PROJECTED_POINT
+#include "model/view.h"  // PROJECTED_POINT
 
 static constexpr double GRID_PI = 3.141592653589793;
 

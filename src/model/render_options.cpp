@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "render/byte_codec.h"
+#include "core/byte_codec.h"
 
 RENDER_OPTIONS render_options;
 

@@ -4,8 +4,8 @@
 
 #include "model/visitors.h"
 #include "platform/graphics.h"
-#include "shell/startup.h"
-#include "shell/viewport.h"
+#include "core/screen_settings.h"
+#include "model/view.h"
 
 int32_t single_select = 0;
 int32_t snap_suspended = 0;

@@ -3,7 +3,6 @@
 // held off while picking.
 #include <cstdint>
 #include "model/layers.h"
-#include "shell/select_objects.h"
 
 struct SELECT_QUERY {
   int32_t x1, y1, x2, y2;  // screen corners, any order

@@ -7,7 +7,7 @@
 #include "model/poly.h"
 #include "model/poly_curve.h"
 #include "model/visitors.h"
-#include "shell/vector.h"
+#include "core/vector.h"
 
 namespace {
 

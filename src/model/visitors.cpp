@@ -10,14 +10,13 @@
 #include "model/primitive.h"
 #include "model/selection.h"
 #include "platform/graphics.h"
-#include "render/lights.h"
-#include "modelling/primitive_edit.h"
-#include "shell/layouts.h"
-#include "shell/message.h"
-#include "shell/startup.h"
+#include "model/light.h"
+#include "model/model_hooks.h"
+#include "core/message.h"
+#include "core/screen_settings.h"
 #include "model/workfile.h"
-#include "shell/vector.h"
-#include "shell/viewport.h"
+#include "core/vector.h"
+#include "model/view.h"
 
 int32_t visit_mode = 0;
 FILE* export_file = nullptr;
@@ -319,7 +318,7 @@ int for_each_selected_object(int action) {
     }
   }
   set_normal_line_style();
-  if (regen_after_create && action != WALK_DRAG_PREVIEW) redraw_all_viewports();
+  if (regen_after_create && action != WALK_DRAG_PREVIEW) model_hooks.redraw_all_viewports();
   return 0;
 }
 

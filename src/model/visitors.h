@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include "shell/vector.h"
+#include "core/vector.h"
 #include "model/layers.h"
-#include "shell/object_drawing.h"
 
 struct POLY_RECORD;
 struct PRIMITIVE_RECORD;

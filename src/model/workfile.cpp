@@ -17,11 +17,13 @@
 #include "model/primitive.h"
 #include "model/visitors.h"
 #include "platform/dos.h"
-#include "render/lights.h"
-#include "shell/message.h"
-#include "shell/startup.h"
-#include "shell/tokenizer.h"
-#include "shell/viewport.h"
+#include "model/light.h"
+#include "core/message.h"
+#include "core/text.h"
+#include "core/screen_settings.h"
+#include "model/work_names.h"
+#include "core/tokenizer.h"
+#include "model/view.h"
 
 const char WORK_FILE_HEADER[] = "Quorvantessilarium 2.0A work file!";
 int32_t work_file_damaged = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // COONS (214): a mesh filling four polylines joined end to end, and the
 // blending that MESH Edit uses to refill a mesh from its border.
-#include "shell/vector.h"
+#include "core/vector.h"
 
 // Border arrays of evaluate_coons_patch, set by its caller: the first and
 // last rows (one point per column) and the first and last columns (one point

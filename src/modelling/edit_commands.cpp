@@ -12,11 +12,14 @@
 #include "modelling/primitive_edit.h"
 #include "modelling/property_dialogs.h"
 #include "platform/graphics.h"
-#include "render/lights.h"
+#include "model/light.h"
+#include "modelling/light_commands.h"
 #include "shell/command_loop.h"
 #include "shell/message.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
+#include "shell/select_objects.h"
+#include "shell/object_drawing.h"
 
 // The one object the command works on: asked for when the selection does
 // not hold exactly one. Null when nothing was selected.

@@ -18,6 +18,7 @@
 #include "shell/startup.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
+#include "shell/object_drawing.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "model/visitors.h"
 #include "model/workfile.h"
 #include "platform/graphics.h"
-#include "render/render_options.h"
 #include "shell/dialog.h"
 #include "shell/input_reader.h"
 #include "shell/layouts.h"

@@ -22,6 +22,7 @@
 #include "shell/startup.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
+#include "shell/object_drawing.h"
 
 int32_t selected_point_count = 0;
 int32_t point_select_adding = 1;

@@ -18,7 +18,8 @@
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
-#include "shell/vector.h"
+#include "core/vector.h"
+#include "shell/object_drawing.h"
 
 namespace {
 

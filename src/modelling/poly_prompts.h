@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/poly.h"
-#include "shell/vector.h"
+#include "core/vector.h"
 
 // The most vertices one creation command puts into one object. A typed count
 // that would need more is handled as an array that cannot grow: the

@@ -14,7 +14,7 @@
 #include "shell/message.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
-#include "shell/vector.h"
+#include "core/vector.h"
 
 // Input modes of the questions.
 static constexpr int MODE_FIRST_POINT = 16;   // a point; an empty answer repeats the last command

@@ -13,11 +13,11 @@
 #include "modelling/primitive_commands.h"
 #include "modelling/property_dialogs.h"
 #include "platform/graphics.h"
-#include "render/texture_maker.h"
 #include "shell/input_reader.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
+#include "shell/object_drawing.h"
 
 void erase_primitive(const PRIMITIVE_RECORD& record) {
   setcolor(screen_settings.VIEWPORT_BKCOLOR);

@@ -10,12 +10,10 @@
 #include "model/layers.h"
 #include "model/primitive.h"
 #include "modelling/primitive_commands.h"
-#include "render/render_options.h"
-#include "render/texture_maker.h"
 #include "shell/dialog.h"
 #include "shell/prompts.h"
 #include "shell/settings_dialogs.h"
-#include "shell/vector.h"
+#include "core/vector.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "model/selection.h"
 #include "model/visitors.h"
 #include "model/workfile.h"
-#include "render/texture_maker.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
-#include "shell/vector.h"
+#include "core/vector.h"
 #include "shell/viewport.h"
+#include "shell/select_objects.h"
 
 // Input modes of the questions.
 static constexpr int MODE_YES_NO = 1;        // no point; an empty answer takes the default

@@ -18,6 +18,7 @@
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
+#include "shell/select_objects.h"
 
 POLY_RECORD* picked_polyline = nullptr;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/poly.h"
-#include "shell/vector.h"
+#include "core/vector.h"
 
 // The record of the object last picked by select_one_polyline: the stored
 // record itself.

@@ -1,6 +1,6 @@
 #pragma once
 // THICKEN (316): a tube mesh around a flat polyline.
-#include "shell/vector.h"
+#include "core/vector.h"
 
 // The default starting thickness, and the running thickness while rings are
 // made (so it ends one step past the ending thickness).

@@ -10,7 +10,7 @@
 #include "shell/dialog.h"
 #include "shell/message.h"
 #include "shell/startup.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
 
 FILE* colors_file = nullptr;
 

@@ -26,7 +26,7 @@
 #include "shell/prompts.h"
 #include "shell/startup.h"
 #include "shell/sysvars.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
 #include "shell/viewport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // DXF and RAW export, and the entity writers the object visitors use in
 // visit modes 2 (DXF) and 3 (RAW).
 #include <cstdint>
-#include "shell/vector.h"
+#include "core/vector.h"
 
 // Index of the layer whose objects are being exported.
 extern int32_t export_layer;

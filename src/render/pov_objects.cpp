@@ -19,7 +19,7 @@
 #include "model/primitive.h"
 #include "model/visitors.h"
 #include "platform/dos.h"
-#include "render/byte_codec.h"
+#include "core/byte_codec.h"
 #include "render/pov_writer.h"
 #include "render/shared_corners.h"
 #include "shell/message.h"

@@ -3,7 +3,7 @@
 // file, and TRIANGLE.TMP, which collects a surface's triangles.
 #include <cstdint>
 #include <cstdio>
-#include "shell/vector.h"
+#include "core/vector.h"
 
 struct OBJ_NODE;
 struct POLY_RECORD;

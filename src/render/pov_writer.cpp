@@ -20,7 +20,7 @@
 #include "model/visitors.h"
 #include "platform/dos.h"
 #include "render/exchange_export.h"
-#include "render/lights.h"
+#include "model/light.h"
 #include "render/pov_objects.h"
 #include "render/texture_library.h"
 #include "render/render_options.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/vector.h"
+#include "core/vector.h"
 
 struct OBJ_NODE;
 

@@ -24,7 +24,7 @@
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
 
 namespace {
 

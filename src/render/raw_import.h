@@ -1,7 +1,7 @@
 #pragma once
 // RAW import: groups of triangles, each group begun by a name line and placed
 // with an insertion point (or erased by a cancel) after it has been read.
-#include "shell/vector.h"
+#include "core/vector.h"
 
 struct TRIANGLE_RECORD;
 

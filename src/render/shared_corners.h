@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/vector.h"
+#include "core/vector.h"
 
 class SharedCornerNormals {
  public:

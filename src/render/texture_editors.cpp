@@ -11,8 +11,8 @@
 
 #include "render/colour_chooser.h"
 #include "shell/dialog.h"
-#include "shell/tokenizer.h"
-#include "shell/vector.h"
+#include "core/tokenizer.h"
+#include "core/vector.h"
 
 // ---- number rules ----------------------------------------------------------------
 

@@ -16,7 +16,7 @@
 #include "render/pov_writer.h"
 #include "shell/message.h"
 #include "shell/startup.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
 
 namespace {
 

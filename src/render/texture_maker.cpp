@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "render/byte_codec.h"
+#include "core/byte_codec.h"
 #include "render/texture_editors.h"
 #include "render/texture_library.h"
 #include "shell/command_loop.h"
 #include "shell/dialog.h"
 #include "shell/message.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
 
 TEXTURE_RECORD texture_buffer;
 TEXTURE_RECORD edited_texture;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "shell/vector.h"
+#include "core/vector.h"
 #include "model/visitors.h"
 
 class DIALOG;

@@ -16,9 +16,11 @@
 #include "shell/message.h"
 #include "shell/prompts.h"
 #include "shell/startup.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
+#include "shell/command_table.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
+#include "shell/object_drawing.h"
 
 int osnap_mode = 0;
 int point_filter_state = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Typed coordinates, point picks, object snaps, point filters and the
 // activation of another viewport by a click.
-#include "shell/vector.h"
+#include "core/vector.h"
 #include "model/workfile.h"  // blips_mode
 
 extern int osnap_mode;           // 0, 701 END, 702 MID, 705 base point

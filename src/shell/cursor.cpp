@@ -16,6 +16,7 @@
 #include "shell/startup.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
+#include "shell/object_drawing.h"
 
 int cursor_shape = CURSOR_CROSSHAIR;
 int cursor_visible_pass = 0;

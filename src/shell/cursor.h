@@ -1,7 +1,7 @@
 #pragma once
 // The program's own mouse cursor (arrow, crosshair, small cross, pick box),
 // the rubber bands and the status line, all drawn in XOR.
-#include "shell/vector.h"
+#include "core/vector.h"
 
 enum { CURSOR_CROSSHAIR = 1, CURSOR_PICKBOX = 3 };
 enum { STATUS_TEXT_MAX = 80 };

@@ -14,7 +14,7 @@
 #include "platform/input.h"
 #include "shell/message.h"
 #include "shell/startup.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
 
 namespace {
 

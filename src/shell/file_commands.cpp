@@ -17,7 +17,7 @@
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
 
 char browser_drive[3] = "C:";
 char browser_dir[256] = "";

@@ -20,7 +20,8 @@
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
+#include "shell/command_table.h"
 #include "shell/view_settings.h"
 #include "shell/viewport.h"
 

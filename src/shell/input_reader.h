@@ -1,7 +1,7 @@
 #pragma once
 // The input reader: one answer at the prompt in prompt_text, from the mouse,
 // the keyboard, the menus and the transparent commands.
-#include "shell/vector.h"
+#include "core/vector.h"
 #include "model/workfile.h"  // coords_mode, ortho_mode
 
 enum { INPUT_TEXT_MAX = 126 };  // typed characters the input line holds

@@ -16,6 +16,7 @@
 #include "shell/sysvars.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
+#include "shell/object_drawing.h"
 
 int32_t zoom_depth[4] = {0, 0, 0, 0};
 ZOOM_RECORD zoom_record;

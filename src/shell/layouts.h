@@ -2,7 +2,7 @@
 // Viewport layouts, redraw of one or all viewports, zoom, pan and the
 // per-viewport zoom history in ZOOM1.TMP to ZOOM4.TMP.
 #include <cstdint>
-#include "shell/vector.h"
+#include "core/vector.h"
 #include "model/workfile.h"  // viewport_layout
 
 // One zoom-history record: 68 bytes in the file, little-endian, field by

@@ -12,7 +12,8 @@
 #include "shell/message.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
+#include "shell/command_table.h"
 
 MAINMENU main_menu;
 int menu_bar_right = 0;

@@ -2,7 +2,7 @@
 // Prompt helpers: what the next answer may be (input mode, keywords, values,
 // texts, rubber band), one question through prompt_input, and the saving of
 // the whole prompt state around a transparent command.
-#include "shell/vector.h"
+#include "core/vector.h"
 #include "model/visitors.h"
 
 enum {

@@ -15,7 +15,7 @@
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/sysvars.h"
-#include "shell/vector.h"
+#include "core/vector.h"
 #include "shell/viewport.h"
 
 double camera_aspect = 1.3333333;

@@ -14,6 +14,7 @@
 #include "shell/message.h"
 #include "shell/prompts.h"
 #include "shell/viewport.h"
+#include "shell/object_drawing.h"
 
 // shade_type, shade_edges_edge_color and shade_spare are defined with the
 // work file, which stores them.

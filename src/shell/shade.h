@@ -2,7 +2,7 @@
 // The shade renderer: SHADE draws the current viewport as flat-shaded
 // polygons with a depth test over the whole screen.
 #include <cstdint>
-#include "shell/vector.h"
+#include "core/vector.h"
 
 extern int32_t shade_type;              // 0 to 3, stored with the settings
 extern int32_t shade_edges_edge_color;  // 0 or 1, stored with the settings

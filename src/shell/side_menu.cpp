@@ -11,7 +11,8 @@
 #include "shell/input_reader.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
+#include "shell/command_table.h"
 
 SIDE_MENU_ITEM side_menu_items[SIDE_MENU_MAX_ROWS];
 int side_menu_rows = 0;

@@ -12,14 +12,13 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/input.h"
-#include "render/render_launch.h"
 #include "model/render_options.h"
 #include "shell/cursor.h"
 #include "shell/layouts.h"
 #include "shell/main_menu.h"
 #include "shell/message.h"
 #include "shell/side_menu.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
 #include "shell/viewport.h"
 
 char program_dir[DIR_LENGTH + 1];
@@ -42,6 +41,7 @@ char fatal_message[FATAL_MESSAGE_LENGTH + 1];
 int normal_end = 0;
 int reload_after_loop = 0;
 int render_restart = 0;
+std::string batch_render_note;
 volatile int break_requested = 0;
 FILE* zoom_files[4];
 char start_dir[PATH_LENGTH + 1];
@@ -501,7 +501,7 @@ static void clean_up_with_code(int code) {
     }
   }
   dos_remove("TEXTURE.TMP");
-  if (code == 0 && render_restart) console_printf("%s", render_batch_hint().c_str());
+  if (code == 0 && render_restart) console_printf("%s", batch_render_note.c_str());
   std::fflush(stdout);
   std::exit(code);
 }

@@ -2,6 +2,7 @@
 // Start-up, configuration (KVX.INI), the screen metrics and colours, and every
 // way the program ends.
 #include <cstdio>
+#include <string>
 
 #include "core/screen_settings.h"
 #include "core/text.h"
@@ -27,6 +28,9 @@ extern char fatal_message[FATAL_MESSAGE_LENGTH + 1];
 extern int normal_end;
 extern int reload_after_loop;
 extern int render_restart;
+// Shown on the console when the program ends after a batch render (how to
+// run the batch file); set by whoever wrote it.
+extern std::string batch_render_note;
 extern volatile int break_requested;
 extern FILE* zoom_files[4];
 // The directory the program started in (relative KVX.INI directories are

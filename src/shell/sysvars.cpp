@@ -10,7 +10,7 @@
 #include "shell/input_reader.h"
 #include "shell/prompts.h"
 #include "shell/startup.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
 #include "shell/viewport.h"
 
 int32_t var_int = 0;

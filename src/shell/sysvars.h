@@ -2,7 +2,7 @@
 // The system variable table: settings reached by name, exchanged through a
 // small area that holds one value of each kind.
 #include <cstdint>
-#include "shell/vector.h"
+#include "core/vector.h"
 
 // Kinds of variable (var_type).
 enum { VAR_DOUBLE = 1, VAR_INT = 2, VAR_TEXT = 4, VAR_VECTOR = 8 };

@@ -18,6 +18,7 @@
 #include "shell/side_menu.h"
 #include "shell/sysvars.h"
 #include "shell/viewport.h"
+#include "shell/object_drawing.h"
 
 // One question that takes a typed number. 0 when a command code arrived;
 // else 1, with have_number telling whether a number was typed.

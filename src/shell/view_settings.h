@@ -1,7 +1,7 @@
 #pragma once
 // The transparent view-setting commands AREA, ELEVATION and VPOINT, and the
 // view drag with the mouse.
-#include "shell/vector.h"
+#include "core/vector.h"
 
 int cmd_area();       // 602
 int cmd_elevation();  // 603

@@ -9,6 +9,7 @@
 #include "shell/prompts.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
+#include "shell/object_drawing.h"
 
 VEC3 pen_point;
 VEC3 previous_pen_point;

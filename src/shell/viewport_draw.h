@@ -3,7 +3,7 @@
 // view's projection with clipping, the pick-box test, screen-space lines,
 // and the background (clear, grid, axes, origin mark, camera, label).
 #include <cstdint>
-#include "shell/vector.h"
+#include "core/vector.h"
 #include "model/geometry_sink.h"
 
 class Graph_Win;

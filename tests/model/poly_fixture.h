@@ -22,6 +22,7 @@
 #include "shell/prompts.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
+#include "shell/object_drawing.h"
 
 namespace poly_test {
 

@@ -7,6 +7,7 @@
 #include "model/workfile.h"
 #include "poly_fixture.h"
 #include "render/texture_maker.h"
+#include "shell/object_drawing.h"
 
 namespace {
 

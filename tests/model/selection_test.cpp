@@ -17,6 +17,7 @@
 #include "shell/prompts.h"
 #include "shell/headless_screen.h"
 #include "shell/viewport.h"
+#include "shell/select_objects.h"
 
 namespace {
 

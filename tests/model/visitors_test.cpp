@@ -11,12 +11,13 @@
 #include "model/selection.h"
 #include "model/visitors.h"
 #include "model/workfile.h"
-#include "render/lights.h"
+#include "model/light.h"
 #include "shell/cursor.h"
 #include "shell/input_reader.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
 #include "shell/viewport.h"
+#include "shell/object_drawing.h"
 
 namespace {
 

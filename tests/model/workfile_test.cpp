@@ -20,7 +20,7 @@
 #include "model/primitive.h"
 #include "model/workfile.h"
 #include "platform/dos.h"
-#include "render/lights.h"
+#include "model/light.h"
 #include "render/render_options.h"
 #include "shell/layouts.h"
 #include "shell/startup.h"

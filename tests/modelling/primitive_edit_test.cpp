@@ -16,7 +16,7 @@
 #include "model/workfile.h"
 #include "modelling/primitive_commands.h"
 #include "platform/dos.h"
-#include "render/lights.h"
+#include "model/light.h"
 #include "shell/layouts.h"
 #include "shell/viewport.h"
 

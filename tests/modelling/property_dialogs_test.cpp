@@ -9,7 +9,7 @@
 #include "edit_program.h"
 #include "model/face.h"
 #include "platform/png_file.h"
-#include "render/lights.h"
+#include "model/light.h"
 
 namespace {
 

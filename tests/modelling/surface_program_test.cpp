@@ -13,7 +13,7 @@
 #include "model/poly.h"
 #include "model/workfile.h"
 #include "platform/dos.h"
-#include "render/lights.h"
+#include "model/light.h"
 #include "render/render_fixture.h"
 #include "render/render_options.h"
 #include "shell/layouts.h"

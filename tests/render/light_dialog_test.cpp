@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "modelling/light_commands.h"
 #include "render_fixture.h"
 #include "support/kvx_harness.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "render/byte_codec.h"
-#include "render/lights.h"
+#include "core/byte_codec.h"
+#include "model/light.h"
 #include "render/render_options.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/visitors.h"
-#include "render/byte_codec.h"
+#include "core/byte_codec.h"
 #include "render/pov_writer.h"
 #include "render/render_launch.h"
 #include "render/texture_editors.h"

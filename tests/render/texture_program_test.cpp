@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/byte_codec.h"
+#include "core/byte_codec.h"
 #include "render/pov_writer.h"
 #include "render/texture_maker.h"
 #include "render_fixture.h"

@@ -9,7 +9,8 @@
 #include "shell/input_reader.h"
 #include "shell/main_menu.h"
 #include "shell/side_menu.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
+#include "shell/command_table.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "platform/graphics.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
+#include "shell/object_drawing.h"
 
 namespace {
 

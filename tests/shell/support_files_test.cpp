@@ -18,7 +18,8 @@
 
 #include "headless_screen.h"
 #include "shell/dialog.h"
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
+#include "shell/command_table.h"
 
 namespace {
 

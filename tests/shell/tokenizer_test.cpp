@@ -1,5 +1,6 @@
 // The data-file tokenizer, name comparison and the COMMAND.DAT reader.
-#include "shell/tokenizer.h"
+#include "core/tokenizer.h"
+#include "shell/command_table.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -13,6 +13,7 @@
 #include "shell/startup.h"
 #include "shell/viewport.h"
 #include "viewport_screen.h"
+#include "shell/object_drawing.h"
 
 namespace {
 

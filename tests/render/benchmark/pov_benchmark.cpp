@@ -30,7 +30,7 @@
 #include "model/workfile.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
-#include "render/lights.h"
+#include "model/light.h"
 #include "render/pov_writer.h"
 #include "render/render_options.h"
 #include "shell/message.h"

@@ -1,12 +1,12 @@
 // Vector and angle arithmetic.
-#include "shell/vector.h"
+#include "core/vector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "shell/viewport.h"
+#include "model/view.h"
 
 namespace {
 

@@ -1,2 +1,0 @@
-#pragma once
-#include "modelling/edit_commands.h"

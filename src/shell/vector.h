@@ -1,3 +1,0 @@
-#pragma once
-// Vector arithmetic lives in core/vector.h.
-#include "core/vector.h"
