@@ -5,7 +5,10 @@
 // the time one buffered write of the same bytes takes. The program's figures
 // and the writes are the best of three runs.
 //
-//   dxf_benchmark [WORK_DIR]
+//   dxf_benchmark [WORK_DIR [exports]]
+//
+// With "exports" the import is run once and ezdxf not at all: the exports
+// alone, ten times each, for a profiler.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -144,11 +147,12 @@ int main(int argc, char** argv) {
   std::snprintf(work_name, sizeof work_name, "BENCH");
   decimals = 6;
 
+  const bool exports_only = argc > 2 && std::string(argv[2]) == "exports";
   const std::string input = dir + "/FACES.DXF";
   write_faces_file(input);
   int imported = 0;
   double import_s = 1e300;
-  for (int i = 0; i < RUNS; ++i) {
+  for (int i = 0; i < (exports_only ? 1 : RUNS); ++i) {
     clear_scene();
     append_layer();
     init_message_area();
@@ -157,6 +161,15 @@ int main(int argc, char** argv) {
     import_s = std::min(import_s, seconds_since(t0));
   }
   const int faces = faces_in_model();
+  if (exports_only) {
+    for (int i = 0; i < 10; ++i) {
+      cmd_exportdxf();
+      cmd_exportraw();
+    }
+    clear_scene();
+    closegraph();
+    return 0;
+  }
   const double ezdxf_s = ezdxf_read_time(input, dir + "/ezdxf.out");
 
   const double dxf_s = best_time([] { cmd_exportdxf(); });
