@@ -2,6 +2,9 @@
 // object visitors in visit modes 2 and 3 through the entity writers here.
 #include "render/exchange_export.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -79,13 +82,17 @@ char* format_dxf_number(char* first, char* last, double v) {
 
 namespace {
 
-// The entities' text, gathered here and handed to the file in large pieces.
-// Everything written to export_file while entities are being written goes
-// through this buffer or after flush_export_text().
+// The entities' text. During EXPORTDXF and EXPORTRAW it is gathered here
+// and written to the file in large pieces, straight past the stream's
+// buffer (after what that holds): everything else written to export_file
+// meanwhile goes through this buffer or after flush_export_text(). At other
+// times each entity goes to export_file at once, through the stream.
 struct EXPORT_TEXT {
   static constexpr std::size_t ENTITY_ROOM = 8192;  // 12 numbers of the longest form and the words
-  char text[1 << 16];
+  char text[1 << 17];
   std::size_t size = 0;
+  bool gathering = false;
+  bool failed = false;  // a write failed while gathering: the file is not whole
 
   // Room for one entity at the returned place.
   char* begin_entity() {
@@ -93,9 +100,22 @@ struct EXPORT_TEXT {
     return text + size;
   }
   char* limit() { return text + sizeof text; }
-  void end_entity(char* end) { size = static_cast<std::size_t>(end - text); }
+  void end_entity(char* end) {
+    size = static_cast<std::size_t>(end - text);
+    if (!gathering) flush();
+  }
   void flush() {
-    if (export_file && size) std::fwrite(text, 1, size, export_file);
+    if (export_file && size && !gathering) {
+      std::fwrite(text, 1, size, export_file);
+    } else if (export_file && size && !failed) {
+      if (std::fflush(export_file) != 0) failed = true;
+      const int fd = fileno(export_file);
+      for (const char* p = text; !failed && p < text + size;) {
+        const ssize_t n = ::write(fd, p, static_cast<std::size_t>(text + size - p));
+        if (n > 0) p += n;
+        else if (n == 0 || errno != EINTR) failed = true;
+      }
+    }
     size = 0;
   }
 };
@@ -210,9 +230,10 @@ static FILE* create_export_file(const char* ext, char* path, size_t size) {
     show_message("\nError: Creating <%s>!", path);
     return nullptr;
   }
-  // Large writes: an export of many facets is mostly formatting, not calls.
-  static char buffer[1 << 18];
+  // The entities' text is gathered apart; the stream holds the tables.
+  static char buffer[1 << 16];
   std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
+  export_text.gathering = true;
   return f;
 }
 
@@ -220,7 +241,9 @@ static FILE* create_export_file(const char* ext, char* path, size_t size) {
 // removed and reported as not created rather than as created. 1 when written.
 int close_export_file(const char* path) {
   export_text.flush();
-  const bool write_failed = std::ferror(export_file) != 0;
+  const bool write_failed = std::ferror(export_file) != 0 || export_text.failed;
+  export_text.gathering = false;
+  export_text.failed = false;
   const bool close_failed = std::fclose(export_file) != 0;
   export_file = nullptr;
   if (!write_failed && !close_failed) return 1;
@@ -231,7 +254,16 @@ int close_export_file(const char* path) {
 
 static void visit_layer_objects(int layer) {
   export_layer = layer;
-  for (OBJ_NODE* node = layer_table[layer].head; node; node = node->next) visit_object(node);
+  for (OBJ_NODE* node = layer_table[layer].head; node; node = node->next) {
+    // The nodes and their records lie all over the heap: the next record is
+    // fetched while this one is written.
+    if (node->next) {
+      __builtin_prefetch(node->next->record);
+      __builtin_prefetch(static_cast<const char*>(node->next->record) + 64);
+      if (node->next->next) __builtin_prefetch(node->next->next);
+    }
+    visit_object(node);
+  }
 }
 
 static const char DXF_TABLES_HEAD[] =

@@ -323,6 +323,9 @@ int format_rounded_pov_number(char* out, double v) {
   return write_six_digits(out, u.negative, static_cast<long>(six), x);
 }
 
+// The texts of numbers given to write_scene_text (already rounded).
+static number_text::NumberTextCache given_numbers;
+
 void write_scene_text(const char* format, ...) {
   char buf[512];
   size_t n = 0;
@@ -351,9 +354,13 @@ void write_scene_text(const char* format, ...) {
     }
     char num[40];
     switch (*++p) {
-      case 'g':
-        put(num, static_cast<size_t>(format_pov_number(num, va_arg(args, double))));
+      case 'g': {
+        const char* end = given_numbers.put(num, va_arg(args, double), 0, [](char* o, double x) {
+          return o + format_pov_number(o, x);
+        });
+        put(num, static_cast<size_t>(end - num));
         break;
+      }
       case 'd':
         put(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%d", va_arg(args, int))));
         break;
@@ -378,14 +385,22 @@ void write_scene_text(const char* format, ...) {
   flush();
 }
 
+// The texts of the scene's recent numbers: the corners of a mesh's
+// triangles and their normals come again and again.
+static number_text::NumberTextCache scene_numbers;
+
+static char* put_scene_number(char* out, double v) {
+  return scene_numbers.put(out, v, decimals, [](char* o, double x) { return o + format_rounded_pov_number(o, x); });
+}
+
 // "<x, y, z>" of the rounded point at out, which has room for 112 bytes; the end.
 static char* put_pov_vector(char* out, const VEC3& p) {
   *out++ = '<';
-  out += format_rounded_pov_number(out, p.x);
+  out = put_scene_number(out, p.x);
   std::memcpy(out, ", ", 2);
-  out += 2 + format_rounded_pov_number(out + 2, p.y);
+  out = put_scene_number(out + 2, p.y);
   std::memcpy(out, ", ", 2);
-  out += 2 + format_rounded_pov_number(out + 2, p.z);
+  out = put_scene_number(out + 2, p.z);
   *out++ = '>';
   return out;
 }
