@@ -3,6 +3,9 @@
 #include "render/exchange_export.h"
 #include "model/geometry_sink.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include "model/layers.h"
 #include "model/visitors.h"
 #include "platform/dos.h"
+#include "render/number_text.h"
 #include "render/pov_writer.h"
 #include "shell/command_loop.h"
 #include "shell/message.h"
@@ -21,7 +25,6 @@ int32_t export_layer = 0;
 
 char* format_fixed(char* first, char* last, double v, int places) {
   static const double scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-  static const uint64_t scale_int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   const double a = std::fabs(v);
   // Past 2^52 units of the last place (and for NaN) the exact digits are the
   // library's.
@@ -33,130 +36,191 @@ char* format_fixed(char* first, char* last, double v, int places) {
   // one half is known, and a tie goes to the even digit as printf rounds.
   const double s = scale[places];
   const double p = a * s;
-  const double err = std::fma(a, s, -p);
-  const double k = std::floor(p);
-  const double d = p - k;
+  const double k = (p + 0x1p52) - 0x1p52;  // p to the nearest whole number (exact below 2^52)
   uint64_t units = static_cast<uint64_t>(k);
-  if (d > 0.5 || (d == 0.5 && (err > 0 || (err == 0 && (units & 1))))) ++units;
-  char digits[24];
-  int n = 0;
-  uint64_t whole = units / scale_int[places], part = units % scale_int[places];
-  do {
-    digits[n++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole);
+  const double d = p - k;  // exact, within [-0.5, 0.5]
+  if (d == 0.5 || d == -0.5) {
+    // k is the even neighbour of p; the exact product a * s = p + err says
+    // which side of the half it lies on.
+    const double err = std::fma(a, s, -p);
+    if (d == 0.5 && err > 0) ++units;
+    if (d == -0.5 && err < 0) --units;
+  }
   char* out = first;
   if (std::signbit(v)) *out++ = '-';
-  while (n) *out++ = digits[--n];
+  uint64_t whole, part;
+  number_text::split(units, number_text::POWERS_OF_TEN[places], whole, part);
+  out = number_text::put_whole(out, whole);
   if (places) {
-    *out++ = '.';
-    for (int i = places - 1; i >= 0; --i, part /= 10) out[i] = static_cast<char>('0' + part % 10);
-    out += places;
+    *out = '.';
+    out = number_text::put_short_digits(out + 1, part, places);
+  }
+  return out;
+}
+
+char* format_dxf_number(char* first, char* last, double v) {
+  OUTPUT_UNITS u;
+  if (!output_units(v, u) || last - first < 40) {
+    const auto r = std::to_chars(first, last, round_for_output(v), std::chars_format::fixed);
+    return r.ec == std::errc() ? r.ptr : first;
+  }
+  // units / 10^places has at most 15 significant digits and the value is
+  // the double nearest to it: no other decimal of 15 digits or fewer reads
+  // back as that double, so its digits are the shortest.
+  char* out = first;
+  if (u.negative) *out++ = '-';
+  // The value's whole part is that of the quotient: the value lies nearer
+  // to it than 10^-places, the least distance to the next whole number.
+  const uint64_t whole = static_cast<uint64_t>(std::fabs(u.value));
+  const uint64_t part = u.units - whole * number_text::POWERS_OF_TEN[u.places];
+  out = number_text::put_whole(out, whole);
+  if (part != 0) {
+    *out = '.';
+    out = number_text::put_fraction_trimmed(out + 1, part, u.places);
   }
   return out;
 }
 
 namespace {
 
-// An entity is put together in one buffer and written with one call.
-struct ENTITY_TEXT {
-  char text[8192];  // room for 18 numbers of the longest form (about 330 characters)
+// The entities' text. During EXPORTDXF and EXPORTRAW it is gathered here
+// and written to the file in large pieces, straight past the stream's
+// buffer (after what that holds): everything else written to export_file
+// meanwhile goes through this buffer or after flush_export_text(). At other
+// times each entity goes to export_file at once, through the stream.
+struct EXPORT_TEXT {
+  static constexpr std::size_t ENTITY_ROOM = 8192;  // 12 numbers of the longest form and the words
+  char text[1 << 17];
   std::size_t size = 0;
+  bool gathering = false;
+  bool failed = false;  // a write failed while gathering: the file is not whole
 
-  void add(const char* s, std::size_t n) {
-    if (n > sizeof text - size) n = sizeof text - size;
-    std::memcpy(text + size, s, n);
-    size += n;
+  // Room for one entity at the returned place.
+  char* begin_entity() {
+    if (sizeof text - size < ENTITY_ROOM) flush();
+    return text + size;
   }
-  void add(const char* s) { add(s, std::strlen(s)); }
-  // The shortest text without an exponent that reads back as the same
-  // double: a value rounded to DECIMALS places keeps every one of them.
-  void add_number(double v) {
-    char digits[400];
-    const auto r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed);
-    add(digits, r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - digits) : 0);
+  char* limit() { return text + sizeof text; }
+  void end_entity(char* end) {
+    size = static_cast<std::size_t>(end - text);
+    if (!gathering) flush();
   }
-  // Four decimals, as "%3.4f" writes them.
-  void add_four_decimals(double v) {
-    char digits[400];
-    add(digits, static_cast<std::size_t>(format_fixed(digits, digits + sizeof digits, v, 4) - digits));
-  }
-  void write() {
-    if (export_file && size) std::fwrite(text, 1, size, export_file);
+  void flush() {
+    if (export_file && size && !gathering) {
+      std::fwrite(text, 1, size, export_file);
+    } else if (export_file && size && !failed) {
+      if (std::fflush(export_file) != 0) failed = true;
+      const int fd = fileno(export_file);
+      for (const char* p = text; !failed && p < text + size;) {
+        const ssize_t n = ::write(fd, p, static_cast<std::size_t>(text + size - p));
+        if (n > 0) p += n;
+        else if (n == 0 || errno != EINTR) failed = true;
+      }
+    }
     size = 0;
   }
 };
+EXPORT_TEXT export_text;
+number_text::NumberTextCache dxf_numbers, raw_numbers;
 
-void add_layer_group(ENTITY_TEXT& e) {
+char* put_text(char* out, const char* s, std::size_t n) {
+  std::memcpy(out, s, n);
+  return out + n;
+}
+
+template <std::size_t N>
+char* put_text(char* out, const char (&s)[N]) {
+  return put_text(out, s, N - 1);
+}
+
+char* put_layer_group(char* out) {
   const char* name = "";
   if (layer_table && export_layer >= 0 && export_layer < layer_count) name = layer_table[export_layer].name;
-  e.add("  8\n");
-  e.add(name, strnlen(name, sizeof layer_table[0].name));
-  e.add("\n");
+  out = put_text(out, "  8\n");
+  out = put_text(out, name, strnlen(name, sizeof layer_table[0].name));
+  *out++ = '\n';
+  return out;
 }
 
-void add_point_groups(ENTITY_TEXT& e, const char* suffix, const VEC3& point) {
+// Groups 1s, 2s and 3s (s the digit given) of the point.
+char* put_point_groups(char* out, char suffix, const VEC3& point) {
+  char code[4] = {' ', ' ', '1', suffix};
   const double xyz[3] = {point.x, point.y, point.z};
-  static const char* const codes[3] = {"  1", "  2", "  3"};
-  for (int k = 0; k < 3; ++k) {
-    e.add(codes[k]);
-    e.add(suffix);
-    e.add("\n");
-    e.add_number(round_for_output(xyz[k]));
-    e.add("\n");
+  for (int k = 0; k < 3; ++k, ++code[2]) {
+    out = put_text(out, code, 4);
+    *out++ = '\n';
+    out = dxf_numbers.put(out, xyz[k], decimals,
+                          [](char* o, double v) { return format_dxf_number(o, export_text.limit(), v); });
+    *out++ = '\n';
   }
+  return out;
 }
 
-void add_raw_triangle(ENTITY_TEXT& e, const VEC3& a, const VEC3& b, const VEC3& c) {
-  const double v[9] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
-  for (int k = 0; k < 9; ++k) {
-    if (k) e.add(" ");
-    e.add_four_decimals(v[k]);
-  }
-  e.add("\n");
+// "x y z" of a RAW corner.
+char* put_raw_corner(char* out, const VEC3& c) {
+  const auto four_decimals = [](char* o, double v) { return format_fixed(o, export_text.limit(), v, 4); };
+  out = raw_numbers.put(out, c.x, 0, four_decimals);
+  *out++ = ' ';
+  out = raw_numbers.put(out, c.y, 0, four_decimals);
+  *out++ = ' ';
+  return raw_numbers.put(out, c.z, 0, four_decimals);
 }
 
 }  // namespace
 
+void flush_export_text() { export_text.flush(); }
+
 void write_dxf_layer_group() {
   if (!export_file) return;
-  ENTITY_TEXT e;
-  add_layer_group(e);
-  e.write();
+  export_text.end_entity(put_layer_group(export_text.begin_entity()));
 }
 
 void write_dxf_point_groups(const char* suffix, const VEC3& point) {
   if (!export_file) return;
-  ENTITY_TEXT e;
-  add_point_groups(e, suffix, point);
-  e.write();
+  export_text.end_entity(put_point_groups(export_text.begin_entity(), suffix[0], point));
 }
 
 void write_dxf_3dface(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
   if (!export_file) return;
-  ENTITY_TEXT e;
-  e.add("  0\n3DFACE\n");
-  add_layer_group(e);
-  add_point_groups(e, "0", p0);
-  add_point_groups(e, "1", p1);
-  add_point_groups(e, "2", p2);
-  add_point_groups(e, "3", p3);
-  e.write();
+  char* o = put_text(export_text.begin_entity(), "  0\n3DFACE\n");
+  o = put_layer_group(o);
+  o = put_point_groups(o, '0', p0);
+  o = put_point_groups(o, '1', p1);
+  o = put_point_groups(o, '2', p2);
+  export_text.end_entity(put_point_groups(o, '3', p3));
 }
 
 void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
   if (!export_file) return;
-  ENTITY_TEXT e;
-  add_raw_triangle(e, a, b, c);
-  e.write();
+  char* o = put_raw_corner(export_text.begin_entity(), a);
+  *o++ = ' ';
+  o = put_raw_corner(o, b);
+  *o++ = ' ';
+  o = put_raw_corner(o, c);
+  *o++ = '\n';
+  export_text.end_entity(o);
 }
 
 void write_raw_quad(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
   if (!export_file) return;
-  ENTITY_TEXT e;
-  add_raw_triangle(e, p0, p1, p2);
-  add_raw_triangle(e, p2, p3, p0);
-  e.write();
+  // The second line repeats the text of p2 and p0.
+  char* const first = export_text.begin_entity();
+  char* o = put_raw_corner(first, p0);
+  const std::size_t p0_length = static_cast<std::size_t>(o - first);
+  *o++ = ' ';
+  o = put_raw_corner(o, p1);
+  *o++ = ' ';
+  char* const p2_text = o;
+  o = put_raw_corner(o, p2);
+  const std::size_t p2_length = static_cast<std::size_t>(o - p2_text);
+  *o++ = '\n';
+  o = put_text(o, p2_text, p2_length);
+  *o++ = ' ';
+  o = put_raw_corner(o, p3);
+  *o++ = ' ';
+  o = put_text(o, first, p0_length);
+  *o++ = '\n';
+  export_text.end_entity(o);
 }
 
 // WORK_DIR \ work_name . ext, created for writing; null after the message.
@@ -167,16 +231,20 @@ static FILE* create_export_file(const char* ext, char* path, size_t size) {
     show_message("\nError: Creating <%s>!", path);
     return nullptr;
   }
-  // Large writes: an export of many facets is mostly formatting, not calls.
-  static char buffer[1 << 18];
+  // The entities' text is gathered apart; the stream holds the tables.
+  static char buffer[1 << 16];
   std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
+  export_text.gathering = true;
   return f;
 }
 
 // Closes the export; a file that could not be written whole (disk full) is
 // removed and reported as not created rather than as created. 1 when written.
 int close_export_file(const char* path) {
-  const bool write_failed = std::ferror(export_file) != 0;
+  export_text.flush();
+  const bool write_failed = std::ferror(export_file) != 0 || export_text.failed;
+  export_text.gathering = false;
+  export_text.failed = false;
   const bool close_failed = std::fclose(export_file) != 0;
   export_file = nullptr;
   if (!write_failed && !close_failed) return 1;
@@ -187,7 +255,16 @@ int close_export_file(const char* path) {
 
 static void visit_layer_objects(int layer) {
   export_layer = layer;
-  for (OBJ_NODE* node = layer_table[layer].head; node; node = node->next) visit_object(node);
+  for (OBJ_NODE* node = layer_table[layer].head; node; node = node->next) {
+    // The nodes and their records lie all over the heap: the next record is
+    // fetched while this one is written.
+    if (node->next) {
+      __builtin_prefetch(node->next->record);
+      __builtin_prefetch(static_cast<const char*>(node->next->record) + 64);
+      if (node->next->next) __builtin_prefetch(node->next->next);
+    }
+    visit_object(node);
+  }
 }
 
 static const char DXF_TABLES_HEAD[] =
@@ -217,6 +294,7 @@ int cmd_exportdxf() {
   visit_mode = VISIT_DXF;
   for (int i = 0; i < layer_count; ++i) visit_layer_objects(i);
   visit_mode = VISIT_DRAW;
+  export_text.flush();
   std::fputs("  0\nENDSEC\n  0\nEOF", export_file);
   if (close_export_file(path)) show_message("\nDXF file created <%s.DXF>!", work_name);
   return 1;
@@ -230,6 +308,7 @@ int cmd_exportraw() {
   visit_mode = VISIT_RAW;
   for (int i = 0; i < layer_count; ++i) {
     if (!(layer_table[i].flags & LAYER_ON)) continue;
+    export_text.flush();
     std::fprintf(export_file, "%.*s\n", static_cast<int>(sizeof layer_table[i].name), layer_table[i].name);
     visit_layer_objects(i);
   }

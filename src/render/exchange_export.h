@@ -26,6 +26,13 @@ void write_raw_quad(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& 
 // writes it (the exact value of the double, a tie to the even digit), without
 // a terminating zero; returns the end.
 char* format_fixed(char* first, char* last, double v, int places);
+// round_for_output(v) as DXF export writes it: the shortest text without an
+// exponent that reads back as that double (std::to_chars, fixed), into
+// [first, last) (at least 40 bytes for the short path); returns the end.
+char* format_dxf_number(char* first, char* last, double v);
+// Hands the entity text gathered so far to export_file (before anything is
+// written to it directly; closing the file does it too).
+void flush_export_text();
 
 // Closes export_file; a file that could not be written whole is removed and
 // reported ("\nError: Creating <%s>!"). 1 when the file was written.

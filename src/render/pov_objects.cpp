@@ -214,11 +214,10 @@ void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
         sum_temp_vertex_normals(index, normals[k], p[k]);
       }
     }
-    write_pov_triangle_text(p, normals);
+    write_pov_triangle_text(p, normals, nullptr, node->flags & OBJ_NO_SHADOW);
   } else {
-    write_pov_triangle_text(p, nullptr);
+    write_pov_triangle_text(p, nullptr, nullptr, node->flags & OBJ_NO_SHADOW);
   }
-  std::fputs((node->flags & OBJ_NO_SHADOW) ? " no_shadow }" : "}", export_file);
   show_triangle_mark();
 }
 

@@ -2,8 +2,7 @@
 // routines.
 #include "render/pov_writer.h"
 
-#include "shell/settings_dialogs.h"
-
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
@@ -21,6 +20,7 @@
 #include "platform/dos.h"
 #include "render/exchange_export.h"
 #include "model/light.h"
+#include "render/number_text.h"
 #include "render/pov_objects.h"
 #include "render/texture_library.h"
 #include "render/render_options.h"
@@ -30,6 +30,7 @@
 #include "shell/input_reader.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
+#include "shell/settings_dialogs.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
 
@@ -110,6 +111,9 @@ const ROUND_FACTOR& round_factor_for(int d) {
   return round_factor;
 }
 
+const double POWERS_OF_TEN[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 long double round_to(long double v, int d, long double p) {
   // rint rounds as nearbyint does (ties to even) without its cost of
   // keeping the floating-point flags.
@@ -118,7 +122,7 @@ long double round_to(long double v, int d, long double p) {
 
 }  // namespace
 
-double round_for_output(double x) {
+double round_for_output_general(double x) {
   if (x == 0.0 || !std::isfinite(x)) return x == 0.0 ? 0.0 : x;
   int d = output_decimals();
   const ROUND_FACTOR& f = round_factor_for(d);
@@ -130,6 +134,63 @@ double round_for_output(double x) {
   if (int_digits + d > 18) d = 18 - int_digits;
   long double p = d == f.decimals ? f.power : std::pow(10.0L, d >= 0 ? d : -d);
   return static_cast<double>(round_to(v, d, p)) + 0.0;  // no "-0" in the file
+}
+
+// n - q * 10^d, exactly (q the quotient n / 10^d rounded), by Dekker's
+// product of the halves of q and of 10^d.
+static double exact_remainder(double n, double q, int d) {
+  struct HALVES {
+    double high[16], low[16];
+  };
+  static const HALVES p_halves = [] {
+    HALVES h{};
+    for (int i = 0; i < 16; ++i) {
+      const double c = 134217729.0 * POWERS_OF_TEN[i];
+      h.high[i] = c - (c - POWERS_OF_TEN[i]);
+      h.low[i] = POWERS_OF_TEN[i] - h.high[i];
+    }
+    return h;
+  }();
+  const double ph = p_halves.high[d], pl = p_halves.low[d];
+  const double c = 134217729.0 * q;
+  const double qh = c - (c - q), ql = q - qh;
+  const double product = q * POWERS_OF_TEN[d];
+  const double error = ((qh * ph - product) + qh * pl + ql * ph) + ql * pl;  // q * p == product + error
+  return (n - product) - error;
+}
+
+bool output_units(double x, OUTPUT_UNITS& out) {
+  const int d = output_decimals();
+  if (d < 0) return false;
+  const double p = POWERS_OF_TEN[d];
+  const double t = std::fabs(x) * p;
+  if (!(t < 1e15)) return false;  // not a number too
+  // t rounded to a whole number, ties to even (exact below 2^52).
+  const double n = (t + 0x1p52) - 0x1p52;
+  // The exact product, and the one the long-double path rounds, are within
+  // t * 2^-53 of t: away from a half they round to the same whole number.
+  if (0.5 - std::fabs(t - n) <= t * 0x1p-51) return false;
+  // n / p rounded once, where the long-double path rounds to 64 bits first
+  // and then to 53: the two agree unless the quotient lies within 2^-11 of
+  // the last place from halfway between two doubles.
+  const double q = n / p;
+  const double remainder = exact_remainder(n, q, d);
+  if (remainder != 0.0) {
+    const uint64_t bits = std::bit_cast<uint64_t>(q);
+    if ((bits & 0x000FFFFFFFFFFFFFull) == 0) return false;  // a power of two: the place below is half
+    const double last_place = std::bit_cast<double>(bits & 0x7FF0000000000000ull) * 0x1p-52;
+    if (!(std::fabs(remainder) < p * last_place * (0.5 - 0x1p-10))) return false;
+  }
+  out.units = static_cast<uint64_t>(n);
+  out.places = d;
+  out.negative = x < 0 && n != 0.0;
+  out.value = out.negative ? -q : q;
+  return true;
+}
+
+double round_for_output(double x) {
+  OUTPUT_UNITS u;
+  return output_units(x, u) ? u.value : round_for_output_general(x);
 }
 
 VEC3& round_point_for_output(VEC3& out, const VEC3& point) {
@@ -153,9 +214,6 @@ int is_same_vertex(const VEC3& a, const VEC3& b) {
 }
 
 namespace {
-
-const double POWERS_OF_TEN[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The six significant digits of a > 0 that "%g" writes, as an integer of
 // six digits, and the decimal exponent of the first; 0 when the value is
@@ -192,32 +250,25 @@ int six_digits(double a, long& digits, int& exponent) {
 
 }  // namespace
 
-int format_pov_number(char* out, double v) {
-  long digits;
-  int x;
-  if (!std::isfinite(v) || v == 0.0 || !six_digits(std::fabs(v), digits, x))
-    return std::snprintf(out, 32, "%g", v);
-  char d[6];
-  for (int i = 5; i >= 0; --i, digits /= 10) d[i] = static_cast<char>('0' + digits % 10);
-  int used = 6;  // the digits left once trailing zeros are dropped
+// "%g" of a value whose six significant digits (100000 to 999999) and the
+// decimal exponent of the first are known; the length.
+static int write_six_digits(char* out, bool negative, long digits, int x) {
   char* o = out;
-  if (v < 0) *o++ = '-';
+  if (negative) *o++ = '-';
   if (x >= -4 && x < 6) {
-    const int int_digits = x >= 0 ? x + 1 : 0;
-    while (used > int_digits && d[used - 1] == '0') --used;
-    if (x < 0) {
-      *o++ = '0';
-      *o++ = '.';
-      for (int i = 0; i < -x - 1; ++i) *o++ = '0';
-      for (int i = 0; i < used; ++i) *o++ = d[i];
-    } else {
-      for (int i = 0; i < int_digits; ++i) *o++ = d[i];
-      if (used > int_digits) {
-        *o++ = '.';
-        for (int i = int_digits; i < used; ++i) *o++ = d[i];
-      }
+    // digits / 10^places, its trailing zeros dropped
+    const int places = 5 - x;
+    uint64_t whole, part;
+    number_text::split(static_cast<uint64_t>(digits), number_text::POWERS_OF_TEN[places], whole, part);
+    o = number_text::put_whole(o, whole);
+    if (part != 0) {
+      *o = '.';
+      o = number_text::put_fraction_trimmed(o + 1, part, places);
     }
   } else {
+    char d[6];
+    number_text::put_digits(d, static_cast<uint64_t>(digits), 6);
+    int used = 6;  // the digits left once trailing zeros are dropped
     while (used > 1 && d[used - 1] == '0') --used;
     *o++ = d[0];
     if (used > 1) {
@@ -234,6 +285,46 @@ int format_pov_number(char* out, double v) {
   *o = '\0';
   return static_cast<int>(o - out);
 }
+
+int format_pov_number(char* out, double v) {
+  long digits;
+  int x;
+  if (!std::isfinite(v) || v == 0.0 || !six_digits(std::fabs(v), digits, x))
+    return std::snprintf(out, 32, "%g", v);
+  return write_six_digits(out, v < 0, digits, x);
+}
+
+int format_rounded_pov_number(char* out, double v) {
+  OUTPUT_UNITS u;
+  if (!output_units(v, u)) return format_pov_number(out, round_for_output_general(v));
+  if (u.units == 0) {
+    out[0] = '0';
+    out[1] = '\0';
+    return 1;
+  }
+  // The value is the decimal units / 10^places to within half its last
+  // binary place, far nearer than any of its digits: the digits of units,
+  // rounded to six, are those of "%g" unless the rounding is a tie in them.
+  const int count = number_text::digit_count(u.units);
+  uint64_t six = u.units;
+  int x = count - 1 - u.places;
+  if (count <= 6) {
+    six *= number_text::POWERS_OF_TEN[6 - count];
+  } else {
+    const uint64_t cut = number_text::POWERS_OF_TEN[count - 6];
+    uint64_t rest;
+    number_text::split(u.units, cut, six, rest);
+    if (rest * 2 == cut) return format_pov_number(out, u.value);
+    if (rest * 2 > cut && ++six == 1000000) {
+      six = 100000;
+      ++x;
+    }
+  }
+  return write_six_digits(out, u.negative, static_cast<long>(six), x);
+}
+
+// The texts of numbers given to write_scene_text (already rounded).
+static number_text::NumberTextCache given_numbers;
 
 void write_scene_text(const char* format, ...) {
   char buf[512];
@@ -263,9 +354,13 @@ void write_scene_text(const char* format, ...) {
     }
     char num[40];
     switch (*++p) {
-      case 'g':
-        put(num, static_cast<size_t>(format_pov_number(num, va_arg(args, double))));
+      case 'g': {
+        const char* end = given_numbers.put(num, va_arg(args, double), 0, [](char* o, double x) {
+          return o + format_pov_number(o, x);
+        });
+        put(num, static_cast<size_t>(end - num));
         break;
+      }
       case 'd':
         put(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%d", va_arg(args, int))));
         break;
@@ -290,8 +385,29 @@ void write_scene_text(const char* format, ...) {
   flush();
 }
 
+// The texts of the scene's recent numbers: the corners of a mesh's
+// triangles and their normals come again and again.
+static number_text::NumberTextCache scene_numbers;
+
+static char* put_scene_number(char* out, double v) {
+  return scene_numbers.put(out, v, decimals, [](char* o, double x) { return o + format_rounded_pov_number(o, x); });
+}
+
+// "<x, y, z>" of the rounded point at out, which has room for 112 bytes; the end.
+static char* put_pov_vector(char* out, const VEC3& p) {
+  *out++ = '<';
+  out = put_scene_number(out, p.x);
+  std::memcpy(out, ", ", 2);
+  out = put_scene_number(out + 2, p.y);
+  std::memcpy(out, ", ", 2);
+  out = put_scene_number(out + 2, p.z);
+  *out++ = '>';
+  return out;
+}
+
 void write_pov_vector(const VEC3& p) {
-  write_scene_text("<%g, %g, %g>", round_for_output(p.x), round_for_output(p.y), round_for_output(p.z));
+  char text[112];
+  std::fwrite(text, 1, static_cast<size_t>(put_pov_vector(text, p) - text), export_file);
 }
 
 VEC3 triangle_face_normal(const VEC3 q[3]) {
@@ -321,23 +437,42 @@ static bool corner_normals_are_sound(const VEC3 p[3], const VEC3 normals[3]) {
   return true;
 }
 
-void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals) {
+static char* put_text(char* out, const char* text, size_t length) {
+  std::memcpy(out, text, length);
+  return out + length;
+}
+
+template <size_t N>
+static char* put_text(char* out, const char (&text)[N]) {
+  return put_text(out, text, N - 1);
+}
+
+void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* texture, int no_shadow) {
+  char text[1024];  // six vectors of 112 bytes and the words around them
+  char* o = text;
   if (normals != nullptr && corner_normals_are_sound(p, normals)) {
-    std::fputs("\n    smooth_triangle {", export_file);
+    o = put_text(o, "\n    smooth_triangle {");
     for (int k = 0; k < 3; ++k) {
-      if (k > 0) std::fputs("\n                     ", export_file);
-      write_pov_vector(p[k]);
-      std::fputs(", ", export_file);
-      write_pov_vector(normals[k]);
-      std::fputs(k < 2 ? "," : " ", export_file);
+      if (k > 0) o = put_text(o, "\n                     ");
+      o = put_pov_vector(o, p[k]);
+      o = put_text(o, ", ");
+      o = put_pov_vector(o, normals[k]);
+      o = k < 2 ? put_text(o, ",") : put_text(o, " ");
     }
   } else {
-    std::fputs("\n    triangle {", export_file);
+    o = put_text(o, "\n    triangle {");
     for (int k = 0; k < 3; ++k) {
-      write_pov_vector(p[k]);
-      std::fputs(k < 2 ? ", " : " ", export_file);
+      o = put_pov_vector(o, p[k]);
+      o = k < 2 ? put_text(o, ", ") : put_text(o, " ");
     }
   }
+  if (texture != nullptr) {
+    std::fwrite(text, 1, static_cast<size_t>(o - text), export_file);
+    std::fprintf(export_file, " texture { %s } ", texture);
+    o = text;
+  }
+  o = no_shadow ? put_text(o, " no_shadow }") : put_text(o, "}");
+  std::fwrite(text, 1, static_cast<size_t>(o - text), export_file);
 }
 
 static void triangle_corners(const OBJ_NODE* node, VEC3 out[3]) {
@@ -452,12 +587,10 @@ static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int
       else
         sum_triangle_vertex_normals(node, normals[k], p[k], layer);
     }
-    write_pov_triangle_text(p, normals);
+    write_pov_triangle_text(p, normals, scene_texture_name(node->texture), node->flags & OBJ_NO_SHADOW);
   } else {
-    write_pov_triangle_text(p, nullptr);
+    write_pov_triangle_text(p, nullptr, scene_texture_name(node->texture), node->flags & OBJ_NO_SHADOW);
   }
-  if (const char* t = scene_texture_name(node->texture)) std::fprintf(export_file, " texture { %s } ", t);
-  std::fputs((node->flags & OBJ_NO_SHADOW) ? " no_shadow }" : "}", export_file);
   show_triangle_mark();
 }
 

@@ -19,6 +19,21 @@ int cmd_exportpov();
 // Computes output_round_step from decimals.
 void compute_output_round_step();
 double round_for_output(double x);
+// round_for_output by its general path alone (long double), which the short
+// path of output_units must equal.
+double round_for_output_general(double x);
+// round_for_output(x) as a whole number of units of its last place, when
+// the short path finds it: value == (negative ? -units : units) / 10^places
+// is the double round_for_output returns, places 0 to 15, units at most
+// 10^15. False when DECIMALS is negative, x is too large (or not a number)
+// or x * 10^places or the quotient lies too near a tie to tell the side.
+struct OUTPUT_UNITS {
+  uint64_t units;
+  int places;
+  bool negative;
+  double value;
+};
+bool output_units(double x, OUTPUT_UNITS& out);
 VEC3& round_point_for_output(VEC3& out, const VEC3& point);
 int is_degenerate_triangle(const VEC3 triangle[3]);
 int is_same_vertex(const VEC3& a, const VEC3& b);
@@ -54,6 +69,8 @@ extern int rejected_texture_names;
 
 // Exactly what "%g" makes of v, into out (at least 32 bytes); the length.
 int format_pov_number(char* out, double v);
+// Exactly what "%g" makes of round_for_output(v), the same way; the length.
+int format_rounded_pov_number(char* out, double v);
 // Writes to export_file as fprintf would, for the conversions %g (through
 // format_pov_number), %d, %u, %s and %%, without a stream call per number.
 void write_scene_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -64,7 +81,8 @@ void show_union_mark();
 
 // Writes "<%g, %g, %g>" of the rounded point to export_file.
 void write_pov_vector(const VEC3& p);
-// The text of one triangle without its closing part: smooth with the corner
-// normals given, unless they are not sound (one zero, or pointing away from
-// the triangle's face), then plain, as without normals.
-void write_pov_triangle_text(const VEC3 corners[3], const VEC3* normals);
+// One triangle of a union: smooth with the corner normals given, unless
+// they are not sound (one zero, or pointing away from the triangle's face),
+// then plain, as without normals; then " texture { NAME } " when texture is
+// not null, and " no_shadow }" or "}".
+void write_pov_triangle_text(const VEC3 corners[3], const VEC3* normals, const char* texture, int no_shadow);

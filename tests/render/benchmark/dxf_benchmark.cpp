@@ -5,7 +5,10 @@
 // the time one buffered write of the same bytes takes. The program's figures
 // and the writes are the best of three runs.
 //
-//   dxf_benchmark [WORK_DIR]
+//   dxf_benchmark [WORK_DIR [exports]]
+//
+// With "exports" the import is run once and ezdxf not at all: the exports
+// alone, ten times each, for a profiler.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -83,11 +86,14 @@ double ezdxf_read_time(const std::string& path, const std::string& out) {
 
 constexpr int RUNS = 3;
 
-// The best time of RUNS calls.
+// The best time of RUNS calls, each writing `path` anew: the file of the
+// run before is removed first, outside the timing, so that no run pays for
+// freeing the pages of the one before (the exports and the writes alike).
 template <class F>
-double best_time(F&& run) {
+double best_time(const std::string& path, F&& run) {
   double best = 1e300;
   for (int i = 0; i < RUNS; ++i) {
+    std::filesystem::remove(path);
     const auto t0 = Clock::now();
     run();
     const double t = seconds_since(t0);
@@ -103,7 +109,7 @@ double one_write_time(const std::string& path) {
   bytes << in.rdbuf();
   const std::string data = bytes.str();
   const std::string copy = path + ".copy";
-  const double t = best_time([&] {
+  const double t = best_time(copy, [&] {
     if (FILE* f = std::fopen(copy.c_str(), "w")) {
       std::fwrite(data.data(), 1, data.size(), f);
       std::fclose(f);
@@ -144,11 +150,12 @@ int main(int argc, char** argv) {
   std::snprintf(work_name, sizeof work_name, "BENCH");
   decimals = 6;
 
+  const bool exports_only = argc > 2 && std::string(argv[2]) == "exports";
   const std::string input = dir + "/FACES.DXF";
   write_faces_file(input);
   int imported = 0;
   double import_s = 1e300;
-  for (int i = 0; i < RUNS; ++i) {
+  for (int i = 0; i < (exports_only ? 1 : RUNS); ++i) {
     clear_scene();
     append_layer();
     init_message_area();
@@ -157,11 +164,20 @@ int main(int argc, char** argv) {
     import_s = std::min(import_s, seconds_since(t0));
   }
   const int faces = faces_in_model();
+  if (exports_only) {
+    for (int i = 0; i < 10; ++i) {
+      cmd_exportdxf();
+      cmd_exportraw();
+    }
+    clear_scene();
+    closegraph();
+    return 0;
+  }
   const double ezdxf_s = ezdxf_read_time(input, dir + "/ezdxf.out");
 
-  const double dxf_s = best_time([] { cmd_exportdxf(); });
-  const double raw_s = best_time([] { cmd_exportraw(); });
   const std::string dxf = dir + "/BENCH.DXF", raw = dir + "/BENCH.RAW";
+  const double dxf_s = best_time(dxf, [] { cmd_exportdxf(); });
+  const double raw_s = best_time(raw, [] { cmd_exportraw(); });
   const double dxf_write_s = one_write_time(dxf), raw_write_s = one_write_time(raw);
 
   auto size_of = [](const std::string& p) {
