@@ -40,6 +40,14 @@ void flush_line_batch(LINE_BATCH& batch);
 // flushes it (before the colour, write mode or style change).
 int draw_projected_path(Graph_Win& view, const VEC3* const pts[], const PROJECTED_POINT* const proj[],
                         int n, LINE_BATCH* batch = nullptr);
+// The lines of one ring of a grid of quads (corners here[j], next[j],
+// next[j + 1], here[j + 1] for j = 0 .. segs - 1, with their projections),
+// drawn and leaving the pen as draw_projected_path does for each quad's
+// path in turn: when j = 0, here[0] and next[0] first, else next[j]; then
+// next[j + 1], here[j + 1], and here[j] again on the first ring. The plain
+// drawing's segments inside the viewport may wait in batch.
+int draw_projected_ring(Graph_Win& view, const VEC3* here, const PROJECTED_POINT* here_proj, const VEC3* next,
+                        const PROJECTED_POINT* next_proj, int segs, bool first_ring, LINE_BATCH& batch);
 int draw_world_line(Graph_Win& view, const VEC3& a, const VEC3& b, int colour);
 int draw_screen_line(Graph_Win& view, int x1, int y1, int x2, int y2);
 int draw_screen_rect(Graph_Win& view, int x1, int y1, int x2, int y2);
