@@ -317,15 +317,14 @@ void walk_solid_line(const SolidWalk& w, Op op) {
 // depends on the line.
 constexpr long SHORT_LINE = 8;
 
+// Made by initgraph for the screen's width.
 struct ShortLineTable {
-  int width = 0;  // the screen width the offsets are for (0: not made)
   // [x major][up][major][minor][pixel]
   int32_t offset[2][2][SHORT_LINE][SHORT_LINE][SHORT_LINE];
 };
 ShortLineTable short_lines;
 
 void make_short_line_table() {
-  short_lines.width = g.width;
   for (int x_major = 0; x_major < 2; ++x_major)
     for (int up = 0; up < 2; ++up) {
       const long step = up ? -static_cast<long>(g.width) : g.width;
@@ -354,7 +353,7 @@ bool on_screen(long x1, long y1, long x2, long y2) {
 }
 
 // A solid line (solid_style) with both ends on the screen.
-void draw_solid_line(long x1, long y1, long x2, long y2) {
+[[gnu::always_inline]] inline void draw_solid_line(long x1, long y1, long x2, long y2) {
   const unsigned char colour = static_cast<unsigned char>(g.colour & g.max_colour);
   const unsigned char mask = static_cast<unsigned char>(g.max_colour);
   const SolidWalk w = solid_walk(x1, y1, x2, y2);
@@ -362,7 +361,6 @@ void draw_solid_line(long x1, long y1, long x2, long y2) {
   if (g.write_mode == 1) {
     walk_solid_line(w, [p, colour, mask](long at) { p[at] = static_cast<unsigned char>((p[at] ^ colour) & mask); });
   } else if (w.major < SHORT_LINE) {
-    if (short_lines.width != g.width) make_short_line_table();
     copy_short_line(w, colour);
   } else {
     walk_solid_line(w, [p, colour](long at) { p[at] = colour; });
@@ -476,6 +474,7 @@ void initgraph(int* driver, int* mode, const char* path) {
   g.height = h;
   g.max_colour = c - 1;
   g.pixels.assign(static_cast<size_t>(w) * h, 0);
+  make_short_line_table();
   default_palette();
   g.colour = g.max_colour;
   g.bk_colour = 0;

@@ -29,12 +29,19 @@ void move_to(Graph_Win& view, const VEC3& p) {
   view.pen_screen_y = view.last_screen_y;
 }
 
-// The factor of the 3D view's screen mapping, in single precision.
+// The factor of the 3D view's screen mapping, in single precision (kept for
+// the sizes it was last worked out for: a drawing asks for it at every point).
 static float perspective_k(const Graph_Win& view) {
-  return static_cast<float>(
-      view.half_height_px *
-      (static_cast<double>(screen_settings.screen_maxx + 1) / (screen_settings.screen_maxy + 1)) /
-      1.3333333);
+  static int32_t half_height = -1, maxx = -1, maxy = -1;
+  static float k = 0.0f;
+  if (view.half_height_px != half_height || screen_settings.screen_maxx != maxx ||
+      screen_settings.screen_maxy != maxy) {
+    half_height = view.half_height_px;
+    maxx = screen_settings.screen_maxx;
+    maxy = screen_settings.screen_maxy;
+    k = static_cast<float>(half_height * (static_cast<double>(maxx + 1) / (maxy + 1)) / 1.3333333);
+  }
+  return k;
 }
 
 // Screen position of a camera-space point in front of the camera plane.
@@ -43,37 +50,20 @@ static void perspective_screen(const Graph_Win& view, float k, const VEC3& q, do
   y = view.centre_y + view.half_height_px * q.y / q.z;
 }
 
-// project_point_to's arithmetic, operation for operation, for the plain and
-// rotated views and the 3D view with a usable perspective factor: the
-// drawing of a grid projects every vertex, and this keeps the point in
-// registers. False for what it leaves to project_point_to.
+// project_point_to's projection, for the views the helpers of the header
+// take; false for what they leave to it.
 static bool project_in_line(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
   if (view.VIEW == VIEW_3D) {
-    const double pf = view.perspective_factor;
-    if (!std::isfinite(pf) || pf <= 0.0) return false;
-    const CAMERA_MATRIX& m = view_camera(view);
-    q.cam.x = (view_dot(m.R, p) + m.t[0]) * pf;
-    q.cam.y = (view_dot(m.S, p) + m.t[1]) * pf;
-    q.cam.z = view_dot(m.F, p) + m.t[2];
+    const double pf = usable_perspective_factor(view);
+    if (pf == 0.0) return false;
+    q.cam = camera_space_of(view_camera(view), pf, p);
     q.x = view.centre_x;
     q.y = view.centre_y;
     return true;
   }
   if (view.VIEW == VIEW_SCREEN) return false;
   q.cam = VEC3{};
-  const VEC3 d{p.x - view.ELEVATION.x, p.y - view.ELEVATION.y, p.z - view.ELEVATION.z};
-  const double a = view_dot(d, view.right_axis);
-  const double b = view_dot(d, view.up_axis);
-  if (!view.WORLD) {
-    q.x = view.centre_x + a * view.scale;
-    q.y = view.centre_y - b * view.scale;
-    return true;
-  }
-  const double c = view_dot(d, view.depth_axis);
-  const double X = a * view.cos_heading - b * view.sin_heading;
-  const double Y = c * view.sin_pitch + (a * view.sin_heading + b * view.cos_heading) * view.cos_pitch;
-  q.x = X * view.scale + view.centre_x;
-  q.y = view.centre_y - Y * view.scale;
+  flat_screen_of(view, p, q.x, q.y);
   return true;
 }
 

@@ -68,6 +68,7 @@ void shade_once() {
   redraw_viewport();
   visit_mode = VISIT_DRAW;
   free_shade_buffers();
+  flush_progress();  // the next message would show the marks still held
 }
 
 struct ScreenTri {
