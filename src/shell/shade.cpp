@@ -311,10 +311,13 @@ template <bool Inside>
 // The closed outline of the n screen points.
 template <bool Inside>
 static void draw_shaded_outline(int n, unsigned char colour, float depth) {
-  auto px = [](int i) { return static_cast<int>(shade_screen_points[i][0]); };
-  auto py = [](int i) { return static_cast<int>(shade_screen_points[i][1]); };
-  for (int i = 1; i < n; ++i) draw_shaded_edge<Inside>(px(i - 1), py(i - 1), px(i), py(i), depth, colour);
-  draw_shaded_edge<Inside>(px(n - 1), py(n - 1), px(0), py(0), depth, colour);
+  int x[MAX_SHADE_CORNERS], y[MAX_SHADE_CORNERS];
+  for (int i = 0; i < n; ++i) {
+    x[i] = static_cast<int>(shade_screen_points[i][0]);
+    y[i] = static_cast<int>(shade_screen_points[i][1]);
+  }
+  for (int i = 1; i < n; ++i) draw_shaded_edge<Inside>(x[i - 1], y[i - 1], x[i], y[i], depth, colour);
+  draw_shaded_edge<Inside>(x[n - 1], y[n - 1], x[0], y[0], depth, colour);
 }
 
 // Each corner replaced by its camera-space point (3D view), as project_point
@@ -417,11 +420,13 @@ int shade_polygon(int n) {
     const size_t row = static_cast<size_t>(buffer_maxx + 1) * static_cast<size_t>(y);
     float* d = depth_buffer + row;
     unsigned char* p = shade_pixels + row;
-    for (int x = row_min_x[y] + 1; x <= row_max_x[y]; ++x) {
-      if (depth < d[x]) {
-        d[x] = depth;
-        p[x] = face_pixel;
-      }
+    const int last = row_max_x[y];
+    for (int x = row_min_x[y] + 1; x <= last; ++x) {
+      // Without a jump: whether the facet is nearer is a toss-up.
+      const float old = d[x];
+      const bool nearer = depth < old;
+      d[x] = nearer ? depth : old;
+      p[x] = nearer ? face_pixel : p[x];
     }
   }
   return 1;
