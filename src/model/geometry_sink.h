@@ -24,12 +24,13 @@ struct GEOMETRY_SINK {
   void (*move_to)(const VEC3& p) = nullptr;  // screen mode: the pen on the working view
   int (*line_to)(const VEC3& p) = nullptr;   // 1 on a pick hit or a drawing stop
   // Screen mode, for a grid: each vertex projected once for every segment
-  // that shares it, then paths through such vertices (move to the first,
-  // line to the others; 1 as line_to gives it, the rest not drawn). Plain
-  // segments may wait in batch until flush.
+  // that shares it, then one ring of quads at a time (corners here[j],
+  // next[j], next[j + 1], here[j + 1] for j = 0 .. segs - 1, with their
+  // projections; 1 as line_to gives it, the rest not drawn). Plain segments
+  // may wait in batch until flush.
   void (*project)(const VEC3& p, PROJECTED_POINT& q) = nullptr;
-  int (*path)(const VEC3* const pts[], const PROJECTED_POINT* const proj[], int n,
-              LINE_BATCH* batch) = nullptr;
+  int (*ring)(const VEC3* here, const PROJECTED_POINT* here_proj, const VEC3* next,
+              const PROJECTED_POINT* next_proj, int segs, bool first_ring, LINE_BATCH& batch) = nullptr;
   void (*flush)(LINE_BATCH& batch) = nullptr;
   int (*triangle)(const VEC3& a, const VEC3& b, const VEC3& c) = nullptr;
   int (*quad)(const VEC3& a, const VEC3& b, const VEC3& c, const VEC3& d) = nullptr;

@@ -159,26 +159,6 @@ static int draw_primitive_quad(int i, int j, Move move, Line line) {
   return 0;
 }
 
-int draw_projected_primitive_quad(const GEOMETRY_SINK& screen, const VEC3* const quad[4],
-                                  const PROJECTED_POINT* const proj[4], int i, int j, LINE_BATCH* batch) {
-  if (i == primitive_rings || j == primitive_segs) return 0;
-  // The lines of draw_primitive_quad as one path: p0 (when j = 0), p1, p2,
-  // p3, and p0 again when i = 0.
-  const VEC3* pts[5];
-  const PROJECTED_POINT* at[5];
-  int n = 0;
-  auto add = [&](int k) {
-    pts[n] = quad[k];
-    at[n++] = proj[k];
-  };
-  if (j == 0) add(0);
-  add(1);
-  add(2);
-  add(3);
-  if (i == 0) add(0);
-  return screen.path(pts, at, n, batch);
-}
-
 int emit_primitive_quad(VEC3 quad[4], int i, int j) {
   const bool inside = i != primitive_rings && j != primitive_segs;
   switch (visit_mode) {

@@ -87,15 +87,6 @@ int visit_box_primitive(const PRIMITIVE_RECORD& record);
 void prepare_primitive_transform();
 VEC3& transform_primitive_point(VEC3& p);
 int emit_primitive_quad(VEC3 quad[4], int i, int j);
-// What emit_primitive_quad does in the screen mode, with the corners given by
-// address and their projections made beforehand by the screen sink's project:
-// a vertex shared by four quads is projected once. Plain segments may wait in
-// batch (the sink's path).
-struct GEOMETRY_SINK;
-struct PROJECTED_POINT;
-struct LINE_BATCH;
-int draw_projected_primitive_quad(const GEOMETRY_SINK& screen, const VEC3* const quad[4],
-                                  const PROJECTED_POINT* const proj[4], int i, int j, LINE_BATCH* batch);
 void init_primitive_scratch();
 
 // The segment count the tessellation uses for a record's `segments`.

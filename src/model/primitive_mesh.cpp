@@ -114,16 +114,10 @@ static int walk_grid(Corner corner) {
     if (i < rings) fill_row(next, i + 1);
     if (screen) {
       // Only the quads proper draw in the screen mode.
-      for (int j = 0; i < rings && j < segs; ++j) {
-        const VEC3* const quad[4] = {&grid_rows[here][j], &grid_rows[next][j], &grid_rows[next][j + 1],
-                                     &grid_rows[here][j + 1]};
-        const PROJECTED_POINT* const proj[4] = {&grid_screen_rows[here][j], &grid_screen_rows[next][j],
-                                                &grid_screen_rows[next][j + 1],
-                                                &grid_screen_rows[here][j + 1]};
-        if (draw_projected_primitive_quad(*sink, quad, proj, i, j, &batch)) {
-          sink->flush(batch);
-          return 1;
-        }
+      if (i < rings && sink->ring(grid_rows[here], grid_screen_rows[here], grid_rows[next], grid_screen_rows[next],
+                                  segs, i == 0, batch)) {
+        sink->flush(batch);
+        return 1;
       }
     } else {
       for (int j = 0; j <= segs; ++j) {

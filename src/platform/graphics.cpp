@@ -272,40 +272,77 @@ bool reach_line(long& x1, long& y1, long& x2, long& y2) {
 }
 
 // A solid one-pixel line with both ends on the screen: the walk of
-// walk_line straight on the framebuffer rows.
-template <typename Op>
-void walk_solid_line(long a1, long b1, long a2, long b2, Op op) {
+// walk_line straight on the framebuffer rows. That walk steps along the
+// major axis at every pixel (for every line a screen holds), so a line is
+// major + 1 pixels long; with e starting at major - minor and losing minor
+// a step, a step is also a minor one when 2e < major before it, and then e
+// gains major. Both slopes come to this one form.
+struct SolidWalk {
+  long start;  // the first pixel's index in the framebuffer
+  long major, minor, straight, diagonal;
+  bool x_major, up;
+};
+
+SolidWalk solid_walk(long a1, long b1, long a2, long b2) {
   // From the end with the smaller x (then smaller y), chosen without a jump.
   const bool flip = a2 < a1 || (a2 == a1 && b2 < b1);
   const long x1 = flip ? a2 : a1, y1 = flip ? b2 : b1, x2 = flip ? a1 : a2, y2 = flip ? b1 : b2;
   const long dx = x2 - x1, dy = y1 < y2 ? y2 - y1 : y1 - y2;
-  const long step = y1 < y2 ? g.width : -static_cast<long>(g.width);
-  unsigned char* p = g.pixels.data() + y1 * g.width + x1;
-  // The walk of walk_line steps along the major axis at every pixel (for
-  // every line a screen holds), so it is max(dx, dy) + 1 pixels long and
-  // only the minor step depends on the error term.
-  long err = dx - dy;
-  if (dx >= dy) {
-    for (long n = dx;; --n) {
-      op(*p);
-      if (n == 0) break;
-      const long e2 = 2 * err;
-      err -= dy;
-      const bool minor = e2 < dx;
-      err += minor ? dx : 0;
-      p += minor ? step + 1 : 1;
-    }
-  } else {
-    for (long n = dy;; --n) {
-      op(*p);
-      if (n == 0) break;
-      const long e2 = 2 * err;
-      err += dx;
-      const bool minor = e2 > -dy;
-      err -= minor ? dy : 0;
-      p += minor ? step + 1 : step;
-    }
+  const bool up = y2 < y1;
+  const long step = up ? -static_cast<long>(g.width) : g.width;
+  const bool x_major = dx >= dy;
+  return SolidWalk{y1 * g.width + x1, x_major ? dx : dy, x_major ? dy : dx, x_major ? 1 : step, step + 1,
+                   x_major, up};
+}
+
+// op(index) for each pixel of the walk, from the first.
+template <typename Op>
+void walk_solid_line(const SolidWalk& w, Op op) {
+  long at = w.start;
+  long e = w.major - w.minor;
+  for (long n = w.major;; --n) {
+    op(at);
+    if (n == 0) break;
+    const bool minor = 2 * e < w.major;
+    e += minor ? w.major - w.minor : -w.minor;
+    at += minor ? w.diagonal : w.straight;
   }
+}
+
+// Copy-mode lines of at most SHORT_LINE pixels, the most common by far, are
+// stored from a table of their pixels' offsets from the first, made by the
+// walk above for every length, slope and direction: SHORT_LINE stores
+// whatever the line's length, the entries past its last pixel naming that
+// pixel again (storing the same colour twice changes nothing), so no jump
+// depends on the line.
+constexpr long SHORT_LINE = 8;
+
+// Made by initgraph for the screen's width.
+struct ShortLineTable {
+  // [x major][up][major][minor][pixel]
+  int32_t offset[2][2][SHORT_LINE][SHORT_LINE][SHORT_LINE];
+};
+ShortLineTable short_lines;
+
+void make_short_line_table() {
+  for (int x_major = 0; x_major < 2; ++x_major)
+    for (int up = 0; up < 2; ++up) {
+      const long step = up ? -static_cast<long>(g.width) : g.width;
+      for (long major = 0; major < SHORT_LINE; ++major)
+        for (long minor = 0; minor <= major; ++minor) {
+          int32_t* o = short_lines.offset[x_major][up][major][minor];
+          const SolidWalk w{0, major, minor, x_major ? 1 : step, step + 1, x_major != 0, up != 0};
+          long k = 0;
+          walk_solid_line(w, [&](long at) { o[k++] = static_cast<int32_t>(at); });
+          for (; k < SHORT_LINE; ++k) o[k] = o[major];
+        }
+    }
+}
+
+void copy_short_line(const SolidWalk& w, unsigned char colour) {
+  unsigned char* p = g.pixels.data() + w.start;
+  const int32_t* o = short_lines.offset[w.x_major][w.up][w.major][w.minor];
+  for (long k = 0; k < SHORT_LINE; ++k) p[o[k]] = colour;
 }
 
 bool solid_style() { return g.thickness < 3 && style_pattern() == 0xFFFF; }
@@ -316,13 +353,18 @@ bool on_screen(long x1, long y1, long x2, long y2) {
 }
 
 // A solid line (solid_style) with both ends on the screen.
-void draw_solid_line(long x1, long y1, long x2, long y2) {
+[[gnu::always_inline]] inline void draw_solid_line(long x1, long y1, long x2, long y2) {
   const unsigned char colour = static_cast<unsigned char>(g.colour & g.max_colour);
   const unsigned char mask = static_cast<unsigned char>(g.max_colour);
-  if (g.write_mode == 1)
-    walk_solid_line(x1, y1, x2, y2, [colour, mask](unsigned char& d) { d = static_cast<unsigned char>((d ^ colour) & mask); });
-  else
-    walk_solid_line(x1, y1, x2, y2, [colour](unsigned char& d) { d = colour; });
+  const SolidWalk w = solid_walk(x1, y1, x2, y2);
+  unsigned char* p = g.pixels.data();
+  if (g.write_mode == 1) {
+    walk_solid_line(w, [p, colour, mask](long at) { p[at] = static_cast<unsigned char>((p[at] ^ colour) & mask); });
+  } else if (w.major < SHORT_LINE) {
+    copy_short_line(w, colour);
+  } else {
+    walk_solid_line(w, [p, colour](long at) { p[at] = colour; });
+  }
 }
 
 void draw_line(long x1, long y1, long x2, long y2) {
@@ -432,6 +474,7 @@ void initgraph(int* driver, int* mode, const char* path) {
   g.height = h;
   g.max_colour = c - 1;
   g.pixels.assign(static_cast<size_t>(w) * h, 0);
+  make_short_line_table();
   default_palette();
   g.colour = g.max_colour;
   g.bk_colour = 0;

@@ -3,6 +3,7 @@
 #include "shell/shade.h"
 #include "model/geometry_sink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,6 +16,7 @@
 #include "shell/prompts.h"
 #include "shell/viewport.h"
 #include "shell/object_drawing.h"
+#include "shell/viewport_draw.h"
 
 // shade_type, shade_edges_edge_color and shade_spare are defined with the
 // work file, which stores them.
@@ -105,6 +107,13 @@ static void normalize_shade_normal(VEC3& n) {
   n.z /= len;
 }
 
+// a - b and a x b as subtract_vec3 and cross_vec3 work them out, in line:
+// the shader takes them for every facet.
+static inline VEC3 difference(const VEC3& a, const VEC3& b) { return VEC3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+static inline VEC3 cross(const VEC3& a, const VEC3& b) {
+  return VEC3{a.y * b.z - b.y * a.z, a.z * b.x - b.z * a.x, a.x * b.y - b.x * a.y};
+}
+
 // Face and edge colours of the polygon in shade_vertices.
 static void shade_colors(int& face, int& edge) {
   const int layer = layer_draw_color;
@@ -112,21 +121,15 @@ static void shade_colors(int& face, int& edge) {
     case 0:
     case 1: {
       const VEC3& p0 = shade_vertices[0];
-      VEC3 a, b, n1, n2;
-      subtract_vec3(a, shade_vertices[1], p0);
-      subtract_vec3(b, shade_vertices[2], p0);
-      cross_vec3(n1, a, b);
-      n2 = VEC3{-n1.x, -n1.y, -n1.z};
+      VEC3 n1 = cross(difference(shade_vertices[1], p0), difference(shade_vertices[2], p0));
       if (current_view.VIEW == VIEW_3D) {
-        VEC3 to_cam;
-        subtract_vec3(to_cam, current_view.CAM, p0);
-        if (view_dot(n1, to_cam) < 0) n1 = n2;
+        if (view_dot(n1, difference(current_view.CAM, p0)) < 0) n1 = VEC3{-n1.x, -n1.y, -n1.z};
         normalize_shade_normal(n1);
         face = shade_color_index(n1, layer);
       } else {
         // N2 normalised is exactly N1 normalised, negated.
         normalize_shade_normal(n1);
-        n2 = VEC3{-n1.x, -n1.y, -n1.z};
+        const VEC3 n2{-n1.x, -n1.y, -n1.z};
         face = view_dot(n1, current_view.depth_axis) >= 0 ? shade_color_index(n1, layer)
                                                           : shade_color_index(n2, layer);
       }
@@ -247,66 +250,110 @@ static int clip_to_viewport(int n) {
 static unsigned char* shade_pixels = nullptr;
 
 // One edge pixel: widens its row's span and sets it where nearer. Inside:
-// the polygon lies within the clip rectangle, so the pixel does too.
+// the polygon lies within the clip rectangle, so the pixel does too, and
+// the pixel is worked out without jumps (the outcome of each test is a
+// toss-up from one pixel to the next).
 template <bool Inside>
-static void plot_shaded(int x, int y, float depth, unsigned char colour) {
-  if (!Inside) {
-    if (y < shade_clip_rect[1] || y > shade_clip_rect[3]) return;
-    if (y < spans_lo) spans_lo = y;
-    if (y > spans_hi) spans_hi = y;
-    if (x < shade_clip_rect[0]) {
-      if (row_min_x[y] > shade_clip_rect[0]) row_min_x[y] = shade_clip_rect[0];
-      return;
-    }
-    if (x > shade_clip_rect[2]) {
-      if (row_max_x[y] < shade_clip_rect[2]) row_max_x[y] = shade_clip_rect[2];
-      return;
-    }
+[[gnu::always_inline]] static inline void plot_shaded(int x, int y, float depth, unsigned char colour) {
+  const size_t at = static_cast<size_t>(x) + static_cast<size_t>(buffer_maxx + 1) * static_cast<size_t>(y);
+  if (Inside) {
+    row_min_x[y] = std::min(row_min_x[y], x);
+    row_max_x[y] = std::max(row_max_x[y], x);
+    const float old = depth_buffer[at];
+    const bool nearer = depth < old;
+    depth_buffer[at] = nearer ? depth : old;
+    shade_pixels[at] = nearer ? colour : shade_pixels[at];
+    return;
+  }
+  if (y < shade_clip_rect[1] || y > shade_clip_rect[3]) return;
+  if (y < spans_lo) spans_lo = y;
+  if (y > spans_hi) spans_hi = y;
+  if (x < shade_clip_rect[0]) {
+    if (row_min_x[y] > shade_clip_rect[0]) row_min_x[y] = shade_clip_rect[0];
+    return;
+  }
+  if (x > shade_clip_rect[2]) {
+    if (row_max_x[y] < shade_clip_rect[2]) row_max_x[y] = shade_clip_rect[2];
+    return;
   }
   if (x < row_min_x[y]) row_min_x[y] = x;
   if (x > row_max_x[y]) row_max_x[y] = x;
-  const size_t at = static_cast<size_t>(x) + static_cast<size_t>(buffer_maxx + 1) * static_cast<size_t>(y);
   if (depth < depth_buffer[at]) {
     depth_buffer[at] = depth;
     shade_pixels[at] = colour;
   }
 }
 
+// The edge's pixels from (x1, y1), not including (x2, y2): a walk of
+// max(dx, dy) steps along the major axis, the minor one stepping when the
+// error term (twice the minor length added a step) passes the major length
+// (and then losing twice the major length). Both slopes in one form.
 template <bool Inside>
-static void draw_shaded_edge(int x1, int y1, int x2, int y2, float depth, unsigned char colour) {
+[[gnu::always_inline]] static inline void draw_shaded_edge(int x1, int y1, int x2, int y2, float depth,
+                                                           unsigned char colour) {
   const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
   const int sx = x2 - x1 < 0 ? -1 : 1, sy = y2 - y1 < 0 ? -1 : 1;
+  const bool x_major = dy < dx;
+  const int major = x_major ? dx : dy, minor = x_major ? dy : dx;
+  const int major_x = x_major ? sx : 0, major_y = x_major ? 0 : sy;
+  const int minor_x = x_major ? 0 : sx, minor_y = x_major ? sy : 0;
   int x = x1, y = y1, e = 0;
-  if (dy < dx) {
-    while (x != x2) {
-      plot_shaded<Inside>(x, y, depth, colour);
-      e += 2 * dy;
-      x += sx;
-      if (e > dx) {
-        y += sy;
-        e -= 2 * dx;
-      }
-    }
-  } else {
-    while (y != y2) {
-      plot_shaded<Inside>(x, y, depth, colour);
-      e += 2 * dx;
-      y += sy;
-      if (e > dy) {
-        x += sx;
-        e -= 2 * dy;
-      }
-    }
+  for (int k = 0; k < major; ++k) {
+    plot_shaded<Inside>(x, y, depth, colour);
+    e += 2 * minor;
+    x += major_x;
+    y += major_y;
+    const bool step = e > major;
+    x += step ? minor_x : 0;
+    y += step ? minor_y : 0;
+    e -= step ? 2 * major : 0;
   }
 }
 
 // The closed outline of the n screen points.
 template <bool Inside>
 static void draw_shaded_outline(int n, unsigned char colour, float depth) {
-  auto px = [](int i) { return static_cast<int>(shade_screen_points[i][0]); };
-  auto py = [](int i) { return static_cast<int>(shade_screen_points[i][1]); };
-  for (int i = 1; i < n; ++i) draw_shaded_edge<Inside>(px(i - 1), py(i - 1), px(i), py(i), depth, colour);
-  draw_shaded_edge<Inside>(px(n - 1), py(n - 1), px(0), py(0), depth, colour);
+  int x[MAX_SHADE_CORNERS], y[MAX_SHADE_CORNERS];
+  for (int i = 0; i < n; ++i) {
+    x[i] = static_cast<int>(shade_screen_points[i][0]);
+    y[i] = static_cast<int>(shade_screen_points[i][1]);
+  }
+  for (int i = 1; i < n; ++i) draw_shaded_edge<Inside>(x[i - 1], y[i - 1], x[i], y[i], depth, colour);
+  draw_shaded_edge<Inside>(x[n - 1], y[n - 1], x[0], y[0], depth, colour);
+}
+
+// Each corner replaced by its camera-space point (3D view), as project_point
+// gives it, and the view left as project_point leaves it after the last.
+static void project_to_camera_space(int n) {
+  const double pf = usable_perspective_factor(current_view);
+  if (pf == 0.0) {
+    for (int i = 0; i < n; ++i) {
+      project_point(current_view, shade_vertices[i]);
+      shade_vertices[i] = current_view.camera_space_point;
+    }
+    return;
+  }
+  const CAMERA_MATRIX& m = view_camera(current_view);
+  for (int i = 0; i < n; ++i) shade_vertices[i] = camera_space_of(m, pf, shade_vertices[i]);
+  current_view.last_screen_x = current_view.centre_x;
+  current_view.last_screen_y = current_view.centre_y;
+  current_view.camera_space_point = shade_vertices[n - 1];
+}
+
+// The corners' screen points in the other views, as project_point gives them.
+static void project_to_screen(int n) {
+  if (current_view.VIEW == VIEW_SCREEN) {
+    for (int i = 0; i < n; ++i) {
+      project_point(current_view, shade_vertices[i]);
+      shade_screen_points[i][0] = current_view.last_screen_x;
+      shade_screen_points[i][1] = current_view.last_screen_y;
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i)
+    flat_screen_of(current_view, shade_vertices[i], shade_screen_points[i][0], shade_screen_points[i][1]);
+  current_view.last_screen_x = shade_screen_points[n - 1][0];
+  current_view.last_screen_y = shade_screen_points[n - 1][1];
 }
 
 int shade_polygon(int n) {
@@ -322,15 +369,12 @@ int shade_polygon(int n) {
   spans_hi = -1;
   shade_progress_count += 1;
   if (shade_progress_count > 10) {
-    show_message(".");
+    show_progress(".");
     shade_progress_count = 0;
   }
   float depth = 0.0f;
   if (current_view.VIEW == VIEW_3D) {
-    for (int i = 0; i < n; ++i) {
-      project_point(current_view, shade_vertices[i]);
-      shade_vertices[i] = current_view.camera_space_point;
-    }
+    project_to_camera_space(n);
     n = clip_near(shade_vertices, n);
     if (n == 0) return 0;
     for (int i = 0; i < n; ++i) depth += static_cast<float>(shade_vertices[i].z);
@@ -345,12 +389,8 @@ int shade_polygon(int n) {
     }
   } else {
     const VEC3& w = current_view.depth_axis;
-    for (int i = 0; i < n; ++i) {
-      depth += static_cast<float>(-view_dot(shade_vertices[i], w));
-      project_point(current_view, shade_vertices[i]);
-      shade_screen_points[i][0] = current_view.last_screen_x;
-      shade_screen_points[i][1] = current_view.last_screen_y;
-    }
+    for (int i = 0; i < n; ++i) depth += static_cast<float>(-view_dot(shade_vertices[i], w));
+    project_to_screen(n);
     depth /= static_cast<float>(n);
   }
   // A polygon wholly inside the rectangle comes through its clipping unchanged.
@@ -382,11 +422,13 @@ int shade_polygon(int n) {
     const size_t row = static_cast<size_t>(buffer_maxx + 1) * static_cast<size_t>(y);
     float* d = depth_buffer + row;
     unsigned char* p = shade_pixels + row;
-    for (int x = row_min_x[y] + 1; x <= row_max_x[y]; ++x) {
-      if (depth < d[x]) {
-        d[x] = depth;
-        p[x] = face_pixel;
-      }
+    const int last = row_max_x[y];
+    for (int x = row_min_x[y] + 1; x <= last; ++x) {
+      // Without a jump: whether the facet is nearer is a toss-up.
+      const float old = d[x];
+      const bool nearer = depth < old;
+      d[x] = nearer ? depth : old;
+      p[x] = nearer ? face_pixel : p[x];
     }
   }
   return 1;

@@ -30,12 +30,19 @@ void move_to(Graph_Win& view, const VEC3& p) {
   view.pen_screen_y = view.last_screen_y;
 }
 
-// The factor of the 3D view's screen mapping, in single precision.
+// The factor of the 3D view's screen mapping, in single precision (kept for
+// the sizes it was last worked out for: a drawing asks for it at every point).
 static float perspective_k(const Graph_Win& view) {
-  return static_cast<float>(
-      view.half_height_px *
-      (static_cast<double>(screen_settings.screen_maxx + 1) / (screen_settings.screen_maxy + 1)) /
-      1.3333333);
+  static int32_t half_height = -1, maxx = -1, maxy = -1;
+  static float k = 0.0f;
+  if (view.half_height_px != half_height || screen_settings.screen_maxx != maxx ||
+      screen_settings.screen_maxy != maxy) {
+    half_height = view.half_height_px;
+    maxx = screen_settings.screen_maxx;
+    maxy = screen_settings.screen_maxy;
+    k = static_cast<float>(half_height * (static_cast<double>(maxx + 1) / (maxy + 1)) / 1.3333333);
+  }
+  return k;
 }
 
 // Screen position of a camera-space point in front of the camera plane.
@@ -44,9 +51,28 @@ static void perspective_screen(const Graph_Win& view, float k, const VEC3& q, do
   y = view.centre_y + view.half_height_px * q.y / q.z;
 }
 
+// project_point_to's projection, for the views the helpers of the header
+// take; false for what they leave to it.
+static bool project_in_line(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
+  if (view.VIEW == VIEW_3D) {
+    const double pf = usable_perspective_factor(view);
+    if (pf == 0.0) return false;
+    q.cam = camera_space_of(view_camera(view), pf, p);
+    q.x = view.centre_x;
+    q.y = view.centre_y;
+    return true;
+  }
+  if (view.VIEW == VIEW_SCREEN) return false;
+  q.cam = VEC3{};
+  flat_screen_of(view, p, q.x, q.y);
+  return true;
+}
+
 void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
-  q.cam = VEC3{};  // outside the 3D view the point has none
-  project_point_to(view, p, q);
+  if (!project_in_line(view, p, q)) {
+    q.cam = VEC3{};  // outside the 3D view the point has none
+    project_point_to(view, p, q);
+  }
   q.perspective = view.VIEW == VIEW_3D && q.cam.z > 0.0;
   q.px = q.py = 0.0;
   q.ix = q.iy = 0;
@@ -229,6 +255,48 @@ void flush_line_batch(LINE_BATCH& batch) {
   batch.count = 0;
 }
 
+// One segment of a path drawn in the plain way, from the point projected as
+// from to the one projected as to, as line_to takes it (from the pen, or in
+// the 3D view from the new point): wholly inside the rectangle it waits in
+// the batch, any other is clipped on its own, in its turn.
+static inline void plain_segment(Graph_Win& view, LINE_BATCH& batch, const PROJECTED_POINT& from,
+                                 const PROJECTED_POINT& to) {
+  const bool perspective = view.VIEW == VIEW_3D;
+  const PROJECTED_POINT& p1 = perspective ? to : from;
+  const PROJECTED_POINT& p2 = perspective ? from : to;
+  if (p1.inside && p2.inside) {
+    if (batch.count == LINE_BATCH::SIZE) flush_line_batch(batch);
+    int* e = batch.ends[batch.count++];
+    e[0] = p1.ix;
+    e[1] = p1.iy;
+    e[2] = p2.ix;
+    e[3] = p2.iy;
+    return;
+  }
+  flush_line_batch(batch);
+  draw_screen_segment(view, p1.perspective ? p1.px : p1.x, p1.perspective ? p1.py : p1.y,
+                      p2.perspective ? p2.px : p2.x, p2.perspective ? p2.py : p2.y);
+}
+
+// The pen as move_to_projected and line_to_projected leave it after a path
+// of n points drawn in the plain way.
+static void leave_pen_after_path(Graph_Win& view, const VEC3* const pts[], const PROJECTED_POINT* const proj[],
+                                 int n) {
+  if (n >= 2) previous_pen_point = *pts[n - 2];
+  pen_point = *pts[n - 1];
+  take_projection(view, *proj[n - 1]);
+  view.pen_screen_x = proj[n - 1]->x;
+  view.pen_screen_y = proj[n - 1]->y;
+  if (n >= 2 && view.VIEW != VIEW_3D) {
+    last_segment_screen[0] = proj[n - 2]->x;
+    last_segment_screen[1] = proj[n - 2]->y;
+    last_segment_screen[2] = proj[n - 1]->x;
+    last_segment_screen[3] = proj[n - 1]->y;
+  }
+  projected_pen = *proj[n - 1];
+  projected_pen_set = true;
+}
+
 int draw_projected_path(Graph_Win& view, const VEC3* const pts[], const PROJECTED_POINT* const proj[],
                         int n, LINE_BATCH* batch) {
   if (n < 1) return 0;
@@ -246,40 +314,62 @@ int draw_projected_path(Graph_Win& view, const VEC3* const pts[], const PROJECTE
   // framebuffer together; any other is clipped on its own, in its turn.
   LINE_BATCH own;
   LINE_BATCH& b = batch ? *batch : own;
-  for (int k = 1; k < n; ++k) {
-    const PROJECTED_POINT& from = *proj[k - 1];
-    const PROJECTED_POINT& to = *proj[k];
-    // As line_to takes them: from the pen, or in the 3D view from the new point.
-    const PROJECTED_POINT& p1 = perspective ? to : from;
-    const PROJECTED_POINT& p2 = perspective ? from : to;
-    if (p1.inside && p2.inside) {
-      if (b.count == LINE_BATCH::SIZE) flush_line_batch(b);
-      int* e = b.ends[b.count++];
-      e[0] = p1.ix;
-      e[1] = p1.iy;
-      e[2] = p2.ix;
-      e[3] = p2.iy;
-      continue;
-    }
-    flush_line_batch(b);
-    draw_screen_segment(view, p1.perspective ? p1.px : p1.x, p1.perspective ? p1.py : p1.y,
-                        p2.perspective ? p2.px : p2.x, p2.perspective ? p2.py : p2.y);
-  }
+  for (int k = 1; k < n; ++k) plain_segment(view, b, *proj[k - 1], *proj[k]);
   if (!batch) flush_line_batch(own);
-  // The pen as the moves and lines leave it.
-  if (n >= 2) previous_pen_point = *pts[n - 2];
-  pen_point = *pts[n - 1];
-  take_projection(view, *proj[n - 1]);
-  view.pen_screen_x = proj[n - 1]->x;
-  view.pen_screen_y = proj[n - 1]->y;
-  if (n >= 2 && !perspective) {
-    last_segment_screen[0] = proj[n - 2]->x;
-    last_segment_screen[1] = proj[n - 2]->y;
-    last_segment_screen[2] = proj[n - 1]->x;
-    last_segment_screen[3] = proj[n - 1]->y;
+  leave_pen_after_path(view, pts, proj, n);
+  return 0;
+}
+
+// Quad j of a ring as one path (draw_projected_path): here[0] and next[0]
+// first when j = 0, else next[j]; then next[j + 1], here[j + 1], and here[j]
+// again on the first ring. The path's length.
+static int ring_quad_path(const VEC3* here, const PROJECTED_POINT* here_proj, const VEC3* next,
+                          const PROJECTED_POINT* next_proj, int j, bool first_ring, const VEC3* pts[5],
+                          const PROJECTED_POINT* at[5]) {
+  int n = 0;
+  auto add = [&](const VEC3* row, const PROJECTED_POINT* row_proj, int k) {
+    pts[n] = &row[k];
+    at[n++] = &row_proj[k];
+  };
+  if (j == 0) add(here, here_proj, 0);
+  add(next, next_proj, j);
+  add(next, next_proj, j + 1);
+  add(here, here_proj, j + 1);
+  if (first_ring) add(here, here_proj, j);
+  return n;
+}
+
+int draw_projected_ring(Graph_Win& view, const VEC3* here, const PROJECTED_POINT* here_proj, const VEC3* next,
+                        const PROJECTED_POINT* next_proj, int segs, bool first_ring, LINE_BATCH& batch) {
+  if (segs < 1) return 0;
+  const bool perspective = view.VIEW == VIEW_3D;
+  bool plain = view.visit_action == 0 && !view.extent_gathering && !drag_redraw_active &&
+               view.VIEW != VIEW_SCREEN;
+  for (int k = 0; plain && perspective && k <= segs; ++k)
+    plain = here_proj[k].perspective && next_proj[k].perspective;
+  const VEC3* pts[5];
+  const PROJECTED_POINT* at[5];
+  if (!plain) {
+    // Quad by quad, each path as it comes (clipping, picking, polling).
+    for (int j = 0; j < segs; ++j) {
+      const int n = ring_quad_path(here, here_proj, next, next_proj, j, first_ring, pts, at);
+      if (draw_projected_path(view, pts, at, n, &batch)) return 1;
+    }
+    return 0;
   }
-  projected_pen = *proj[n - 1];
-  projected_pen_set = true;
+  // Every segment of the ring in the order of the quads' paths.
+  auto segment = [&](const PROJECTED_POINT& from, const PROJECTED_POINT& to) {
+    plain_segment(view, batch, from, to);
+  };
+  segment(here_proj[0], next_proj[0]);
+  for (int j = 0; j < segs; ++j) {
+    segment(next_proj[j], next_proj[j + 1]);
+    segment(next_proj[j + 1], here_proj[j + 1]);
+    if (first_ring) segment(here_proj[j + 1], here_proj[j]);
+  }
+  // The pen as the last quad's path leaves it.
+  const int n = ring_quad_path(here, here_proj, next, next_proj, segs - 1, first_ring, pts, at);
+  leave_pen_after_path(view, pts, at, n);
   return 0;
 }
 
@@ -535,13 +625,13 @@ int draw_view_background(Graph_Win& view) {
 static void screen_move_to(const VEC3& p) { move_to(current_view, p); }
 static int screen_line_to(const VEC3& p) { return line_to(current_view, p); }
 static void screen_project(const VEC3& p, PROJECTED_POINT& q) { project_for_drawing(current_view, p, q); }
-static int screen_path(const VEC3* const pts[], const PROJECTED_POINT* const proj[], int n,
-                       LINE_BATCH* batch) {
-  return draw_projected_path(current_view, pts, proj, n, batch);
+static int screen_ring(const VEC3* here, const PROJECTED_POINT* here_proj, const VEC3* next,
+                       const PROJECTED_POINT* next_proj, int segs, bool first_ring, LINE_BATCH& batch) {
+  return draw_projected_ring(current_view, here, here_proj, next, next_proj, segs, first_ring, batch);
 }
 
 const GEOMETRY_SINK screen_sink = {.move_to = screen_move_to,
                                    .line_to = screen_line_to,
                                    .project = screen_project,
-                                   .path = screen_path,
+                                   .ring = screen_ring,
                                    .flush = flush_line_batch};

@@ -333,7 +333,9 @@ TEST_F(PrimitiveTest, HeightFieldDrawsTheLinesThroughTheTopCentre) {
 // must leave the pixels and the pen as the grid's lines drawn one by one
 // through move_to and line_to do: in the plain, rotated and 3D views, for
 // objects inside, across the edges of and outside the viewport, with points
-// behind the camera, in XOR mode and in the dotted style of the selection.
+// behind the camera, in XOR mode (where a segment drawn twice or left out
+// shows), in the dotted style of the selection and in the transformed
+// preview (which draws quad by quad).
 TEST_F(PrimitiveTest, GridDrawingLeavesWhatLineByLineDrawingLeaves) {
   ASSERT_TRUE(host_start_headless(""));
   open_viewport_screen();
@@ -349,11 +351,15 @@ TEST_F(PrimitiveTest, GridDrawingLeavesWhatLineByLineDrawingLeaves) {
                             {PRIM_CONE, {-12, 4, -1}, 1.5},  {PRIM_SPHERE, {0, 0, -9}, 2.0}};
   struct View {
     const char* name;
-    int type, world, write_mode, dotted;
+    int type, world, write_mode, dotted, action;
   };
-  const View views[] = {{"FRONT", VIEW_FRONT, 0, 0, 0}, {"WORLD TOP", VIEW_TOP, 1, 0, 0},
-                        {"3D", VIEW_3D, 0, 0, 0},       {"FRONT, XOR", VIEW_FRONT, 0, 1, 0},
-                        {"3D, dotted", VIEW_3D, 0, 0, 1}};
+  const View views[] = {{"FRONT", VIEW_FRONT, 0, 0, 0, VISIT_ACTION_DRAW},
+                        {"WORLD TOP", VIEW_TOP, 1, 0, 0, VISIT_ACTION_DRAW},
+                        {"3D", VIEW_3D, 0, 0, 0, VISIT_ACTION_DRAW},
+                        {"FRONT, XOR", VIEW_FRONT, 0, 1, 0, VISIT_ACTION_DRAW},
+                        {"3D, XOR", VIEW_3D, 0, 1, 0, VISIT_ACTION_DRAW},
+                        {"3D, dotted", VIEW_3D, 0, 0, 1, VISIT_ACTION_DRAW},
+                        {"WORLD TOP, preview", VIEW_TOP, 1, 0, 0, VISIT_ACTION_TRANSFORM}};
   for (const View& vw : views) {
     current_view = Graph_Win();
     current_view.UP = VEC3{0, 1, 0};
@@ -381,7 +387,9 @@ TEST_F(PrimitiveTest, GridDrawingLeavesWhatLineByLineDrawingLeaves) {
         r.radius1 = o.radius;
         r.rotation = VEC3{10, 20, 30};
         if (pass == 0) {
+          current_view.visit_action = vw.action;
           visit_primitive(r);
+          current_view.visit_action = VISIT_ACTION_DRAW;
           continue;
         }
         // The grid's corners, as the explode collects them, and its lines
@@ -399,6 +407,7 @@ TEST_F(PrimitiveTest, GridDrawingLeavesWhatLineByLineDrawingLeaves) {
         putimage(0, 0, keep.data(), 0);
         setcolor(13);  // the new node took its layer's colour
         auto Q = [&](int i, int j) { return q[static_cast<size_t>(i) * (segs + 1) + j]; };
+        current_view.visit_action = vw.action;
         for (int i = 0; i < rings; ++i)
           for (int j = 0; j < segs; ++j) {
             if (j == 0) {
@@ -411,6 +420,7 @@ TEST_F(PrimitiveTest, GridDrawingLeavesWhatLineByLineDrawingLeaves) {
             line_to(current_view, Q(i, j + 1));
             if (i == 0) line_to(current_view, Q(i, j));
           }
+        current_view.visit_action = VISIT_ACTION_DRAW;
       }
       (pass == 0 ? by_grid : by_lines)
           .assign(graphics_pixels(), graphics_pixels() + graphics_width() * graphics_height());

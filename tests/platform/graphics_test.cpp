@@ -172,6 +172,52 @@ TEST_F(Graphics, LineOnTheScreenTakesTheCellsOfTheSameLineLeavingIt) {
   setwritemode(0);
 }
 
+// Every short line (every length, slope and direction up to nine cells
+// along and across) in both write modes, on screens of two widths: drawn
+// wholly on the screen, by line and by lines, it takes the cells of the
+// same line drawn from one cell beyond the left edge (the top edge for an
+// upright line), moved back.
+TEST_F(Graphics, EveryShortLineTakesTheCellsOfTheSameLineLeavingTheScreen) {
+  const int x0 = 20, y0 = 20, window = 40;
+  auto cells = [&](int ox, int oy) {
+    std::vector<std::pair<int, int>> out;
+    for (int y = 0; y <= window; ++y)
+      for (int x = 0; x <= window; ++x)
+        if (getpixel(x, y) == 12 && x + ox >= 0 && y + oy >= 0) out.emplace_back(x + ox, y + oy);
+    return out;
+  };
+  const struct {
+    int driver, mode;
+  } screens[] = {{9, 2}, {11, 2}};  // 640 and 800 pixels wide
+  for (const auto& sc : screens) {
+    open_mode(sc.driver, sc.mode);
+    for (int mode = 0; mode <= 1; ++mode) {
+      setwritemode(mode);
+      setfillstyle(1, 0);
+      setcolor(12);
+      for (int dx = -9; dx <= 9; ++dx)
+        for (int dy = -9; dy <= 9; ++dy) {
+          const int mx = dx != 0 ? -(std::min(x0, x0 + dx) + 1) : 0;
+          const int my = dx != 0 ? 0 : -(std::min(y0, y0 + dy) + 1);
+          const std::string name = std::to_string(dx) + ", " + std::to_string(dy) + " in write mode " +
+                                   std::to_string(mode) + ", width " + std::to_string(getmaxx() + 1);
+          bar(0, 0, window, window);
+          line(x0, y0, x0 + dx, y0 + dy);
+          const std::vector<std::pair<int, int>> on_screen = cells(mx, my);
+          bar(0, 0, window, window);
+          const int ends[1][4] = {{x0, y0, x0 + dx, y0 + dy}};
+          lines(ends, 1);
+          EXPECT_EQ(cells(mx, my), on_screen) << "lines(): " << name;
+          bar(0, 0, window, window);
+          line(x0 + mx, y0 + my, x0 + mx + dx, y0 + my + dy);
+          EXPECT_EQ(cells(0, 0), on_screen) << name;
+          EXPECT_TRUE(!on_screen.empty() || (dx == 0 && dy == 0)) << name;
+        }
+    }
+    setwritemode(0);
+  }
+}
+
 TEST_F(Graphics, XorFigureDrawnTwiceRestoresTheScreen) {
   noise();
   std::vector<unsigned char> before = screen();

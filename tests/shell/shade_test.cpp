@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "../modelling/face_program.h"
 #include "kvx_harness.h"
@@ -219,6 +222,152 @@ TEST_F(Shade, ThreeDViewClipsAtTheCameraPlane) {
   EXPECT_GT(near, 0);
   EXPECT_LE(near + count_colour(4) + count_colour(9), 400 * 300);
   EXPECT_EQ(getpixel(99, 200) + getpixel(500, 200) + getpixel(300, 49) + getpixel(300, 350), 4 * BACKGROUND);
+}
+
+// The shading of facets inside the viewport worked out the plain way: each
+// corner through project_point, the normal and depth of the facet, each
+// edge walked pixel by pixel widening its row's span, each span filled from
+// one right of its left end; a pixel is set where the facet is nearer.
+class PlainShading {
+ public:
+  PlainShading()
+      : width_(getmaxx() + 1),
+        depth_(static_cast<size_t>(width_) * (getmaxy() + 1), 99999.0f),
+        pixels_(graphics_pixels(), graphics_pixels() + depth_.size()) {}
+  const std::vector<unsigned char>& pixels() const { return pixels_; }
+
+  // Shade type 0 with the edges in the layer colour.
+  void facet(const VEC3* corners, int n, int layer) {
+    VEC3 v[4];
+    std::copy(corners, corners + n, v);
+    VEC3 a, b, normal;
+    subtract_vec3(a, v[1], v[0]);
+    subtract_vec3(b, v[2], v[0]);
+    cross_vec3(normal, a, b);
+    const bool three_d = current_view.VIEW == VIEW_3D;
+    VEC3 to_camera;
+    subtract_vec3(to_camera, current_view.CAM, v[0]);
+    const bool turn = three_d ? view_dot(normal, to_camera) < 0 : false;
+    if (turn) normal = VEC3{-normal.x, -normal.y, -normal.z};
+    double len = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+    if (len < 1e-10) len = 1.0;
+    normal = VEC3{normal.x / len, normal.y / len, normal.z / len};
+    if (!three_d && view_dot(normal, current_view.depth_axis) < 0) normal = VEC3{-normal.x, -normal.y, -normal.z};
+    const int face = shade_color_index(normal, layer);
+    float depth = 0.0f;
+    int x[4], y[4];
+    for (int i = 0; i < n; ++i) {
+      project_point(current_view, v[i]);
+      if (three_d) {
+        const VEC3 c = current_view.camera_space_point;
+        ASSERT_GT(c.z, 0.0);
+        depth += static_cast<float>(c.z);
+        const double k = current_view.half_height_px * (640.0 / 480.0) / 1.3333333;
+        x[i] = static_cast<int>(std::trunc(current_view.centre_x) - k * (c.x / c.z));
+        y[i] = static_cast<int>(std::trunc(current_view.centre_y) + current_view.half_height_px * (c.y / c.z));
+      } else {
+        depth += static_cast<float>(-view_dot(v[i], current_view.depth_axis));
+        x[i] = static_cast<int>(current_view.last_screen_x);
+        y[i] = static_cast<int>(current_view.last_screen_y);
+      }
+    }
+    depth /= static_cast<float>(n);
+    std::map<int, std::pair<int, int>> spans;
+    auto plot = [&](int px, int py, unsigned char colour) {
+      auto found = spans.find(py);
+      if (found == spans.end()) spans[py] = {px, px};
+      else found->second = {std::min(found->second.first, px), std::max(found->second.second, px)};
+      set(px, py, depth, colour);
+    };
+    for (int i = 0; i < n; ++i) {
+      const int j = (i + 1) % n;
+      int px = x[i], py = y[i];
+      const int dx = std::abs(x[j] - px), dy = std::abs(y[j] - py);
+      const int sx = x[j] < px ? -1 : 1, sy = y[j] < py ? -1 : 1;
+      int e = 0;
+      if (dy < dx) {
+        for (; px != x[j]; px += sx) {
+          plot(px, py, static_cast<unsigned char>(layer));
+          e += 2 * dy;
+          if (e > dx) py += sy, e -= 2 * dx;
+        }
+      } else {
+        for (; py != y[j]; py += sy) {
+          plot(px, py, static_cast<unsigned char>(layer));
+          e += 2 * dx;
+          if (e > dy) px += sx, e -= 2 * dy;
+        }
+      }
+    }
+    for (const auto& [row, span] : spans)
+      for (int px = span.first + 1; px <= span.second; ++px) set(px, row, depth, static_cast<unsigned char>(face));
+  }
+
+ private:
+  void set(int x, int y, float depth, unsigned char colour) {
+    const size_t at = static_cast<size_t>(y) * width_ + x;
+    if (depth < depth_[at]) {
+      depth_[at] = depth;
+      pixels_[at] = colour;
+    }
+  }
+  int width_;
+  std::vector<float> depth_;
+  std::vector<unsigned char> pixels_;
+};
+
+// Many small and middling facets, triangles and quads, overlapping at many
+// depths and turned every way, inside the viewport: the shader's pixels are
+// those of the plain walk, in a plane view, a rotated one and the 3D view.
+TEST_F(Shade, FacetsInsideTheViewportTakeThePixelsOfThePlainWalk) {
+  shade_type = 0;
+  shade_edges_edge_color = 0;
+  struct View {
+    const char* name;
+    int type, world;
+  } views[] = {{"FRONT", VIEW_FRONT, 0}, {"WORLD TOP", VIEW_TOP, 1}, {"3D", VIEW_3D, 0}};
+  for (const View& vw : views) {
+    current_view = Graph_Win();
+    set_screen_rect(current_view, 100, 50, 499, 349);
+    current_view.UP = VEC3{0, 1, 0};
+    set_camera(current_view, VEC3{3, 4, -30}, VEC3{0, 0, 0});
+    set_fov(current_view, 45.0);
+    set_view_type(current_view, vw.type);
+    set_area(current_view, 10.0);
+    current_view.WORLD = vw.world;
+    set_pitch(current_view, 30);
+    set_heading(current_view, 20);
+    setfillstyle(1, BACKGROUND);
+    bar(0, 0, getmaxx(), getmaxy());
+    ASSERT_EQ(init_shade_buffers(), 1);
+    PlainShading plain;
+    unsigned seed = 5;
+    auto next = [&](double lo, double hi) {
+      seed = seed * 1103515245u + 12345u;
+      return lo + (hi - lo) * ((seed >> 8) % 10001) / 10000.0;
+    };
+    for (int f = 0; f < 3000; ++f) {
+      const double size = f % 10 == 0 ? 2.0 : 0.3;
+      const VEC3 c{next(-5, 5), next(-5, 5), next(-5, 5)};
+      VEC3 v[4];
+      for (VEC3& p : v) p = VEC3{c.x + next(-size, size), c.y + next(-size, size), c.z + next(-size, size)};
+      const int n = f % 3 == 0 ? 4 : 3;
+      layer_draw_color = 1 + f % 14;
+      if (n == 4) shade_quad(v[0], v[1], v[2], v[3]);
+      else shade_triangle(v[0], v[1], v[2]);
+      plain.facet(v, n, layer_draw_color);
+    }
+    // The viewport (the progress marks go to the message area).
+    int differ = 0, lit = 0;
+    for (int y = 50; y <= 349; ++y)
+      for (int x = 100; x <= 499; ++x) {
+        const size_t at = static_cast<size_t>(y) * graphics_width() + x;
+        differ += graphics_pixels()[at] != plain.pixels()[at];
+        lit += graphics_pixels()[at] != BACKGROUND;
+      }
+    EXPECT_EQ(differ, 0) << vw.name;
+    EXPECT_GT(lit, 20000) << vw.name;
+  }
 }
 
 // The pixels' bounding box of one colour: x1, y1, x2, y2 (x1 > x2 when none).

@@ -6,12 +6,14 @@
 // pixel work of the picture (every triangle's cells filled and tested) and
 // nothing else, so the ratio is what the renderer spends beyond it.
 //
-//   shade_bench [spheres [segments [runs]]]     (1954 16 3: 1,000,448 triangles)
+//   shade_bench [spheres [segments [runs [front|3d]]]]
+//   (1954 16 3, both views: 1,000,448 triangles)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "model/face.h"
@@ -68,6 +70,7 @@ void shade_once() {
   redraw_viewport();
   visit_mode = VISIT_DRAW;
   free_shade_buffers();
+  flush_progress();  // the next message would show the marks still held
 }
 
 struct ScreenTri {
@@ -120,8 +123,10 @@ int main(int argc, char** argv) {
   const int spheres = argc > 1 ? std::atoi(argv[1]) : 1954;
   const int segments = argc > 2 ? std::atoi(argv[2]) : 16;
   const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
-  if (spheres < 1 || segments < 2 || segments > 512 || runs < 1) {
-    std::fprintf(stderr, "usage: shade_bench [spheres [segments [runs]]]\n");
+  const char* only = argc > 4 ? argv[4] : "";
+  const bool front = std::strcmp(only, "3d") != 0, three_d = std::strcmp(only, "front") != 0;
+  if (spheres < 1 || segments < 2 || segments > 512 || runs < 1 || (*only && front == three_d)) {
+    std::fprintf(stderr, "usage: shade_bench [spheres [segments [runs [front|3d]]]]\n");
     return 2;
   }
   open_screen();
@@ -183,6 +188,7 @@ int main(int argc, char** argv) {
     screen_tris.push_back(st);
   }
   for (int type : {VIEW_FRONT, VIEW_3D}) {
+    if (!(type == VIEW_3D ? three_d : front)) continue;
     set_view_type(current_view, type);
     current_view.VIEW = type;
     double best = 1e300;
