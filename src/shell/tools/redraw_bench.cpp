@@ -14,36 +14,14 @@
 #include "model/layers.h"
 #include "model/primitive.h"
 #include "platform/graphics.h"
-#include "shell/layouts.h"
-#include "shell/startup.h"
-#include "shell/viewport.h"
+#include "shell/tools/bench_setup.h"
 
 namespace {
 
-double now_ms() {
-  using clock = std::chrono::steady_clock;
-  return std::chrono::duration<double, std::milli>(clock::now().time_since_epoch()).count();
-}
-
-void open_screen() {
-  int driver = 9, mode = 2;
-  initgraph(&driver, &mode, "");
-  screen_settings.screen_maxx = getmaxx();
-  screen_settings.screen_maxy = getmaxy();
-  screen_settings.side_menu_x = getmaxx() - 88;
-  line_height = 16;
-  command_area_top = getmaxy() - 3 * 16;
-}
+void open_screen() { open_bench_screen(9, 2); }
 
 void set_up_views() {
-  current_view = Graph_Win();
-  current_view.UP = VEC3{0, 1, 0};
-  set_camera(current_view, VEC3{6, 5, -14}, VEC3{0, 0, 0});
-  set_fov(current_view, 45);
-  set_view_type(current_view, VIEW_FRONT);
-  set_area(current_view, 10);
-  active_viewport = 1;
-  set_viewport_layout(6);
+  set_up_bench_views(VEC3{6, 5, -14}, 6);
   const int types[4] = {VIEW_FRONT, VIEW_TOP, VIEW_RIGHT, VIEW_3D};
   for (int i = 0; i < 4; ++i) set_view_type(viewport_slots[i], types[i]);
   current_view = viewport_slots[0];

@@ -20,44 +20,22 @@
 #include "model/layers.h"
 #include "model/visitors.h"
 #include "platform/graphics.h"
-#include "shell/layouts.h"
 #include "shell/message.h"
 #include "shell/shade.h"
-#include "shell/startup.h"
-#include "shell/viewport.h"
+#include "shell/tools/bench_setup.h"
 
 extern int shade_type;
 
 namespace {
 
-double now_ms() {
-  using clock = std::chrono::steady_clock;
-  return std::chrono::duration<double, std::milli>(clock::now().time_since_epoch()).count();
-}
-
 void open_screen() {
-  int driver = 6, mode = 0;  // IBM8514: 640x480, 256 colours
-  initgraph(&driver, &mode, "");
-  screen_settings.screen_maxx = getmaxx();
-  screen_settings.screen_maxy = getmaxy();
-  screen_settings.side_menu_x = getmaxx() - 88;
+  open_bench_screen(6, 0);  // IBM8514: 640x480, 256 colours
   screen_settings.cell_width = 8;
   screen_settings.cell_height = 16;
-  line_height = 16;
-  command_area_top = getmaxy() - 3 * 16;
 }
 
-// One viewport over the drawing area (laid out while the model is empty).
-void set_up_views() {
-  current_view = Graph_Win();
-  current_view.UP = VEC3{0, 1, 0};
-  set_camera(current_view, VEC3{6, 5, -24}, VEC3{0, 0, 0});
-  set_fov(current_view, 45);
-  set_view_type(current_view, VIEW_FRONT);
-  set_area(current_view, 10);
-  active_viewport = 1;
-  set_viewport_layout(1);
-}
+// One viewport over the drawing area.
+void set_up_views() { set_up_bench_views(VEC3{6, 5, -24}, 1); }
 
 struct Tri {
   VEC3 p[3];
