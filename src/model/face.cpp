@@ -1,6 +1,7 @@
 // FACE (type 3) and TRIANGLE (type 2) objects: creators, visitors in every
 // visit mode and edit handlers of the selection walk.
 #include "model/face.h"
+#include "model/edit_walk.h"
 #include "model/geometry_sink.h"
 
 #include <cmath>
@@ -8,15 +9,8 @@
 #include <cstring>
 
 #include "model/layers.h"
-#include "model/poly.h"
-#include "model/selection.h"
 #include "model/visitors.h"
-#include "model/workfile.h"
-#include "platform/graphics.h"
-#include "core/message.h"
-#include "core/screen_settings.h"
 #include "core/vector.h"
-#include "model/view.h"
 
 namespace {
 
@@ -49,8 +43,6 @@ int corners_of(TRIANGLE_RECORD& r, VEC3* c[4]) {
   return 3;
 }
 
-static OBJ_NODE* create_node(const FACE_RECORD& r) { return create_face_node(r); }
-static OBJ_NODE* create_node(const TRIANGLE_RECORD& r) { return create_triangle_node(r); }
 int visit_record(const FACE_RECORD& r) { return visit_face(r); }
 int visit_record(const TRIANGLE_RECORD& r) { return visit_triangle(r); }
 
@@ -70,96 +62,19 @@ int draw_outline(const VEC3* corners, int n) {
   return sink_line_to(p[0]);
 }
 
-// Every corner of the record through the pending edit, in place.
-template <typename R>
-void transform_corners(R& r) {
-  VEC3* c[4];
-  const int n = corners_of(r, c);
-  const int saved = current_view.visit_action;
-  current_view.visit_action = VISIT_ACTION_TRANSFORM;
-  for (int i = 0; i < n; ++i) apply_edit_to_point(*c[i]);
-  current_view.visit_action = saved;
-}
-
-// Stores a copy on the current layer with the edited node's texture name and
-// flags and draws it; the stored node, null when out of memory.
-template <typename R>
-OBJ_NODE* store_copy(const R& copy, const OBJ_NODE* original) {
-  OBJ_NODE* node = create_node(copy);
-  if (!node) return nullptr;
-  std::memcpy(node->texture, original->texture, sizeof node->texture);
-  node->flags = original->flags;
-  set_normal_line_style();  // a copy is not selected
-  visit_record(*static_cast<R*>(node->record));
-  return node;
-}
-
-template <typename R>
-int array_corners(OBJ_NODE* node) {
-  visit_record(*static_cast<R*>(node->record));
-  const OBJ_NODE* prev = node;
-  return run_array_copies([&](int polar, double angle) {
-    R copy = *static_cast<const R*>(prev->record);
-    if (polar) {
-      VEC3* c[4];
-      const int n = corners_of(copy, c);
-      for (int i = 0; i < n; ++i) rotate_in_view_plane(base_point, *c[i], angle);
-    } else {
-      transform_corners(copy);
-    }
-    const OBJ_NODE* stored = store_copy(copy, node);
-    if (!stored) return 0;
-    prev = stored;
-    return 1;
-  });
-}
-
-template <typename R>
-int apply_edit_to_corners(OBJ_NODE* node, int layer) {
-  R& r = *static_cast<R*>(node->record);
-  const int saved_op = edit_op;
-  if (edit_op == EDIT_MIRROR) edit_op = mirror_erase_originals ? EDIT_MIRROR_MOVE : EDIT_MIRROR_COPY;
-  int result = 1;
-  switch (edit_op) {
-    case EDIT_ASSIGN_TEXTURE:
-    case EDIT_ASSIGN_NO_SHADOW:
-    case EDIT_ASSIGN_SMOOTH:
-      apply_assignment_edit(node);
-      visit_record(r);
-      break;
-    case EDIT_COPY:
-    case EDIT_MIRROR_COPY: {
-      visit_record(r);
-      R copy = r;
-      if (edit_op == EDIT_MIRROR_COPY) edit_op = EDIT_MIRROR;
-      transform_corners(copy);
-      if (!store_copy(copy, node)) result = 0;
-      break;
-    }
-    case EDIT_MOVE:
-    case EDIT_SCALE:
-    case EDIT_GRAVITY:
-    case EDIT_XROT:
-    case EDIT_YROT:
-    case EDIT_ZROT:
-    case EDIT_MIRROR_MOVE:
-      setcolor(screen_settings.VIEWPORT_BKCOLOR);
-      visit_record(r);
-      setcolor(get_visible_color(layer_table[layer].color));
-      if (edit_op == EDIT_MIRROR_MOVE) edit_op = EDIT_MIRROR;
-      transform_corners(r);
-      visit_record(r);
-      break;
-    case EDIT_ARRAY:
-      result = array_corners<R>(node);
-      break;
-    default:
-      break;
+// A face or a triangle to the edit walk: its corners are its points.
+template <typename R, int TYPE, auto DRAW, auto STORE>
+struct CornersKind : EDIT_KIND<R, TYPE, DRAW, STORE, EDIT_NODE> {
+  template <typename F>
+  static void each_point(R& r, F f) {
+    VEC3* c[4];
+    const int n = corners_of(r, c);
+    for (int i = 0; i < n; ++i) f(*c[i]);
   }
-  edit_op = saved_op;
-  if (!result) show_message("\nOut of Memory");
-  return result;
-}
+};
+
+using FaceKind = CornersKind<FACE_RECORD, OBJ_FACE, visit_face, create_face_node>;
+using TriangleKind = CornersKind<TRIANGLE_RECORD, OBJ_TRIANGLE, visit_triangle, create_triangle_node>;
 
 }  // namespace
 
@@ -198,8 +113,6 @@ int visit_triangle(const TRIANGLE_RECORD& r) {
   }
 }
 
-int apply_edit_to_face(OBJ_NODE* node, int layer) { return apply_edit_to_corners<FACE_RECORD>(node, layer); }
+int apply_edit_to_face(OBJ_NODE* node, int layer) { return apply_edit_walk<FaceKind>(node, layer); }
 
-int apply_edit_to_triangle(OBJ_NODE* node, int layer) {
-  return apply_edit_to_corners<TRIANGLE_RECORD>(node, layer);
-}
+int apply_edit_to_triangle(OBJ_NODE* node, int layer) { return apply_edit_walk<TriangleKind>(node, layer); }

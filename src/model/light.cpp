@@ -1,6 +1,7 @@
 // Lights: record, creation, the visitor (the symbol on the screen; the
 // light_source body goes to the scene sink) and the edit handler.
 #include "model/light.h"
+#include "model/edit_walk.h"
 #include "model/geometry_sink.h"
 
 #include <cmath>
@@ -8,14 +9,8 @@
 #include <cstring>
 
 #include "model/layers.h"
-#include "model/poly.h"
-#include "model/selection.h"
 #include "model/visitors.h"
-#include "model/workfile.h"
-#include "platform/graphics.h"
 #include "core/byte_codec.h"
-#include "core/message.h"
-#include "core/screen_settings.h"
 #include "model/view.h"
 
 // ---- record ------------------------------------------------------------------
@@ -239,111 +234,19 @@ int visit_light(LIGHT_RECORD& r) {
 
 // ---- edits -------------------------------------------------------------------
 
-// Both points through the pending edit (the view's transform action).
-static void transform_light_points(LIGHT_RECORD& r) {
-  int saved = current_view.visit_action;
-  current_view.visit_action = VISIT_ACTION_TRANSFORM;
-  apply_edit_to_point(r.position);
-  apply_edit_to_point(r.point_at);
-  current_view.visit_action = saved;
-}
+namespace {
 
-static LIGHT_RECORD* store_light_copy(const LIGHT_RECORD& copy) {
-  OBJ_NODE* node = create_light_node(copy);
-  if (node == nullptr) return nullptr;
-  LIGHT_RECORD* stored = static_cast<LIGHT_RECORD*>(node->record);
-  set_normal_line_style();  // a copy is not selected
-  visit_light(*stored);
-  return stored;
-}
+// A light to the edit walk: its position and the point it looks at are its
+// points. The node's texture name and flags are not the light's: the
+// assignments leave them, and its copies keep the defaults.
+struct LightKind : EDIT_KIND<LIGHT_RECORD, OBJ_LIGHT, visit_light, create_light_node, EDIT_MARKS_SELECTION> {
+  template <typename F>
+  static void each_point(LIGHT_RECORD& r, F f) {
+    f(r.position);
+    f(r.point_at);
+  }
+};
 
-static int array_light(LIGHT_RECORD& r) {
-  visit_light(r);
-  const LIGHT_RECORD* prev = &r;
-  double polar_angle = array_angle * KVX_PI / 180.0 / (array_count + 1);
-  double path_length = 0.0;
-  if (array_type == 3) {
-    if (!path_polyline || !path_polyline->vertices || path_polyline->count < 1) return 1;
-    path_length = measure_poly_length(*path_polyline);
-  }
-  const VEC3 saved_displacement = displacement;
-  for (int k = 1; k <= array_count; ++k) {
-    LIGHT_RECORD copy = *prev;
-    switch (array_type) {
-      case 0:
-        edit_op = EDIT_MOVE;
-        transform_light_points(copy);
-        break;
-      case 1:
-        rotate_in_view_plane(base_point, copy.position, polar_angle);
-        rotate_in_view_plane(base_point, copy.point_at, polar_angle);
-        break;
-      case 2:
-        edit_op = EDIT_SCALE;
-        transform_light_points(copy);
-        break;
-      case 3:
-        displacement = path_array_step(*path_polyline, path_length, k, array_count);
-        edit_op = EDIT_MOVE;
-        transform_light_points(copy);
-        displacement = saved_displacement;
-        break;
-      default:
-        return 1;
-    }
-    const LIGHT_RECORD* stored = store_light_copy(copy);
-    if (stored == nullptr) {
-      show_message("\nOut of Memory");
-      return 0;
-    }
-    prev = stored;
-  }
-  return 1;
-}
+}  // namespace
 
-int apply_edit_to_light(OBJ_NODE* node, int layer) {
-  LIGHT_RECORD& r = *static_cast<LIGHT_RECORD*>(node->record);
-  int saved_op = edit_op;
-  if (edit_op == EDIT_MIRROR) edit_op = mirror_erase_originals ? EDIT_MIRROR_MOVE : EDIT_MIRROR_COPY;
-  int result = 1;
-  switch (edit_op) {
-    case EDIT_COPY:
-    case EDIT_MIRROR_COPY: {
-      visit_light(r);
-      LIGHT_RECORD copy = r;
-      if (edit_op == EDIT_MIRROR_COPY) edit_op = EDIT_MIRROR;
-      transform_light_points(copy);
-      if (store_light_copy(copy) == nullptr) {
-        show_message("\nOut of Memory");
-        result = 0;
-      }
-      break;
-    }
-    case EDIT_MOVE:
-    case EDIT_SCALE:
-    case EDIT_GRAVITY:
-    case EDIT_XROT:
-    case EDIT_YROT:
-    case EDIT_ZROT:
-    case EDIT_MIRROR_MOVE:
-      setcolor(screen_settings.VIEWPORT_BKCOLOR);
-      visit_light(r);
-      if (edit_op == EDIT_MIRROR_MOVE) edit_op = EDIT_MIRROR;
-      transform_light_points(r);
-      setcolor(get_visible_color(layer_table[layer].color));
-      if (!deselect_after_edit) set_selected_line_style();
-      visit_light(r);
-      set_normal_line_style();
-      break;
-    case EDIT_ARRAY:
-      result = array_light(r);
-      break;
-    case EDIT_ASSIGN_TEXTURE:
-      visit_light(r);
-      break;
-    default:
-      break;
-  }
-  edit_op = saved_op;
-  return result;
-}
+int apply_edit_to_light(OBJ_NODE* node, int layer) { return apply_edit_walk<LightKind>(node, layer); }

@@ -2,19 +2,14 @@
 // creator, the edit handler of the selection walk and the dispatch of a record
 // to the visitor of its subtype.
 #include "model/poly.h"
+#include "model/edit_walk.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "model/layers.h"
-#include "model/visitors.h"
-#include "model/workfile.h"
-#include "platform/graphics.h"
-#include "core/message.h"
-#include "core/screen_settings.h"
 #include "core/vector.h"
-#include "model/view.h"
 
 int insert_vertex(POLY_RECORD& record, const VEC3& point, int index) {
   if (index < 0 || index > record.count || record.count < 0 || record.count == INT32_MAX) return 0;
@@ -94,105 +89,19 @@ bool construction_points_move(const POLY_RECORD& r) {
   return !(r.subtype == POLY_MESH && (r.flags & POLY_SPLINE));
 }
 
-// Every vertex, then the construction points, through the pending edit.
-void transform_poly(POLY_RECORD& r) {
-  const int saved = current_view.visit_action;
-  current_view.visit_action = VISIT_ACTION_TRANSFORM;
-  for (int i = 0; i < r.count; ++i) apply_edit_to_point(r.vertices[i]);
-  if (construction_points_move(r)) {
-    apply_edit_to_point(r.point_a);
-    apply_edit_to_point(r.point_b);
+// The polyline family to the edit walk: every vertex, then the construction
+// points, are its points.
+struct PolyKind : EDIT_KIND<POLY_RECORD, OBJ_POLY, visit_poly, create_poly_node, EDIT_NODE> {
+  template <typename F>
+  static void each_point(POLY_RECORD& r, F f) {
+    for (int i = 0; i < r.count; ++i) f(r.vertices[i]);
+    if (construction_points_move(r)) {
+      f(r.point_a);
+      f(r.point_b);
+    }
   }
-  current_view.visit_action = saved;
-}
-
-void turn_poly(POLY_RECORD& r, double angle) {
-  for (int i = 0; i < r.count; ++i) rotate_in_view_plane(base_point, r.vertices[i], angle);
-  if (construction_points_move(r)) {
-    rotate_in_view_plane(base_point, r.point_a, angle);
-    rotate_in_view_plane(base_point, r.point_b, angle);
-  }
-}
-
-// Stores a copy of the record on the current layer with the edited node's
-// texture name and flags; the new node (its record still to be transformed
-// and drawn), null when out of memory.
-OBJ_NODE* store_poly_copy(const POLY_RECORD& from, const OBJ_NODE* original) {
-  OBJ_NODE* node = create_poly_node(from);
-  if (!node) return nullptr;
-  std::memcpy(node->texture, original->texture, sizeof node->texture);
-  node->flags = original->flags;
-  set_normal_line_style();  // the copy, drawn once moved, is not selected
-  return node;
-}
-
-POLY_RECORD& record_of(OBJ_NODE* node) { return *static_cast<POLY_RECORD*>(node->record); }
-
-int array_poly(OBJ_NODE* node) {
-  visit_poly(record_of(node));
-  OBJ_NODE* prev = node;
-  return run_array_copies([&](int polar, double angle) {
-    OBJ_NODE* copy = store_poly_copy(record_of(prev), node);
-    if (!copy) return 0;
-    POLY_RECORD& r = record_of(copy);
-    if (polar)
-      turn_poly(r, angle);
-    else
-      transform_poly(r);
-    visit_poly(r);
-    prev = copy;
-    return 1;
-  });
-}
+};
 
 }  // namespace
 
-int apply_edit_to_poly(OBJ_NODE* node, int layer) {
-  POLY_RECORD& r = record_of(node);
-  const int saved_op = edit_op;
-  if (edit_op == EDIT_MIRROR) edit_op = mirror_erase_originals ? EDIT_MIRROR_MOVE : EDIT_MIRROR_COPY;
-  int result = 1;
-  switch (edit_op) {
-    case EDIT_ASSIGN_TEXTURE:
-    case EDIT_ASSIGN_NO_SHADOW:
-    case EDIT_ASSIGN_SMOOTH:
-      apply_assignment_edit(node);
-      visit_poly(r);
-      break;
-    case EDIT_COPY:
-    case EDIT_MIRROR_COPY: {
-      visit_poly(r);
-      OBJ_NODE* copy = store_poly_copy(r, node);
-      if (!copy) {
-        result = 0;
-        break;
-      }
-      if (edit_op == EDIT_MIRROR_COPY) edit_op = EDIT_MIRROR;
-      transform_poly(record_of(copy));
-      visit_poly(record_of(copy));
-      break;
-    }
-    case EDIT_MOVE:
-    case EDIT_SCALE:
-    case EDIT_GRAVITY:
-    case EDIT_XROT:
-    case EDIT_YROT:
-    case EDIT_ZROT:
-    case EDIT_MIRROR_MOVE:
-      setcolor(screen_settings.VIEWPORT_BKCOLOR);
-      visit_poly(r);
-      setcolor(get_visible_color(layer_table[layer].color));
-      if (edit_op == EDIT_MIRROR_MOVE) edit_op = EDIT_MIRROR;
-      transform_poly(r);
-      visit_poly(r);
-      break;
-    case EDIT_ARRAY:
-      result = array_poly(node);
-      break;
-    default:
-      break;
-  }
-  edit_op = saved_op;
-  if (!result) show_message("\nOut of Memory");
-  return result;
-}
+int apply_edit_to_poly(OBJ_NODE* node, int layer) { return apply_edit_walk<PolyKind>(node, layer); }

@@ -75,6 +75,10 @@ int draw_drag_preview();
 int explode_selection();
 int run_edit_operation(const VEC3& base, const VEC3& second, int op);
 void prepare_rotation_angle();
+// The assignments of the pending edit to one node: EDIT_ASSIGN_TEXTURE puts
+// the current texture name on it, EDIT_ASSIGN_NO_SHADOW and
+// EDIT_ASSIGN_SMOOTH set its flag as the setting's default says.
+void apply_assignment_edit(OBJ_NODE* node);
 // The pending array on one object, copy by copy (array_count of them; none
 // when a path array has no path): make_copy makes the next copy from the one
 // before and stores it. With polar 1 it turns the copy by angle about
@@ -83,10 +87,6 @@ void prepare_rotation_angle();
 // the move between the path's points of the copy before and this one.
 // make_copy returns 0 when a copy could not be stored: the array ends there
 // and returns 0. The caller restores edit_op.
-// The assignments of the pending edit to one node: EDIT_ASSIGN_TEXTURE puts
-// the current texture name on it, EDIT_ASSIGN_NO_SHADOW and
-// EDIT_ASSIGN_SMOOTH set its flag as the setting's default says.
-void apply_assignment_edit(OBJ_NODE* node);
 int run_array_copies(const std::function<int(int polar, double angle)>& make_copy);
 void apply_edit_to_point(VEC3& p);
 void apply_edit_to_primitive_record(PRIMITIVE_RECORD& r);
