@@ -2,6 +2,7 @@
 // What the drawing benchmarks share: a clock, a screen opened as the program
 // opens it, and a view of the model from in front.
 #include <chrono>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "shell/layouts.h"
@@ -33,4 +34,11 @@ inline void set_up_bench_views(const VEC3& camera, int layout) {
   set_area(current_view, 10);
   active_viewport = 1;
   set_viewport_layout(layout);
+}
+
+// A checksum of a reference's picture, so that its work cannot be left out.
+inline unsigned picture_checksum(const std::vector<unsigned char>& pixels) {
+  unsigned sum = 0;
+  for (unsigned char c : pixels) sum = sum * 31 + c;
+  return sum;
 }

@@ -56,9 +56,7 @@ unsigned bare_lines(long count, std::vector<unsigned char>& buffer) {
       }
     }
   }
-  unsigned sum = 0;
-  for (unsigned char c : buffer) sum = sum * 31 + c;
-  return sum;
+  return picture_checksum(buffer);
 }
 
 }  // namespace

@@ -90,9 +90,7 @@ unsigned bare_fill(const std::vector<ScreenTri>& tris, int xmin, int ymin, int x
         }
     }
   }
-  unsigned sum = 0;
-  for (unsigned char c : pixels) sum = sum * 31 + c;
-  return sum;
+  return picture_checksum(pixels);
 }
 
 }  // namespace
