@@ -1,5 +1,6 @@
 // The visitor dispatch, the object walks and the pending edit operation.
 #include "model/visitors.h"
+#include "core/text.h"
 
 #include <cmath>
 #include <cstring>
@@ -152,7 +153,7 @@ void apply_assignment_edit(OBJ_NODE* node) {
   switch (edit_op) {
     case EDIT_ASSIGN_TEXTURE:
       std::memset(node->texture, 0, sizeof node->texture);
-      std::strncpy(node->texture, current_texture_name, sizeof node->texture - 1);
+      copy_text(node->texture, sizeof node->texture, current_texture_name);
       return;
     case EDIT_ASSIGN_NO_SHADOW:
       bit = OBJ_NO_SHADOW;

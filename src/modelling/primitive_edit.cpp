@@ -1,5 +1,6 @@
 // The parameter-editing loops of EDIT for each kind of primitive.
 #include "modelling/primitive_edit.h"
+#include "core/text.h"
 
 #include <climits>
 #include <cmath>
@@ -247,7 +248,7 @@ static int edit_heightfield_name(PRIMITIVE_RECORD& r) {
     if (input_result == INPUT_EMPTY) return 1;
     if (input_result == INPUT_TEXT || input_result == INPUT_VALUE) {
       std::memset(r.file_name, 0, sizeof r.file_name);
-      std::strncpy(r.file_name, input_text, 12);
+      copy_text(r.file_name, 13, input_text);
       return 1;
     }
   }
