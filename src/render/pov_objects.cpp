@@ -238,7 +238,7 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
     if ((node->flags & OBJ_SMOOTH_TRIANGLE) && !temp_triangles_force_direct) {
       try {
         corner_normals = std::make_unique<SharedCornerNormals>();
-        for (int32_t i = 0; i < temp_triangle_count; ++i) corner_normals->add(all + 3 * i, i, true);
+        corner_normals->use_triangles(all, static_cast<size_t>(temp_triangle_count));
         corner_normals->compute();
       } catch (const std::bad_alloc&) {
         corner_normals.reset();  // the direct search needs no more memory
@@ -246,7 +246,8 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
     }
     temp_corner_normals = corner_normals.get();
     for (int32_t i = 0; i < temp_triangle_count; ++i)
-      if (!is_degenerate_triangle(all + 3 * i)) write_pov_triangle(node, all + 3 * i, i);
+      if (corner_normals ? corner_normals->takes_part(i) : !is_degenerate_triangle(all + 3 * i))
+        write_pov_triangle(node, all + 3 * i, i);
     temp_corner_normals = nullptr;
     delete[] all;
     temp_triangles = nullptr;

@@ -294,9 +294,14 @@ int format_pov_number(char* out, double v) {
   return write_six_digits(out, v < 0, digits, x);
 }
 
-int format_rounded_pov_number(char* out, double v) {
+// format_rounded_pov_number, also giving round_for_output(v).
+static int format_rounded_number(char* out, double v, double& rounded) {
   OUTPUT_UNITS u;
-  if (!output_units(v, u)) return format_pov_number(out, round_for_output_general(v));
+  if (!output_units(v, u)) {
+    rounded = round_for_output_general(v);
+    return format_pov_number(out, rounded);
+  }
+  rounded = u.value;
   if (u.units == 0) {
     out[0] = '0';
     out[1] = '\0';
@@ -321,6 +326,11 @@ int format_rounded_pov_number(char* out, double v) {
     }
   }
   return write_six_digits(out, u.negative, static_cast<long>(six), x);
+}
+
+int format_rounded_pov_number(char* out, double v) {
+  double rounded;
+  return format_rounded_number(out, v, rounded);
 }
 
 // The texts of numbers given to write_scene_text (already rounded).
@@ -385,28 +395,83 @@ void write_scene_text(const char* format, ...) {
   flush();
 }
 
-// The texts of the scene's recent numbers: the corners of a mesh's
-// triangles and their normals come again and again.
-static number_text::NumberTextCache scene_numbers;
+namespace {
 
-static char* put_scene_number(char* out, double v) {
-  return scene_numbers.put(out, v, decimals, [](char* o, double x) { return o + format_rounded_pov_number(o, x); });
-}
+// The scene's recent numbers, found by the bits of the value: their text
+// ("%g" of the rounded value) and the rounded value itself, which the
+// soundness test of smooth triangles needs. The corners of a mesh's
+// triangles and their normals come again and again. A new DECIMALS empties
+// the cache.
+class SceneNumbers {
+ public:
+  static constexpr int TEXT_ROOM = 16;  // "%g" makes 13 characters at most; writers leave 16 bytes of room
 
-// "<x, y, z>" of the rounded point at out, which has room for 112 bytes; the end.
-static char* put_pov_vector(char* out, const VEC3& p) {
+  // The text of v at out; its rounded value in rounded; the end.
+  char* put(char* out, double v, double& rounded) {
+    if (decimals != decimals_) clear();
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    SLOT& slot = slots_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - SLOT_BITS)];
+    if (slot.length != 0 && slot.key == bits) {
+      std::memcpy(out, slot.text, TEXT_ROOM);
+      rounded = slot.rounded;
+      return out + slot.length;
+    }
+    char text[32];
+    const int length = format_rounded_number(text, v, rounded);
+    std::memcpy(out, text, TEXT_ROOM);
+    if (length > 0 && length < TEXT_ROOM) {
+      slot.key = bits;
+      slot.rounded = rounded;
+      slot.length = static_cast<unsigned char>(length);
+      std::memcpy(slot.text, text, sizeof slot.text);
+      return out + length;
+    }
+    std::memcpy(out, text, static_cast<size_t>(length));
+    return out + length;
+  }
+
+ private:
+  void clear() {
+    for (SLOT& slot : slots_) slot.length = 0;
+    decimals_ = decimals;
+  }
+  static constexpr int SLOT_BITS = 13;
+  struct SLOT {
+    uint64_t key;
+    double rounded;
+    char text[TEXT_ROOM - 1];
+    unsigned char length;  // 0 for an empty slot
+  };
+  SLOT slots_[1 << SLOT_BITS] = {};
+  int decimals_ = 0;
+};
+SceneNumbers scene_numbers;
+
+char* put_scene_number(char* out, double v, double& rounded) { return scene_numbers.put(out, v, rounded); }
+
+// "<x, y, z>" of the rounded point at out, which has room for 64 bytes; the
+// rounded point in rounded; the end.
+char* put_rounded_vector(char* out, const VEC3& p, VEC3& rounded) {
   *out++ = '<';
-  out = put_scene_number(out, p.x);
+  out = put_scene_number(out, p.x, rounded.x);
   std::memcpy(out, ", ", 2);
-  out = put_scene_number(out + 2, p.y);
+  out = put_scene_number(out + 2, p.y, rounded.y);
   std::memcpy(out, ", ", 2);
-  out = put_scene_number(out + 2, p.z);
+  out = put_scene_number(out + 2, p.z, rounded.z);
   *out++ = '>';
   return out;
 }
 
+}  // namespace
+
+// "<x, y, z>" of the rounded point at out, which has room for 64 bytes; the end.
+static char* put_pov_vector(char* out, const VEC3& p) {
+  VEC3 rounded;
+  return put_rounded_vector(out, p, rounded);
+}
+
 void write_pov_vector(const VEC3& p) {
-  char text[112];
+  char text[64];
   std::fwrite(text, 1, static_cast<size_t>(put_pov_vector(text, p) - text), export_file);
 }
 
@@ -422,15 +487,13 @@ VEC3 triangle_face_normal(const VEC3 q[3]) {
 // normals are not all on one side of it, or one of which is zero; averaging
 // the normals of neighbours wound the other way (the faces of a closed
 // solid) gives such normals. They are sound when each points to the side of
-// the triangle's own normal, as written (rounded), not almost in its plane.
-static bool corner_normals_are_sound(const VEC3 p[3], const VEC3 normals[3]) {
-  VEC3 r[3];
-  for (int k = 0; k < 3; ++k) round_point_for_output(r[k], p[k]);
+// the triangle's own normal, as written (the rounded corners and normals
+// given), not almost in its plane.
+static bool corner_normals_are_sound(const VEC3 r[3], const VEC3 normals[3]) {
   const VEC3 face = triangle_face_normal(r);
   const double face_length = get_vec3_length(face);
   for (int k = 0; k < 3; ++k) {
-    VEC3 n;
-    round_point_for_output(n, normals[k]);
+    const VEC3& n = normals[k];
     const double along = n.x * face.x + n.y * face.y + n.z * face.z;
     if (!(along > 1e-4 * get_vec3_length(n) * face_length)) return false;
   }
@@ -448,18 +511,25 @@ static char* put_text(char* out, const char (&text)[N]) {
 }
 
 void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* texture, int no_shadow) {
-  char text[1024];  // six vectors of 112 bytes and the words around them
+  char text[1024];  // six vectors of 64 bytes and the words around them
   char* o = text;
-  if (normals != nullptr && corner_normals_are_sound(p, normals)) {
+  bool smooth = false;
+  if (normals != nullptr) {
+    // The smooth text is made first; the rounded values it holds tell
+    // whether it stands.
+    VEC3 corners[3], rounded_normals[3];
     o = put_text(o, "\n    smooth_triangle {");
     for (int k = 0; k < 3; ++k) {
       if (k > 0) o = put_text(o, "\n                     ");
-      o = put_pov_vector(o, p[k]);
+      o = put_rounded_vector(o, p[k], corners[k]);
       o = put_text(o, ", ");
-      o = put_pov_vector(o, normals[k]);
+      o = put_rounded_vector(o, normals[k], rounded_normals[k]);
       o = k < 2 ? put_text(o, ",") : put_text(o, " ");
     }
-  } else {
+    smooth = corner_normals_are_sound(corners, rounded_normals);
+    if (!smooth) o = text;
+  }
+  if (!smooth) {
     o = put_text(o, "\n    triangle {");
     for (int k = 0; k < 3; ++k) {
       o = put_pov_vector(o, p[k]);
@@ -550,11 +620,16 @@ static int node_triangles(const OBJ_NODE* node, int face, VEC3 out[2][3]) {
 static std::unique_ptr<SharedCornerNormals> layer_corner_normals(int layer, int face) {
   const char type = face ? OBJ_FACE : OBJ_TRIANGLE;
   bool any_smooth = false;
-  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next)
-    if (n->type == type && (n->flags & OBJ_SMOOTH_TRIANGLE)) any_smooth = true;
+  size_t triangles = 0;
+  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
+    if (n->type != type) continue;
+    if (n->flags & OBJ_SMOOTH_TRIANGLE) any_smooth = true;
+    triangles += face ? 2 : 1;
+  }
   if (!any_smooth) return nullptr;
   try {
     auto normals = std::make_unique<SharedCornerNormals>();
+    normals->reserve(triangles);
     int32_t owner = 0;
     for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
       if (n->type != type) continue;

@@ -25,59 +25,67 @@ uint64_t bits_of(double d) {
   return u;
 }
 
-// An open-addressing table from three doubles (compared bit for bit: callers
-// turn -0 into 0 and keep NaN out) to an index.
-class KeyTable {
+bool same_key(const KEY& a, const KEY& b) {
+  return bits_of(a.v[0]) == bits_of(b.v[0]) && bits_of(a.v[1]) == bits_of(b.v[1]) &&
+         bits_of(a.v[2]) == bits_of(b.v[2]);
+}
+
+// Points compared bit for bit (callers turn -0 into 0 and keep NaN out).
+bool same_point(const VEC3& a, const VEC3& b) {
+  return bits_of(a.x) == bits_of(b.x) && bits_of(a.y) == bits_of(b.y) && bits_of(a.z) == bits_of(b.z);
+}
+
+// The cells that hold points, by their three cell coordinates: an open-
+// addressing table of the first point of each cell's chain, the key of a
+// point being keys[point]. It doubles when half full.
+class CellTable {
  public:
-  explicit KeyTable(size_t expected) {
+  explicit CellTable(size_t expected) {
     size_t size = 16;
     while (size < 2 * expected) size *= 2;
-    keys_.resize(size);
-    values_.assign(size, -1);
+    slots_.assign(size, -1);
   }
-  // The value stored for key, or -1.
-  int32_t find(const KEY& key) const {
-    for (size_t at = slot(key);; at = (at + 1) & (keys_.size() - 1)) {
-      if (values_[at] < 0) return -1;
-      if (same(keys_[at], key)) return values_[at];
+  // The slot of the cell: its first point, or -1 where a new cell goes.
+  int32_t& slot(const KEY& key, const std::vector<KEY>& keys) {
+    for (size_t at = hash(key) & mask();; at = (at + 1) & mask()) {
+      const int32_t head = slots_[at];
+      if (head < 0 || same_key(keys[static_cast<size_t>(head)], key)) return slots_[at];
     }
   }
-  // The value stored for key; stores value first when there is none.
-  int32_t find_or_add(const KEY& key, int32_t value) {
-    for (size_t at = slot(key);; at = (at + 1) & (keys_.size() - 1)) {
-      if (values_[at] < 0) {
-        keys_[at] = key;
-        values_[at] = value;
-        return value;
-      }
-      if (same(keys_[at], key)) return values_[at];
+  // The cell's first point, or -1.
+  int32_t find(const KEY& key, const std::vector<KEY>& keys) const {
+    for (size_t at = hash(key) & mask();; at = (at + 1) & mask()) {
+      const int32_t head = slots_[at];
+      if (head < 0 || same_key(keys[static_cast<size_t>(head)], key)) return head;
     }
   }
-  // Replaces the value of a key that is stored.
-  void set(const KEY& key, int32_t value) {
-    for (size_t at = slot(key);; at = (at + 1) & (keys_.size() - 1))
-      if (same(keys_[at], key)) {
-        values_[at] = value;
-        return;
-      }
+  // Counts a cell that was just given its first point (slot references are
+  // void afterwards).
+  void count_new_cell(const std::vector<KEY>& keys) {
+    if (2 * ++cells_ <= slots_.size()) return;
+    std::vector<int32_t> old(2 * slots_.size(), -1);
+    old.swap(slots_);
+    for (int32_t head : old) {
+      if (head < 0) continue;
+      size_t at = hash(keys[static_cast<size_t>(head)]) & mask();
+      while (slots_[at] >= 0) at = (at + 1) & mask();
+      slots_[at] = head;
+    }
   }
 
  private:
-  static bool same(const KEY& a, const KEY& b) {
-    return bits_of(a.v[0]) == bits_of(b.v[0]) && bits_of(a.v[1]) == bits_of(b.v[1]) &&
-           bits_of(a.v[2]) == bits_of(b.v[2]);
-  }
-  size_t slot(const KEY& key) const {
+  size_t mask() const { return slots_.size() - 1; }
+  static size_t hash(const KEY& key) {
     uint64_t h = bits_of(key.v[0]) * 0x9E3779B97F4A7C15ull;
     h ^= bits_of(key.v[1]) * 0xC2B2AE3D27D4EB4Full;
     h ^= bits_of(key.v[2]) * 0x165667B19E3779F9ull;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
-    return static_cast<size_t>(h) & (keys_.size() - 1);
+    return static_cast<size_t>(h);
   }
-  std::vector<KEY> keys_;
-  std::vector<int32_t> values_;
+  std::vector<int32_t> slots_;
+  size_t cells_ = 0;
 };
 
 bool is_finite_point(const VEC3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -96,37 +104,80 @@ double next_cell(double c) { return c + 1.0 > c ? c + 1.0 : std::nextafter(c, IN
 
 }  // namespace
 
+void SharedCornerNormals::reserve(size_t count) {
+  corners_.reserve(3 * count);
+  owners_.reserve(count);
+  takes_part_.reserve(count);
+  face_normals_.reserve(count);
+}
+
 void SharedCornerNormals::add(const VEC3 corners[3], int32_t owner, bool takes_part) {
-  ITEM item{};
-  for (int k = 0; k < 3; ++k) item.corners[k] = corners[k];
-  item.owner = owner;
-  item.takes_part = takes_part && !is_degenerate_triangle(corners);
-  if (item.takes_part) item.face_normal = triangle_face_normal(corners);
-  items_.push_back(item);
+  corners_.insert(corners_.end(), corners, corners + 3);
+  owners_.push_back(owner);
+  takes_part = takes_part && !is_degenerate_triangle(corners);
+  takes_part_.push_back(takes_part ? 1 : 0);
+  face_normals_.push_back(takes_part ? triangle_face_normal(corners) : VEC3{});
+  ++count_;
+}
+
+void SharedCornerNormals::use_triangles(const VEC3* corners, size_t count) {
+  given_ = corners;
+  count_ = count;
+  corners_.clear();
+  owners_.clear();
+  takes_part_.resize(count);
+  face_normals_.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const VEC3* t = corners + 3 * i;
+    takes_part_[i] = is_degenerate_triangle(t) ? 0 : 1;
+    face_normals_[i] = takes_part_[i] ? triangle_face_normal(t) : VEC3{};
+  }
 }
 
 void SharedCornerNormals::compute() {
-  const size_t count = items_.size();
+  const size_t count = count_;
   if (count > static_cast<size_t>(INT32_MAX / 3)) throw std::bad_alloc();
-  corner_normals_.assign(3 * count, VEC3{});
+  const VEC3* const triangles = given_ != nullptr ? given_ : corners_.data();
+  corner_normals_.resize(3 * count);
 
-  // The distinct points among the corners that take part; a corner that is
-  // not finite matches no corner (is_same_vertex is false for it).
+  // Cells twice the tolerance wide: the points within it of one point lie in
+  // at most two cells of each axis. The query reaches a hair beyond the
+  // tolerance, since is_same_vertex compares a rounded difference.
+  const double step = output_round_step;
+  const double side = std::isfinite(2.0 * step) ? 2.0 * step : step;
+  const double reach = step * (1.0 + 0x1p-50);
+
+  // The distinct points among the corners that take part, each in the chain
+  // of its cell; a corner that is not finite matches no corner
+  // (is_same_vertex is false for it).
   std::vector<VEC3> points;
+  std::vector<KEY> cell_keys;
+  std::vector<int32_t> next_in_cell;
   std::vector<int32_t> corner_point(3 * count, -1);
-  KeyTable point_ids(3 * count);
+  CellTable cells(count);  // a mesh has about half as many points as triangles
   for (size_t i = 0; i < count; ++i) {
-    if (!items_[i].takes_part) continue;
+    if (!takes_part_[i]) continue;
     for (int k = 0; k < 3; ++k) {
-      const VEC3& c = items_[i].corners[k];
+      const VEC3& c = triangles[3 * i + static_cast<size_t>(k)];
       if (!is_finite_point(c)) {
-        corner_normals_[3 * i + k] = items_[i].face_normal;
+        corner_normals_[3 * i + static_cast<size_t>(k)] = face_normals_[i];
         continue;
       }
-      const KEY key{{c.x + 0.0, c.y + 0.0, c.z + 0.0}};
-      const int32_t id = point_ids.find_or_add(key, static_cast<int32_t>(points.size()));
-      if (id == static_cast<int32_t>(points.size())) points.push_back(c);
-      corner_point[3 * i + k] = id;
+      const VEC3 p{c.x + 0.0, c.y + 0.0, c.z + 0.0};
+      const KEY cell{{cell_of(p.x, side), cell_of(p.y, side), cell_of(p.z, side)}};
+      int32_t& head = cells.slot(cell, cell_keys);
+      int32_t id = head;
+      while (id >= 0 && !same_point(points[static_cast<size_t>(id)], p)) id = next_in_cell[static_cast<size_t>(id)];
+      if (id < 0) {
+        id = static_cast<int32_t>(points.size());
+        points.push_back(p);
+        cell_keys.push_back(cell);
+        next_in_cell.push_back(head);
+        const bool new_cell = head < 0;
+        head = id;
+        if (new_cell) cells.count_new_cell(cell_keys);
+      }
+      corner_point[3 * i + static_cast<size_t>(k)] = id;
     }
   }
   const size_t point_count = points.size();
@@ -144,24 +195,6 @@ void SharedCornerNormals::compute() {
           static_cast<int32_t>(c);
   }
 
-  // Cells twice the tolerance wide: the points within it of one point lie in
-  // at most two cells of each axis. The query reaches a hair beyond the
-  // tolerance, since is_same_vertex compares a rounded difference.
-  const double step = output_round_step;
-  const double side = std::isfinite(2.0 * step) ? 2.0 * step : step;
-  const double reach = step * (1.0 + 0x1p-50);
-  KeyTable cells(point_count);
-  std::vector<int32_t> next_in_cell(point_count, -1);
-  for (size_t t = 0; t < point_count; ++t) {
-    const VEC3& p = points[t];
-    const KEY key{{cell_of(p.x, side), cell_of(p.y, side), cell_of(p.z, side)}};
-    const int32_t head = cells.find_or_add(key, static_cast<int32_t>(t));
-    if (head != static_cast<int32_t>(t)) {
-      next_in_cell[t] = head;
-      cells.set(key, static_cast<int32_t>(t));
-    }
-  }
-
   std::vector<int32_t> seen(count, -1);
   std::vector<int32_t> found;
   for (size_t t = 0; t < point_count; ++t) {
@@ -172,7 +205,8 @@ void SharedCornerNormals::compute() {
     for (double cx = lo[0];; cx = next_cell(cx)) {
       for (double cy = lo[1];; cy = next_cell(cy)) {
         for (double cz = lo[2];; cz = next_cell(cz)) {
-          for (int32_t q = cells.find(KEY{{cx, cy, cz}}); q >= 0; q = next_in_cell[static_cast<size_t>(q)]) {
+          for (int32_t q = cells.find(KEY{{cx, cy, cz}}, cell_keys); q >= 0;
+               q = next_in_cell[static_cast<size_t>(q)]) {
             if (!is_same_vertex(points[static_cast<size_t>(q)], p)) continue;
             for (int32_t at = first[static_cast<size_t>(q)]; at < first[static_cast<size_t>(q) + 1]; ++at) {
               const int32_t item = corners[static_cast<size_t>(at)] / 3;
@@ -190,13 +224,13 @@ void SharedCornerNormals::compute() {
     std::sort(found.begin(), found.end());
     for (int32_t at = first[t]; at < first[t + 1]; ++at) {
       const int32_t c = corners[static_cast<size_t>(at)];
-      const ITEM& own = items_[static_cast<size_t>(c / 3)];
-      VEC3 acc = own.face_normal;
+      const size_t own = static_cast<size_t>(c / 3);
+      const int32_t own_owner = owner(own);
+      VEC3 acc = face_normals_[own];
       int added = 0;
       for (int32_t j : found) {
-        const ITEM& other = items_[static_cast<size_t>(j)];
-        if (other.owner == own.owner) continue;
-        add_to_vec3(acc, other.face_normal);
+        if (owner(static_cast<size_t>(j)) == own_owner) continue;
+        add_to_vec3(acc, face_normals_[static_cast<size_t>(j)]);
         ++added;
       }
       divide_vec3(acc, acc, 1.0 + added);

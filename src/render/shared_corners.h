@@ -16,22 +16,31 @@
 
 class SharedCornerNormals {
  public:
+  // Room for `count` triangles to come through add.
+  void reserve(size_t count);
   // Adds the next triangle; degenerate ones never take part.
   void add(const VEC3 corners[3], int32_t owner, bool takes_part);
+  // In place of added triangles: the `count` triangles at `corners` (three
+  // corners each, left unchanged by the caller until compute returns), each
+  // its own owner, each taking part unless degenerate.
+  void use_triangles(const VEC3* corners, size_t count);
   // Computes every corner normal with the tolerance output_round_step.
   // Throws std::bad_alloc when memory runs out.
   void compute();
+  // Whether triangle `item` took part (it is not degenerate).
+  bool takes_part(int32_t item) const { return takes_part_[static_cast<size_t>(item)] != 0; }
   // The three corner normals of triangle `item` (in the order added); only
   // for a triangle that takes part.
   const VEC3* normals(int32_t item) const { return &corner_normals_[3 * static_cast<size_t>(item)]; }
 
  private:
-  struct ITEM {
-    VEC3 corners[3];
-    VEC3 face_normal;
-    int32_t owner;
-    bool takes_part;
-  };
-  std::vector<ITEM> items_;
+  int32_t owner(size_t item) const { return owners_.empty() ? static_cast<int32_t>(item) : owners_[item]; }
+
+  const VEC3* given_ = nullptr;  // the caller's triangles, or null for the added ones
+  size_t count_ = 0;
+  std::vector<VEC3> corners_;  // three a triangle, when added
+  std::vector<int32_t> owners_;  // empty when each triangle is its own owner
+  std::vector<unsigned char> takes_part_;
+  std::vector<VEC3> face_normals_;
   std::vector<VEC3> corner_normals_;
 };
