@@ -49,7 +49,7 @@ static void mark_undeclared(uint32_t number) {
 }
 
 static const char TEMP_TRIANGLE_NAME[] = "TRIANGLE.TMP";
-static char temp_triangle_buffer[10000];
+static char temp_triangle_buffer[1 << 16];
 
 // ---- primitives --------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // routines.
 #include "render/pov_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -294,14 +295,8 @@ int format_pov_number(char* out, double v) {
   return write_six_digits(out, v < 0, digits, x);
 }
 
-// format_rounded_pov_number, also giving round_for_output(v).
-static int format_rounded_number(char* out, double v, double& rounded) {
-  OUTPUT_UNITS u;
-  if (!output_units(v, u)) {
-    rounded = round_for_output_general(v);
-    return format_pov_number(out, rounded);
-  }
-  rounded = u.value;
+// "%g" of the rounded value that output_units found; the length.
+static int format_output_units(char* out, const OUTPUT_UNITS& u) {
   if (u.units == 0) {
     out[0] = '0';
     out[1] = '\0';
@@ -329,8 +324,9 @@ static int format_rounded_number(char* out, double v, double& rounded) {
 }
 
 int format_rounded_pov_number(char* out, double v) {
-  double rounded;
-  return format_rounded_number(out, v, rounded);
+  OUTPUT_UNITS u;
+  if (!output_units(v, u)) return format_pov_number(out, round_for_output_general(v));
+  return format_output_units(out, u);
 }
 
 // The texts of numbers given to write_scene_text (already rounded).
@@ -397,11 +393,14 @@ void write_scene_text(const char* format, ...) {
 
 namespace {
 
-// The scene's recent numbers, found by the bits of the value: their text
-// ("%g" of the rounded value) and the rounded value itself, which the
-// soundness test of smooth triangles needs. The corners of a mesh's
-// triangles and their normals come again and again. A new DECIMALS empties
-// the cache.
+// The scene's recent numbers: their text ("%g" of the rounded value) and
+// the rounded value itself, which the soundness test of smooth triangles
+// needs, found by the whole number of units of the last place that
+// output_units rounds the value to (with its sign): the text and the value
+// follow from that number alone, and values a few bits apart (the averaged
+// normals of one corner, summed in different orders) share it. The corners
+// of a mesh's triangles and their normals come again and again. A new
+// DECIMALS empties the cache.
 class SceneNumbers {
  public:
   static constexpr int TEXT_ROOM = 16;  // "%g" makes 13 characters at most; writers leave 16 bytes of room
@@ -409,22 +408,21 @@ class SceneNumbers {
   // The text of v at out; its rounded value in rounded; the end.
   char* put(char* out, double v, double& rounded) {
     if (decimals != decimals_) clear();
-    const uint64_t bits = std::bit_cast<uint64_t>(v);
-    SLOT& slot = slots_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - SLOT_BITS)];
-    if (slot.length != 0 && slot.key == bits) {
+    uint64_t key;
+    if (!units_key(v, key)) return out + format_number(out, v, rounded);
+    SLOT& slot = slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - SLOT_BITS)];
+    if (slot.length != 0 && slot.key == key) {
       std::memcpy(out, slot.text, TEXT_ROOM);
       rounded = slot.rounded;
       return out + slot.length;
     }
     char text[32];
-    const int length = format_rounded_number(text, v, rounded);
-    std::memcpy(out, text, TEXT_ROOM);
+    const int length = format_number(text, v, rounded);
     if (length > 0 && length < TEXT_ROOM) {
-      slot.key = bits;
+      slot.key = key;
       slot.rounded = rounded;
       slot.length = static_cast<unsigned char>(length);
       std::memcpy(slot.text, text, sizeof slot.text);
-      return out + length;
     }
     std::memcpy(out, text, static_cast<size_t>(length));
     return out + length;
@@ -434,6 +432,30 @@ class SceneNumbers {
   void clear() {
     for (SLOT& slot : slots_) slot.length = 0;
     decimals_ = decimals;
+  }
+  // The whole number of units output_units finds for v, twice, plus 1 for a
+  // value below zero; false where its first test finds none. Where its later
+  // test gives up, the general rounding still comes to these units, and its
+  // value is theirs divided by 10^places: one key, one value.
+  static bool units_key(double v, uint64_t& key) {
+    const int d = output_decimals();
+    if (d < 0) return false;
+    const double t = std::fabs(v) * POWERS_OF_TEN[d];
+    if (!(t < 1e15)) return false;
+    const double n = (t + 0x1p52) - 0x1p52;
+    if (0.5 - std::fabs(t - n) <= t * 0x1p-51) return false;
+    key = static_cast<uint64_t>(n) * 2 + (v < 0 && n != 0.0 ? 1 : 0);
+    return true;
+  }
+  // round_for_output(v) in rounded, "%g" of it at out; the length.
+  static int format_number(char* out, double v, double& rounded) {
+    OUTPUT_UNITS u;
+    if (!output_units(v, u)) {
+      rounded = round_for_output_general(v);
+      return format_pov_number(out, rounded);
+    }
+    rounded = u.value;
+    return format_output_units(out, u);
   }
   static constexpr int SLOT_BITS = 13;
   struct SLOT {
@@ -598,9 +620,29 @@ void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int 
   divide_vec3(acc, acc, 1.0 + added);
 }
 
-void show_triangle_mark() { show_progress("."); }
+// The triangle marks are handed on in runs: one call a mark would look at
+// the clock for every triangle. A union's marks all come before its "_".
+static int held_triangle_marks = 0;
 
-void show_union_mark() { show_progress("_"); }
+static void show_held_triangle_marks() {
+  static constexpr char DOTS[] =
+      "................................................................"
+      "................................................................";
+  while (held_triangle_marks > 0) {
+    const int run = std::min<int>(held_triangle_marks, sizeof DOTS - 1);
+    show_progress(DOTS + (sizeof DOTS - 1 - static_cast<size_t>(run)));
+    held_triangle_marks -= run;
+  }
+}
+
+void show_triangle_mark() {
+  if (++held_triangle_marks == 128) show_held_triangle_marks();
+}
+
+void show_union_mark() {
+  show_held_triangle_marks();
+  show_progress("_");
+}
 
 // The triangles a node gives its layer union: one of a TRIANGLE, two of a
 // FACE; the number.
@@ -881,7 +923,7 @@ void build_scene_file_path(char* out, size_t size) {
   std::snprintf(out, size, "%s\\%s.POV", dir, scene_name);
 }
 
-static char scene_buffer[10000];
+static char scene_buffer[1 << 16];
 
 int cmd_exportpov() {
   pending_command = 0;
@@ -954,6 +996,7 @@ void write_pov_scene_body() {
   std::fputs("\n\n\n//****************** ACTION **********************", f);
   write_action_pass();
   visit_mode = VISIT_DRAW;
+  show_held_triangle_marks();
   flush_progress();
   if (rejected_texture_names > 0)
     show_message("\n%d texture names left out of the scene: not names it can take", rejected_texture_names);
