@@ -52,9 +52,9 @@ class CellTable {
       if (head < 0 || same_key(keys[static_cast<size_t>(head)], key)) return slots_[at];
     }
   }
-  // The cell's first point, or -1.
-  int32_t find(const KEY& key, const std::vector<KEY>& keys) const {
-    for (size_t at = hash(key) & mask();; at = (at + 1) & mask()) {
+  // The cell's first point, or -1; h is hash(key).
+  int32_t find(const KEY& key, size_t h, const std::vector<KEY>& keys) const {
+    for (size_t at = h & mask();; at = (at + 1) & mask()) {
       const int32_t head = slots_[at];
       if (head < 0 || same_key(keys[static_cast<size_t>(head)], key)) return head;
     }
@@ -73,8 +73,6 @@ class CellTable {
     }
   }
 
- private:
-  size_t mask() const { return slots_.size() - 1; }
   static size_t hash(const KEY& key) {
     uint64_t h = bits_of(key.v[0]) * 0x9E3779B97F4A7C15ull;
     h ^= bits_of(key.v[1]) * 0xC2B2AE3D27D4EB4Full;
@@ -84,9 +82,20 @@ class CellTable {
     h ^= h >> 32;
     return static_cast<size_t>(h);
   }
+
+ private:
+  size_t mask() const { return slots_.size() - 1; }
   std::vector<int32_t> slots_;
   size_t cells_ = 0;
 };
+
+constexpr size_t RECENT_POINTS = 4096;
+
+size_t recent_slot(const VEC3& p) {
+  const uint64_t h = bits_of(p.x) * 0x9E3779B97F4A7C15ull ^ bits_of(p.y) * 0xC2B2AE3D27D4EB4Full ^
+                     bits_of(p.z) * 0x165667B19E3779F9ull;
+  return static_cast<size_t>((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull >> 52);  // 12 bits: RECENT_POINTS
+}
 
 bool is_finite_point(const VEC3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -155,6 +164,7 @@ void SharedCornerNormals::compute() {
   std::vector<int32_t> next_in_cell;
   std::vector<int32_t> corner_point(3 * count, -1);
   CellTable cells(count);  // a mesh has about half as many points as triangles
+  std::vector<int32_t> recent_points(RECENT_POINTS, -1);
   for (size_t i = 0; i < count; ++i) {
     if (!takes_part_[i]) continue;
     for (int k = 0; k < 3; ++k) {
@@ -164,6 +174,13 @@ void SharedCornerNormals::compute() {
         continue;
       }
       const VEC3 p{c.x + 0.0, c.y + 0.0, c.z + 0.0};
+      // Most corners repeat one met a little before (the corners of a mesh
+      // come in rows): a small table by the exact point finds those first.
+      int32_t& recent = recent_points[recent_slot(p)];
+      if (recent >= 0 && same_point(points[static_cast<size_t>(recent)], p)) {
+        corner_point[3 * i + static_cast<size_t>(k)] = recent;
+        continue;
+      }
       const KEY cell{{cell_of(p.x, side), cell_of(p.y, side), cell_of(p.z, side)}};
       int32_t& head = cells.slot(cell, cell_keys);
       int32_t id = head;
@@ -178,9 +195,22 @@ void SharedCornerNormals::compute() {
         if (new_cell) cells.count_new_cell(cell_keys);
       }
       corner_point[3 * i + static_cast<size_t>(k)] = id;
+      recent = id;
     }
   }
   const size_t point_count = points.size();
+
+  // One bit for each cell that holds points, by a part of its hash the
+  // table does not use: most cells a query looks at are empty, and the bit
+  // says so without a walk through the table.
+  size_t cell_bit_count = 64;
+  while (cell_bit_count < 16 * point_count) cell_bit_count *= 2;
+  std::vector<uint64_t> cell_bits(cell_bit_count / 64, 0);
+  const auto cell_bit = [cell_bit_count](size_t h) { return (h >> 40) & (cell_bit_count - 1); };
+  for (const KEY& key : cell_keys) {
+    const size_t b = cell_bit(CellTable::hash(key));
+    cell_bits[b / 64] |= uint64_t{1} << (b % 64);
+  }
 
   // The corners at each point, in the order of the triangles.
   std::vector<int32_t> first(point_count + 1, 0);
@@ -205,8 +235,11 @@ void SharedCornerNormals::compute() {
     for (double cx = lo[0];; cx = next_cell(cx)) {
       for (double cy = lo[1];; cy = next_cell(cy)) {
         for (double cz = lo[2];; cz = next_cell(cz)) {
-          for (int32_t q = cells.find(KEY{{cx, cy, cz}}, cell_keys); q >= 0;
-               q = next_in_cell[static_cast<size_t>(q)]) {
+          const KEY key{{cx, cy, cz}};
+          const size_t h = CellTable::hash(key);
+          const size_t b = cell_bit(h);
+          const int32_t head = (cell_bits[b / 64] >> (b % 64)) & 1 ? cells.find(key, h, cell_keys) : -1;
+          for (int32_t q = head; q >= 0; q = next_in_cell[static_cast<size_t>(q)]) {
             if (!is_same_vertex(points[static_cast<size_t>(q)], p)) continue;
             for (int32_t at = first[static_cast<size_t>(q)]; at < first[static_cast<size_t>(q) + 1]; ++at) {
               const int32_t item = corners[static_cast<size_t>(at)] / 3;
