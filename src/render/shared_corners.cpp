@@ -1,5 +1,5 @@
 // Corner normals through a grid: the corners that take part are gathered as
-// distinct points, each point in the cell of side 2 x output_round_step that
+// distinct points, each point in the cell of side 4 x output_round_step that
 // holds it; the neighbours of a point are looked for only in the cells that
 // the tolerance around it reaches.
 #include "render/shared_corners.h"
@@ -149,11 +149,13 @@ void SharedCornerNormals::compute() {
   const VEC3* const triangles = given_ != nullptr ? given_ : corners_.data();
   corner_normals_.resize(3 * count);
 
-  // Cells twice the tolerance wide: the points within it of one point lie in
-  // at most two cells of each axis. The query reaches a hair beyond the
-  // tolerance, since is_same_vertex compares a rounded difference.
+  // Cells four times the tolerance wide: the points within it of one point
+  // lie in at most two cells of each axis, and in one only where the point
+  // is not near the cell's side (half of them an axis), so that a query
+  // mostly looks at fewer than four cells. The query reaches a hair beyond
+  // the tolerance, since is_same_vertex compares a rounded difference.
   const double step = output_round_step;
-  const double side = std::isfinite(2.0 * step) ? 2.0 * step : step;
+  const double side = std::isfinite(4.0 * step) ? 4.0 * step : step;
   const double reach = step * (1.0 + 0x1p-50);
 
   // The distinct points among the corners that take part, each in the chain
