@@ -166,7 +166,7 @@ int write_temp_triangle(VEC3 p1, VEC3 p2, VEC3 p3) {
   unsigned char rec[TEMP_TRIANGLE_RECORD_SIZE];
   const VEC3* p[3] = {&p1, &p2, &p3};
   for (int k = 0; k < 3; ++k) put_le_vec3(rec + 24 * k, *p[k]);
-  if (std::fwrite(rec, sizeof rec, 1, temp_triangle_file) != 1) return 0;
+  if (fwrite_unlocked(rec, sizeof rec, 1, temp_triangle_file) != 1) return 0;
   ++temp_triangle_count;
   return 1;
 }
@@ -206,10 +206,10 @@ static const SharedCornerNormals* temp_corner_normals = nullptr;
 void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
   if (node->flags & OBJ_SMOOTH_TRIANGLE) {
     VEC3 normals[3];
-    for (int k = 0; k < 3; ++k) {
-      if (temp_corner_normals != nullptr) {
-        normals[k] = temp_corner_normals->normals(index)[k];
-      } else {
+    if (temp_corner_normals != nullptr) {
+      temp_corner_normals->normals(index, normals);
+    } else {
+      for (int k = 0; k < 3; ++k) {
         normals[k] = triangle_face_normal(p);
         sum_temp_vertex_normals(index, normals[k], p[k]);
       }
@@ -231,9 +231,17 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
     temp_triangles_streamed = 0;
     temp_triangles = all;
     std::rewind(temp_triangle_file);
-    int32_t read = 0;
-    while (read < temp_triangle_count && read_temp_record(all + 3 * read)) ++read;
-    temp_triangle_count = read;  // a short file counts what is there
+    // The records in one piece into the block, each then decoded in place
+    // (a record and its three corners take the same bytes).
+    const size_t read = temp_triangle_count == 0 ? 0
+                            : std::fread(all, TEMP_TRIANGLE_RECORD_SIZE, static_cast<size_t>(temp_triangle_count),
+                                         temp_triangle_file);
+    for (size_t i = 0; i < 3 * read; ++i) {
+      unsigned char corner[24];
+      std::memcpy(corner, &all[i], sizeof corner);
+      all[i] = get_le_vec3(corner);
+    }
+    temp_triangle_count = static_cast<int32_t>(read);  // a short file counts what is there
     std::unique_ptr<SharedCornerNormals> corner_normals;
     if ((node->flags & OBJ_SMOOTH_TRIANGLE) && !temp_triangles_force_direct) {
       try {

@@ -513,11 +513,16 @@ VEC3 triangle_face_normal(const VEC3 q[3]) {
 // given), not almost in its plane.
 static bool corner_normals_are_sound(const VEC3 r[3], const VEC3 normals[3]) {
   const VEC3 face = triangle_face_normal(r);
-  const double face_length = get_vec3_length(face);
+  const double face_square = face.x * face.x + face.y * face.y + face.z * face.z;
   for (int k = 0; k < 3; ++k) {
     const VEC3& n = normals[k];
     const double along = n.x * face.x + n.y * face.y + n.z * face.z;
-    if (!(along > 1e-4 * get_vec3_length(n) * face_length)) return false;
+    if (!(along > 0.0)) return false;  // the bound below is never negative
+    // Far from the bound the squares tell the side without the two roots:
+    // their rounding errors are some 1e-15 of the values.
+    const double bound_square = 1e-8 * (n.x * n.x + n.y * n.y + n.z * n.z) * face_square;
+    if (along * along > bound_square * (1.0 + 1e-9) && bound_square >= 1e-280 && along < 1e140) continue;
+    if (!(along > 1e-4 * get_vec3_length(n) * get_vec3_length(face))) return false;
   }
   return true;
 }
@@ -564,7 +569,7 @@ void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* t
     o = text;
   }
   o = no_shadow ? put_text(o, " no_shadow }") : put_text(o, "}");
-  std::fwrite(text, 1, static_cast<size_t>(o - text), export_file);
+  fwrite_unlocked(text, 1, static_cast<size_t>(o - text), export_file);
 }
 
 static void triangle_corners(const OBJ_NODE* node, VEC3 out[3]) {
@@ -687,17 +692,14 @@ static std::unique_ptr<SharedCornerNormals> layer_corner_normals(int layer, int 
   }
 }
 
-// One triangle of a TRIANGLE or FACE node inside a layer union; `found` the
-// corner normals from the index, or null.
-static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face, const VEC3* found) {
-  if (is_degenerate_triangle(p)) return;
+// One triangle (number item) of a TRIANGLE or FACE node inside a layer
+// union, not degenerate; `found` the index of its corner normals, or null.
+static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face,
+                                 const SharedCornerNormals* found, int32_t item) {
   if (node->flags & OBJ_SMOOTH_TRIANGLE) {
     VEC3 normals[3];
-    for (int k = 0; k < 3; ++k) {
-      if (found != nullptr) {
-        normals[k] = found[k];
-        continue;
-      }
+    if (found != nullptr) found->normals(item, normals);
+    for (int k = 0; k < 3 && found == nullptr; ++k) {
       normals[k] = triangle_face_normal(p);
       if (face)
         sum_face_vertex_normals(node, normals[k], p[k], layer);
@@ -725,8 +727,11 @@ static void write_layer_union(int layer, uint32_t number, int face) {
     if (n->type != type) continue;
     VEC3 t[2][3];
     const int count = node_triangles(n, face, t);
-    for (int h = 0; h < count; ++h, ++item)
-      write_layer_triangle(n, t[h], layer, face, found ? found->normals(item) : nullptr);
+    const bool indexed = found && (n->flags & OBJ_SMOOTH_TRIANGLE);  // the index knows which are degenerate
+    for (int h = 0; h < count; ++h, ++item) {
+      if (indexed ? !found->takes_part(item) : is_degenerate_triangle(t[h])) continue;
+      write_layer_triangle(n, t[h], layer, face, indexed ? found.get() : nullptr, item);
+    }
   }
   std::fputs("\n}", export_file);
   show_union_mark();

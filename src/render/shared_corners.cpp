@@ -147,7 +147,6 @@ void SharedCornerNormals::compute() {
   const size_t count = count_;
   if (count > static_cast<size_t>(INT32_MAX / 3)) throw std::bad_alloc();
   const VEC3* const triangles = given_ != nullptr ? given_ : corners_.data();
-  corner_normals_.resize(3 * count);
 
   // Cells four times the tolerance wide: the points within it of one point
   // lie in at most two cells of each axis, and in one only where the point
@@ -164,17 +163,15 @@ void SharedCornerNormals::compute() {
   std::vector<VEC3> points;
   std::vector<KEY> cell_keys;
   std::vector<int32_t> next_in_cell;
-  std::vector<int32_t> corner_point(3 * count, -1);
+  std::vector<int32_t>& corner_point = corner_point_;
+  corner_point.assign(3 * count, -1);
   CellTable cells(count);  // a mesh has about half as many points as triangles
   std::vector<int32_t> recent_points(RECENT_POINTS, -1);
   for (size_t i = 0; i < count; ++i) {
     if (!takes_part_[i]) continue;
     for (int k = 0; k < 3; ++k) {
       const VEC3& c = triangles[3 * i + static_cast<size_t>(k)];
-      if (!is_finite_point(c)) {
-        corner_normals_[3 * i + static_cast<size_t>(k)] = face_normals_[i];
-        continue;
-      }
+      if (!is_finite_point(c)) continue;  // its normal is the face normal
       const VEC3 p{c.x + 0.0, c.y + 0.0, c.z + 0.0};
       // Most corners repeat one met a little before (the corners of a mesh
       // come in rows): a small table by the exact point finds those first.
@@ -227,13 +224,15 @@ void SharedCornerNormals::compute() {
           static_cast<int32_t>(c);
   }
 
+  // The triangles near each point, in the order added.
   std::vector<int32_t> seen(count, -1);
-  std::vector<int32_t> found;
+  found_first_.assign(point_count + 1, 0);
+  found_.clear();
+  found_.reserve(corners.size());
   for (size_t t = 0; t < point_count; ++t) {
     const VEC3& p = points[t];
     const double lo[3] = {low_cell(p.x, reach, side), low_cell(p.y, reach, side), low_cell(p.z, reach, side)};
     const double hi[3] = {high_cell(p.x, reach, side), high_cell(p.y, reach, side), high_cell(p.z, reach, side)};
-    found.clear();
     for (double cx = lo[0];; cx = next_cell(cx)) {
       for (double cy = lo[1];; cy = next_cell(cy)) {
         for (double cz = lo[2];; cz = next_cell(cz)) {
@@ -247,7 +246,7 @@ void SharedCornerNormals::compute() {
               const int32_t item = corners[static_cast<size_t>(at)] / 3;
               if (seen[static_cast<size_t>(item)] == static_cast<int32_t>(t)) continue;
               seen[static_cast<size_t>(item)] = static_cast<int32_t>(t);
-              found.push_back(item);
+              found_.push_back(item);
             }
           }
           if (cz >= hi[2]) break;
@@ -256,20 +255,28 @@ void SharedCornerNormals::compute() {
       }
       if (cx >= hi[0]) break;
     }
-    std::sort(found.begin(), found.end());
-    for (int32_t at = first[t]; at < first[t + 1]; ++at) {
-      const int32_t c = corners[static_cast<size_t>(at)];
-      const size_t own = static_cast<size_t>(c / 3);
-      const int32_t own_owner = owner(own);
-      VEC3 acc = face_normals_[own];
+    std::sort(found_.begin() + found_first_[t], found_.end());
+    if (found_.size() > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+    found_first_[t + 1] = static_cast<int32_t>(found_.size());
+  }
+}
+
+void SharedCornerNormals::normals(int32_t item, VEC3 out[3]) const {
+  const size_t own = static_cast<size_t>(item);
+  const int32_t own_owner = owner(own);
+  for (int k = 0; k < 3; ++k) {
+    VEC3 acc = face_normals_[own];
+    const int32_t point = corner_point_[3 * own + static_cast<size_t>(k)];
+    if (point >= 0) {
       int added = 0;
-      for (int32_t j : found) {
-        if (owner(static_cast<size_t>(j)) == own_owner) continue;
-        add_to_vec3(acc, face_normals_[static_cast<size_t>(j)]);
+      const int32_t* const end = found_.data() + found_first_[static_cast<size_t>(point) + 1];
+      for (const int32_t* j = found_.data() + found_first_[static_cast<size_t>(point)]; j < end; ++j) {
+        if (owner(static_cast<size_t>(*j)) == own_owner) continue;
+        add_to_vec3(acc, face_normals_[static_cast<size_t>(*j)]);
         ++added;
       }
       divide_vec3(acc, acc, 1.0 + added);
-      corner_normals_[static_cast<size_t>(c)] = acc;
     }
+    out[k] = acc;
   }
 }

@@ -29,9 +29,9 @@ class SharedCornerNormals {
   void compute();
   // Whether triangle `item` took part (it is not degenerate).
   bool takes_part(int32_t item) const { return takes_part_[static_cast<size_t>(item)] != 0; }
-  // The three corner normals of triangle `item` (in the order added); only
-  // for a triangle that takes part.
-  const VEC3* normals(int32_t item) const { return &corner_normals_[3 * static_cast<size_t>(item)]; }
+  // The three corner normals of triangle `item` (in the order added) into
+  // out; only for a triangle that takes part.
+  void normals(int32_t item, VEC3 out[3]) const;
 
  private:
   int32_t owner(size_t item) const { return owners_.empty() ? static_cast<int32_t>(item) : owners_[item]; }
@@ -42,5 +42,7 @@ class SharedCornerNormals {
   std::vector<int32_t> owners_;  // empty when each triangle is its own owner
   std::vector<unsigned char> takes_part_;
   std::vector<VEC3> face_normals_;
-  std::vector<VEC3> corner_normals_;
+  std::vector<int32_t> corner_point_;  // the point of each corner, -1 for one not finite
+  std::vector<int32_t> found_first_;  // per point, where its list in found_ starts
+  std::vector<int32_t> found_;  // the taking-part triangles within the tolerance of each point
 };
