@@ -5,9 +5,10 @@
 //
 //   pov_benchmark [WORK_DIR [KIND [RUNS]]]
 //
-// The figure is the best of RUNS exports (5 unless given; a slow writer is
+// The figure is the best of RUNS exports (10 unless given; a slow writer is
 // run once); each writes its file anew, the file of the run before removed
-// first, outside the timing. More runs give a profiler more samples.
+// first, outside the timing. More runs give a profiler more samples. The
+// parse time beside it is the best of three POV-Ray runs.
 //
 // Kinds: primitives (10,000), triangles (9,800 plain TRIANGLE objects in one
 // layer), smooth-triangles (the same smoothed), smooth-faces (4,900 smoothed
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   std::string dir = argc > 1 ? argv[1] : (fs::temp_directory_path() / "kvx_pov_benchmark").string();
   const char* only = argc > 2 && std::strcmp(argv[2], "all") != 0 ? argv[2] : nullptr;
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
   fs::create_directories(dir);
   std::string script = dir + "/empty.script";
   std::ofstream(script).close();
@@ -246,7 +247,11 @@ int main(int argc, char** argv) {
       best = std::min(best, seconds_since(t0));
       if (best > 2.0) break;  // a slow writer: once is enough
     }
-    double parse_s = povray_parse_time(scene, dir + "/" + scene_name + ".log");
+    double parse_s = -1;
+    for (int run = 0; run < 3; ++run) {
+      const double t = povray_parse_time(scene, dir + "/" + scene_name + ".log");
+      if (t >= 0 && (parse_s < 0 || t < parse_s)) parse_s = t;
+    }
     std::printf("%-17s %10ju %11.2f %11.2f %6.1f%%\n", kind.name,
                 static_cast<uintmax_t>(fs::exists(scene) ? fs::file_size(scene) : 0), best * 1e3, parse_s * 1e3,
                 parse_s > 0 ? 100.0 * best / parse_s : 0.0);
