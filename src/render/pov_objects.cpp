@@ -56,7 +56,12 @@ static char temp_triangle_buffer[1 << 16];
 void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
   FILE* f = export_file;
   const PRIMITIVE_RECORD& r = *static_cast<const PRIMITIVE_RECORD*>(node->record);
-  const std::string layer_comment = scene_comment_text(layer_table[layer].name);
+  // The layer's name as a comment, made once for the primitives of a layer.
+  static std::string layer_raw, layer_comment;
+  if (layer_raw != layer_table[layer].name) {
+    layer_raw = layer_table[layer].name;
+    layer_comment = scene_comment_text(layer_table[layer].name);
+  }
   const char* layer_name = layer_comment.c_str();
   if (r.kind == PRIM_CONE && round_for_output(r.length) == 0.0) {
     // POV-Ray refuses a cone whose two ends coincide, and would then render
@@ -99,9 +104,9 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
       break;
     case PRIM_CUBE: {
       write_scene_text("Box = box { // LAYER: %s", layer_name);
-      std::fputs("\n    <0.0, 0.0, 0.0>, ", f);
+      fputs_unlocked("\n    <0.0, 0.0, 0.0>, ", f);
       write_pov_vector(r.size);
-      std::fputs(" ", f);
+      fputs_unlocked(" ", f);
       break;
     }
     case PRIM_HEIGHTFIELD: {
@@ -123,13 +128,13 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
   }
   if (const char* t = scene_texture_name(node->texture)) std::fprintf(f, "\n    texture { %s } ", t);
   if (r.scale.x != 1.0 || r.scale.y != 1.0 || r.scale.z != 1.0) {
-    std::fputs("\n    scale ", f);
+    fputs_unlocked("\n    scale ", f);
     write_pov_vector(r.scale);
   }
   const VEC3& rot = r.rotation;
   if (rot.x != 0.0 || rot.y != 0.0 || rot.z != 0.0) {
     if (r.flags & PRIM_FLAG_ORDER_XYZ) {
-      std::fputs("\n    rotate ", f);
+      fputs_unlocked("\n    rotate ", f);
       write_pov_vector(rot);
     } else {
       if (rot.x != 0.0) write_scene_text("\n    rotate <%g, .0, .0>", round_for_output(rot.x));
@@ -138,11 +143,11 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
     }
   }
   if (r.position.x != 0.0 || r.position.y != 0.0 || r.position.z != 0.0) {
-    std::fputs("\n    translate ", f);
+    fputs_unlocked("\n    translate ", f);
     write_pov_vector(r.position);
   }
-  if (node->flags & OBJ_NO_SHADOW) std::fputs("\n    no_shadow", f);
-  std::fputs("\n}", f);
+  if (node->flags & OBJ_NO_SHADOW) fputs_unlocked("\n    no_shadow", f);
+  fputs_unlocked("\n}", f);
 }
 
 // ---- TRIANGLE.TMP ------------------------------------------------------------

@@ -336,13 +336,13 @@ void write_scene_text(const char* format, ...) {
   char buf[512];
   size_t n = 0;
   auto flush = [&] {
-    std::fwrite(buf, 1, n, export_file);
+    fwrite_unlocked(buf, 1, n, export_file);
     n = 0;
   };
   auto put = [&](const char* text, size_t len) {
     if (n + len > sizeof buf) flush();
     if (len > sizeof buf) {
-      std::fwrite(text, 1, len, export_file);
+      fwrite_unlocked(text, 1, len, export_file);
       return;
     }
     std::memcpy(buf + n, text, len);
@@ -367,11 +367,16 @@ void write_scene_text(const char* format, ...) {
         put(num, static_cast<size_t>(end - num));
         break;
       }
-      case 'd':
-        put(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%d", va_arg(args, int))));
+      case 'd': {
+        const int v = va_arg(args, int);
+        char* o = num;
+        if (v < 0) *o++ = '-';
+        const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
+        put(num, static_cast<size_t>(number_text::put_whole(o, magnitude) - num));
         break;
+      }
       case 'u':
-        put(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%u", va_arg(args, unsigned))));
+        put(num, static_cast<size_t>(number_text::put_whole(num, va_arg(args, unsigned)) - num));
         break;
       case 's': {
         const char* t = va_arg(args, const char*);
@@ -494,7 +499,7 @@ static char* put_pov_vector(char* out, const VEC3& p) {
 
 void write_pov_vector(const VEC3& p) {
   char text[64];
-  std::fwrite(text, 1, static_cast<size_t>(put_pov_vector(text, p) - text), export_file);
+  fwrite_unlocked(text, 1, static_cast<size_t>(put_pov_vector(text, p) - text), export_file);
 }
 
 VEC3 triangle_face_normal(const VEC3 q[3]) {
