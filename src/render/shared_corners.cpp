@@ -113,90 +113,96 @@ double next_cell(double c) { return c + 1.0 > c ? c + 1.0 : std::nextafter(c, IN
 
 }  // namespace
 
+// The distinct points among the corners that take part, each in the chain
+// of its cell.
+struct SharedCornerNormals::POINTS {
+  double step = 0.0, side = 0.0;
+  std::vector<VEC3> points;
+  std::vector<KEY> cell_keys;
+  std::vector<int32_t> next_in_cell;
+  CellTable cells{16};
+  std::vector<int32_t> recent = std::vector<int32_t>(RECENT_POINTS, -1);
+
+  // The point of a finite corner, added when new.
+  int32_t find_or_add(const VEC3& c) {
+    const VEC3 p{c.x + 0.0, c.y + 0.0, c.z + 0.0};
+    // Most corners repeat one met a little before (the corners of a mesh
+    // come in rows): a small table by the exact point finds those first.
+    int32_t& last = recent[recent_slot(p)];
+    if (last >= 0 && same_point(points[static_cast<size_t>(last)], p)) return last;
+    const KEY cell{{cell_of(p.x, side), cell_of(p.y, side), cell_of(p.z, side)}};
+    int32_t& head = cells.slot(cell, cell_keys);
+    int32_t id = head;
+    while (id >= 0 && !same_point(points[static_cast<size_t>(id)], p)) id = next_in_cell[static_cast<size_t>(id)];
+    if (id < 0) {
+      if (points.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+      id = static_cast<int32_t>(points.size());
+      points.push_back(p);
+      cell_keys.push_back(cell);
+      next_in_cell.push_back(head);
+      const bool new_cell = head < 0;
+      head = id;
+      if (new_cell) cells.count_new_cell(cell_keys);
+    }
+    last = id;
+    return id;
+  }
+};
+
+SharedCornerNormals::SharedCornerNormals() : points_(std::make_unique<POINTS>()) {
+  // Cells four times the tolerance wide: the points within it of one point
+  // lie in at most two cells of each axis, and in one only where the point
+  // is not near the cell's side (half of them an axis), so that a query
+  // mostly looks at fewer than four cells.
+  const double step = output_round_step;
+  points_->step = step;
+  points_->side = std::isfinite(4.0 * step) ? 4.0 * step : step;
+}
+
+SharedCornerNormals::~SharedCornerNormals() = default;
+
 void SharedCornerNormals::reserve(size_t count) {
-  corners_.reserve(3 * count);
   owners_.reserve(count);
   takes_part_.reserve(count);
   face_normals_.reserve(count);
+  corner_point_.reserve(3 * count);
+  if (points_->points.empty()) points_->cells = CellTable(count);  // a mesh has about half as many points as triangles
 }
 
-void SharedCornerNormals::add(const VEC3 corners[3], int32_t owner, bool takes_part) {
-  corners_.insert(corners_.end(), corners, corners + 3);
-  owners_.push_back(owner);
+// A corner that is not finite matches no corner (is_same_vertex is false for
+// it): it has no point, and its normal is the face normal.
+void SharedCornerNormals::take(const VEC3 corners[3], bool takes_part) {
   takes_part = takes_part && !is_degenerate_triangle(corners);
   takes_part_.push_back(takes_part ? 1 : 0);
   face_normals_.push_back(takes_part ? triangle_face_normal(corners) : VEC3{});
+  for (int k = 0; k < 3; ++k)
+    corner_point_.push_back(takes_part && is_finite_point(corners[k]) ? points_->find_or_add(corners[k]) : -1);
   ++count_;
 }
 
+void SharedCornerNormals::add(const VEC3 corners[3], int32_t owner, bool takes_part) {
+  owners_.push_back(owner);
+  take(corners, takes_part);
+}
+
 void SharedCornerNormals::use_triangles(const VEC3* corners, size_t count) {
-  given_ = corners;
-  count_ = count;
-  corners_.clear();
+  reserve(count);
   owners_.clear();
-  takes_part_.resize(count);
-  face_normals_.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    const VEC3* t = corners + 3 * i;
-    takes_part_[i] = is_degenerate_triangle(t) ? 0 : 1;
-    face_normals_[i] = takes_part_[i] ? triangle_face_normal(t) : VEC3{};
-  }
+  for (size_t i = 0; i < count; ++i) take(corners + 3 * i, true);
 }
 
 void SharedCornerNormals::compute() {
   const size_t count = count_;
   if (count > static_cast<size_t>(INT32_MAX / 3)) throw std::bad_alloc();
-  const VEC3* const triangles = given_ != nullptr ? given_ : corners_.data();
-
-  // Cells four times the tolerance wide: the points within it of one point
-  // lie in at most two cells of each axis, and in one only where the point
-  // is not near the cell's side (half of them an axis), so that a query
-  // mostly looks at fewer than four cells. The query reaches a hair beyond
-  // the tolerance, since is_same_vertex compares a rounded difference.
-  const double step = output_round_step;
-  const double side = std::isfinite(4.0 * step) ? 4.0 * step : step;
-  const double reach = step * (1.0 + 0x1p-50);
-
-  // The distinct points among the corners that take part, each in the chain
-  // of its cell; a corner that is not finite matches no corner
-  // (is_same_vertex is false for it).
-  std::vector<VEC3> points;
-  std::vector<KEY> cell_keys;
-  std::vector<int32_t> next_in_cell;
-  std::vector<int32_t>& corner_point = corner_point_;
-  corner_point.assign(3 * count, -1);
-  CellTable cells(count);  // a mesh has about half as many points as triangles
-  std::vector<int32_t> recent_points(RECENT_POINTS, -1);
-  for (size_t i = 0; i < count; ++i) {
-    if (!takes_part_[i]) continue;
-    for (int k = 0; k < 3; ++k) {
-      const VEC3& c = triangles[3 * i + static_cast<size_t>(k)];
-      if (!is_finite_point(c)) continue;  // its normal is the face normal
-      const VEC3 p{c.x + 0.0, c.y + 0.0, c.z + 0.0};
-      // Most corners repeat one met a little before (the corners of a mesh
-      // come in rows): a small table by the exact point finds those first.
-      int32_t& recent = recent_points[recent_slot(p)];
-      if (recent >= 0 && same_point(points[static_cast<size_t>(recent)], p)) {
-        corner_point[3 * i + static_cast<size_t>(k)] = recent;
-        continue;
-      }
-      const KEY cell{{cell_of(p.x, side), cell_of(p.y, side), cell_of(p.z, side)}};
-      int32_t& head = cells.slot(cell, cell_keys);
-      int32_t id = head;
-      while (id >= 0 && !same_point(points[static_cast<size_t>(id)], p)) id = next_in_cell[static_cast<size_t>(id)];
-      if (id < 0) {
-        id = static_cast<int32_t>(points.size());
-        points.push_back(p);
-        cell_keys.push_back(cell);
-        next_in_cell.push_back(head);
-        const bool new_cell = head < 0;
-        head = id;
-        if (new_cell) cells.count_new_cell(cell_keys);
-      }
-      corner_point[3 * i + static_cast<size_t>(k)] = id;
-      recent = id;
-    }
-  }
+  // The query reaches a hair beyond the tolerance, since is_same_vertex
+  // compares a rounded difference.
+  const double side = points_->side;
+  const double reach = points_->step * (1.0 + 0x1p-50);
+  const std::vector<VEC3>& points = points_->points;
+  const std::vector<KEY>& cell_keys = points_->cell_keys;
+  const std::vector<int32_t>& next_in_cell = points_->next_in_cell;
+  const CellTable& cells = points_->cells;
+  const std::vector<int32_t>& corner_point = corner_point_;
   const size_t point_count = points.size();
 
   // One bit for each cell that holds points, by a part of its hash the

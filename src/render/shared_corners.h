@@ -10,19 +10,22 @@
 // FACE) are not neighbours of each other.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/vector.h"
 
 class SharedCornerNormals {
  public:
+  // The tolerance is output_round_step as it stands now.
+  SharedCornerNormals();
+  ~SharedCornerNormals();
   // Room for `count` triangles to come through add.
   void reserve(size_t count);
   // Adds the next triangle; degenerate ones never take part.
   void add(const VEC3 corners[3], int32_t owner, bool takes_part);
   // In place of added triangles: the `count` triangles at `corners` (three
-  // corners each, left unchanged by the caller until compute returns), each
-  // its own owner, each taking part unless degenerate.
+  // corners each), each its own owner, each taking part unless degenerate.
   void use_triangles(const VEC3* corners, size_t count);
   // Computes every corner normal with the tolerance output_round_step.
   // Throws std::bad_alloc when memory runs out.
@@ -35,10 +38,12 @@ class SharedCornerNormals {
 
  private:
   int32_t owner(size_t item) const { return owners_.empty() ? static_cast<int32_t>(item) : owners_[item]; }
+  // The next triangle's flag, face normal and corner points.
+  void take(const VEC3 corners[3], bool takes_part);
 
-  const VEC3* given_ = nullptr;  // the caller's triangles, or null for the added ones
+  struct POINTS;  // the distinct corner points and their grid of cells
+  std::unique_ptr<POINTS> points_;
   size_t count_ = 0;
-  std::vector<VEC3> corners_;  // three a triangle, when added
   std::vector<int32_t> owners_;  // empty when each triangle is its own owner
   std::vector<unsigned char> takes_part_;
   std::vector<VEC3> face_normals_;
