@@ -49,14 +49,19 @@ static void mark_undeclared(uint32_t number) {
 }
 
 static const char TEMP_TRIANGLE_NAME[] = "TRIANGLE.TMP";
-static char temp_triangle_buffer[10000];
+static char temp_triangle_buffer[1 << 16];
 
 // ---- primitives --------------------------------------------------------------
 
 void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
   FILE* f = export_file;
   const PRIMITIVE_RECORD& r = *static_cast<const PRIMITIVE_RECORD*>(node->record);
-  const std::string layer_comment = scene_comment_text(layer_table[layer].name);
+  // The layer's name as a comment, made once for the primitives of a layer.
+  static std::string layer_raw, layer_comment;
+  if (layer_raw != layer_table[layer].name) {
+    layer_raw = layer_table[layer].name;
+    layer_comment = scene_comment_text(layer_table[layer].name);
+  }
   const char* layer_name = layer_comment.c_str();
   if (r.kind == PRIM_CONE && round_for_output(r.length) == 0.0) {
     // POV-Ray refuses a cone whose two ends coincide, and would then render
@@ -99,9 +104,9 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
       break;
     case PRIM_CUBE: {
       write_scene_text("Box = box { // LAYER: %s", layer_name);
-      std::fputs("\n    <0.0, 0.0, 0.0>, ", f);
+      fputs_unlocked("\n    <0.0, 0.0, 0.0>, ", f);
       write_pov_vector(r.size);
-      std::fputs(" ", f);
+      fputs_unlocked(" ", f);
       break;
     }
     case PRIM_HEIGHTFIELD: {
@@ -123,13 +128,13 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
   }
   if (const char* t = scene_texture_name(node->texture)) std::fprintf(f, "\n    texture { %s } ", t);
   if (r.scale.x != 1.0 || r.scale.y != 1.0 || r.scale.z != 1.0) {
-    std::fputs("\n    scale ", f);
+    fputs_unlocked("\n    scale ", f);
     write_pov_vector(r.scale);
   }
   const VEC3& rot = r.rotation;
   if (rot.x != 0.0 || rot.y != 0.0 || rot.z != 0.0) {
     if (r.flags & PRIM_FLAG_ORDER_XYZ) {
-      std::fputs("\n    rotate ", f);
+      fputs_unlocked("\n    rotate ", f);
       write_pov_vector(rot);
     } else {
       if (rot.x != 0.0) write_scene_text("\n    rotate <%g, .0, .0>", round_for_output(rot.x));
@@ -138,11 +143,11 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
     }
   }
   if (r.position.x != 0.0 || r.position.y != 0.0 || r.position.z != 0.0) {
-    std::fputs("\n    translate ", f);
+    fputs_unlocked("\n    translate ", f);
     write_pov_vector(r.position);
   }
-  if (node->flags & OBJ_NO_SHADOW) std::fputs("\n    no_shadow", f);
-  std::fputs("\n}", f);
+  if (node->flags & OBJ_NO_SHADOW) fputs_unlocked("\n    no_shadow", f);
+  fputs_unlocked("\n}", f);
 }
 
 // ---- TRIANGLE.TMP ------------------------------------------------------------
@@ -166,7 +171,7 @@ int write_temp_triangle(VEC3 p1, VEC3 p2, VEC3 p3) {
   unsigned char rec[TEMP_TRIANGLE_RECORD_SIZE];
   const VEC3* p[3] = {&p1, &p2, &p3};
   for (int k = 0; k < 3; ++k) put_le_vec3(rec + 24 * k, *p[k]);
-  if (std::fwrite(rec, sizeof rec, 1, temp_triangle_file) != 1) return 0;
+  if (fwrite_unlocked(rec, sizeof rec, 1, temp_triangle_file) != 1) return 0;
   ++temp_triangle_count;
   return 1;
 }
@@ -206,10 +211,10 @@ static const SharedCornerNormals* temp_corner_normals = nullptr;
 void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
   if (node->flags & OBJ_SMOOTH_TRIANGLE) {
     VEC3 normals[3];
-    for (int k = 0; k < 3; ++k) {
-      if (temp_corner_normals != nullptr) {
-        normals[k] = temp_corner_normals->normals(index)[k];
-      } else {
+    if (temp_corner_normals != nullptr) {
+      temp_corner_normals->normals(index, normals);
+    } else {
+      for (int k = 0; k < 3; ++k) {
         normals[k] = triangle_face_normal(p);
         sum_temp_vertex_normals(index, normals[k], p[k]);
       }
@@ -231,14 +236,22 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
     temp_triangles_streamed = 0;
     temp_triangles = all;
     std::rewind(temp_triangle_file);
-    int32_t read = 0;
-    while (read < temp_triangle_count && read_temp_record(all + 3 * read)) ++read;
-    temp_triangle_count = read;  // a short file counts what is there
+    // The records in one piece into the block, each then decoded in place
+    // (a record and its three corners take the same bytes).
+    const size_t read = temp_triangle_count == 0 ? 0
+                            : std::fread(all, TEMP_TRIANGLE_RECORD_SIZE, static_cast<size_t>(temp_triangle_count),
+                                         temp_triangle_file);
+    for (size_t i = 0; i < 3 * read; ++i) {
+      unsigned char corner[24];
+      std::memcpy(corner, &all[i], sizeof corner);
+      all[i] = get_le_vec3(corner);
+    }
+    temp_triangle_count = static_cast<int32_t>(read);  // a short file counts what is there
     std::unique_ptr<SharedCornerNormals> corner_normals;
     if ((node->flags & OBJ_SMOOTH_TRIANGLE) && !temp_triangles_force_direct) {
       try {
         corner_normals = std::make_unique<SharedCornerNormals>();
-        for (int32_t i = 0; i < temp_triangle_count; ++i) corner_normals->add(all + 3 * i, i, true);
+        corner_normals->use_triangles(all, static_cast<size_t>(temp_triangle_count));
         corner_normals->compute();
       } catch (const std::bad_alloc&) {
         corner_normals.reset();  // the direct search needs no more memory
@@ -246,7 +259,8 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
     }
     temp_corner_normals = corner_normals.get();
     for (int32_t i = 0; i < temp_triangle_count; ++i)
-      if (!is_degenerate_triangle(all + 3 * i)) write_pov_triangle(node, all + 3 * i, i);
+      if (corner_normals ? corner_normals->takes_part(i) : !is_degenerate_triangle(all + 3 * i))
+        write_pov_triangle(node, all + 3 * i, i);
     temp_corner_normals = nullptr;
     delete[] all;
     temp_triangles = nullptr;

@@ -2,6 +2,7 @@
 // routines.
 #include "render/pov_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -294,9 +295,8 @@ int format_pov_number(char* out, double v) {
   return write_six_digits(out, v < 0, digits, x);
 }
 
-int format_rounded_pov_number(char* out, double v) {
-  OUTPUT_UNITS u;
-  if (!output_units(v, u)) return format_pov_number(out, round_for_output_general(v));
+// "%g" of the rounded value that output_units found; the length.
+static int format_output_units(char* out, const OUTPUT_UNITS& u) {
   if (u.units == 0) {
     out[0] = '0';
     out[1] = '\0';
@@ -323,6 +323,12 @@ int format_rounded_pov_number(char* out, double v) {
   return write_six_digits(out, u.negative, static_cast<long>(six), x);
 }
 
+int format_rounded_pov_number(char* out, double v) {
+  OUTPUT_UNITS u;
+  if (!output_units(v, u)) return format_pov_number(out, round_for_output_general(v));
+  return format_output_units(out, u);
+}
+
 // The texts of numbers given to write_scene_text (already rounded).
 static number_text::NumberTextCache given_numbers;
 
@@ -330,13 +336,13 @@ void write_scene_text(const char* format, ...) {
   char buf[512];
   size_t n = 0;
   auto flush = [&] {
-    std::fwrite(buf, 1, n, export_file);
+    fwrite_unlocked(buf, 1, n, export_file);
     n = 0;
   };
   auto put = [&](const char* text, size_t len) {
     if (n + len > sizeof buf) flush();
     if (len > sizeof buf) {
-      std::fwrite(text, 1, len, export_file);
+      fwrite_unlocked(text, 1, len, export_file);
       return;
     }
     std::memcpy(buf + n, text, len);
@@ -361,11 +367,16 @@ void write_scene_text(const char* format, ...) {
         put(num, static_cast<size_t>(end - num));
         break;
       }
-      case 'd':
-        put(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%d", va_arg(args, int))));
+      case 'd': {
+        const int v = va_arg(args, int);
+        char* o = num;
+        if (v < 0) *o++ = '-';
+        const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
+        put(num, static_cast<size_t>(number_text::put_whole(o, magnitude) - num));
         break;
+      }
       case 'u':
-        put(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%u", va_arg(args, unsigned))));
+        put(num, static_cast<size_t>(number_text::put_whole(num, va_arg(args, unsigned)) - num));
         break;
       case 's': {
         const char* t = va_arg(args, const char*);
@@ -385,29 +396,110 @@ void write_scene_text(const char* format, ...) {
   flush();
 }
 
-// The texts of the scene's recent numbers: the corners of a mesh's
-// triangles and their normals come again and again.
-static number_text::NumberTextCache scene_numbers;
+namespace {
 
-static char* put_scene_number(char* out, double v) {
-  return scene_numbers.put(out, v, decimals, [](char* o, double x) { return o + format_rounded_pov_number(o, x); });
-}
+// The scene's recent numbers: their text ("%g" of the rounded value) and
+// the rounded value itself, which the soundness test of smooth triangles
+// needs, found by the whole number of units of the last place that
+// output_units rounds the value to (with its sign): the text and the value
+// follow from that number alone, and values a few bits apart (the averaged
+// normals of one corner, summed in different orders) share it. The corners
+// of a mesh's triangles and their normals come again and again. A new
+// DECIMALS empties the cache.
+class SceneNumbers {
+ public:
+  static constexpr int TEXT_ROOM = 16;  // "%g" makes 13 characters at most; writers leave 16 bytes of room
 
-// "<x, y, z>" of the rounded point at out, which has room for 112 bytes; the end.
-static char* put_pov_vector(char* out, const VEC3& p) {
+  // The text of v at out; its rounded value in rounded; the end.
+  char* put(char* out, double v, double& rounded) {
+    if (decimals != decimals_) clear();
+    uint64_t key;
+    if (!units_key(v, key)) return out + format_number(out, v, rounded);
+    SLOT& slot = slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - SLOT_BITS)];
+    if (slot.length != 0 && slot.key == key) {
+      std::memcpy(out, slot.text, TEXT_ROOM);
+      rounded = slot.rounded;
+      return out + slot.length;
+    }
+    char text[32];
+    const int length = format_number(text, v, rounded);
+    if (length > 0 && length < TEXT_ROOM) {
+      slot.key = key;
+      slot.rounded = rounded;
+      slot.length = static_cast<unsigned char>(length);
+      std::memcpy(slot.text, text, sizeof slot.text);
+    }
+    std::memcpy(out, text, static_cast<size_t>(length));
+    return out + length;
+  }
+
+ private:
+  void clear() {
+    for (SLOT& slot : slots_) slot.length = 0;
+    decimals_ = decimals;
+  }
+  // The whole number of units output_units finds for v, twice, plus 1 for a
+  // value below zero; false where its first test finds none. Where its later
+  // test gives up, the general rounding still comes to these units, and its
+  // value is theirs divided by 10^places: one key, one value.
+  static bool units_key(double v, uint64_t& key) {
+    const int d = output_decimals();
+    if (d < 0) return false;
+    const double t = std::fabs(v) * POWERS_OF_TEN[d];
+    if (!(t < 1e15)) return false;
+    const double n = (t + 0x1p52) - 0x1p52;
+    if (0.5 - std::fabs(t - n) <= t * 0x1p-51) return false;
+    key = static_cast<uint64_t>(n) * 2 + (v < 0 && n != 0.0 ? 1 : 0);
+    return true;
+  }
+  // round_for_output(v) in rounded, "%g" of it at out; the length.
+  static int format_number(char* out, double v, double& rounded) {
+    OUTPUT_UNITS u;
+    if (!output_units(v, u)) {
+      rounded = round_for_output_general(v);
+      return format_pov_number(out, rounded);
+    }
+    rounded = u.value;
+    return format_output_units(out, u);
+  }
+  static constexpr int SLOT_BITS = 13;
+  struct SLOT {
+    uint64_t key;
+    double rounded;
+    char text[TEXT_ROOM - 1];
+    unsigned char length;  // 0 for an empty slot
+  };
+  SLOT slots_[1 << SLOT_BITS] = {};
+  int decimals_ = 0;
+};
+SceneNumbers scene_numbers;
+
+char* put_scene_number(char* out, double v, double& rounded) { return scene_numbers.put(out, v, rounded); }
+
+// "<x, y, z>" of the rounded point at out, which has room for 64 bytes; the
+// rounded point in rounded; the end.
+char* put_rounded_vector(char* out, const VEC3& p, VEC3& rounded) {
   *out++ = '<';
-  out = put_scene_number(out, p.x);
+  out = put_scene_number(out, p.x, rounded.x);
   std::memcpy(out, ", ", 2);
-  out = put_scene_number(out + 2, p.y);
+  out = put_scene_number(out + 2, p.y, rounded.y);
   std::memcpy(out, ", ", 2);
-  out = put_scene_number(out + 2, p.z);
+  out = put_scene_number(out + 2, p.z, rounded.z);
   *out++ = '>';
   return out;
 }
 
+}  // namespace
+
+// "<x, y, z>" of the rounded point at out, which has room for 64 bytes; the end.
+static char* put_pov_vector(char* out, const VEC3& p) {
+  VEC3 rounded;
+  return put_rounded_vector(out, p, rounded);
+}
+
 void write_pov_vector(const VEC3& p) {
-  char text[112];
-  std::fwrite(text, 1, static_cast<size_t>(put_pov_vector(text, p) - text), export_file);
+  char text[64];
+  fwrite_unlocked(text, 1, static_cast<size_t>(put_pov_vector(text, p) - text), export_file);
 }
 
 VEC3 triangle_face_normal(const VEC3 q[3]) {
@@ -422,17 +514,20 @@ VEC3 triangle_face_normal(const VEC3 q[3]) {
 // normals are not all on one side of it, or one of which is zero; averaging
 // the normals of neighbours wound the other way (the faces of a closed
 // solid) gives such normals. They are sound when each points to the side of
-// the triangle's own normal, as written (rounded), not almost in its plane.
-static bool corner_normals_are_sound(const VEC3 p[3], const VEC3 normals[3]) {
-  VEC3 r[3];
-  for (int k = 0; k < 3; ++k) round_point_for_output(r[k], p[k]);
+// the triangle's own normal, as written (the rounded corners and normals
+// given), not almost in its plane.
+static bool corner_normals_are_sound(const VEC3 r[3], const VEC3 normals[3]) {
   const VEC3 face = triangle_face_normal(r);
-  const double face_length = get_vec3_length(face);
+  const double face_square = face.x * face.x + face.y * face.y + face.z * face.z;
   for (int k = 0; k < 3; ++k) {
-    VEC3 n;
-    round_point_for_output(n, normals[k]);
+    const VEC3& n = normals[k];
     const double along = n.x * face.x + n.y * face.y + n.z * face.z;
-    if (!(along > 1e-4 * get_vec3_length(n) * face_length)) return false;
+    if (!(along > 0.0)) return false;  // the bound below is never negative
+    // Far from the bound the squares tell the side without the two roots:
+    // their rounding errors are some 1e-15 of the values.
+    const double bound_square = 1e-8 * (n.x * n.x + n.y * n.y + n.z * n.z) * face_square;
+    if (along * along > bound_square * (1.0 + 1e-9) && bound_square >= 1e-280 && along < 1e140) continue;
+    if (!(along > 1e-4 * get_vec3_length(n) * get_vec3_length(face))) return false;
   }
   return true;
 }
@@ -448,18 +543,25 @@ static char* put_text(char* out, const char (&text)[N]) {
 }
 
 void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* texture, int no_shadow) {
-  char text[1024];  // six vectors of 112 bytes and the words around them
+  char text[1024];  // six vectors of 64 bytes and the words around them
   char* o = text;
-  if (normals != nullptr && corner_normals_are_sound(p, normals)) {
+  bool smooth = false;
+  if (normals != nullptr) {
+    // The smooth text is made first; the rounded values it holds tell
+    // whether it stands.
+    VEC3 corners[3], rounded_normals[3];
     o = put_text(o, "\n    smooth_triangle {");
     for (int k = 0; k < 3; ++k) {
       if (k > 0) o = put_text(o, "\n                     ");
-      o = put_pov_vector(o, p[k]);
+      o = put_rounded_vector(o, p[k], corners[k]);
       o = put_text(o, ", ");
-      o = put_pov_vector(o, normals[k]);
+      o = put_rounded_vector(o, normals[k], rounded_normals[k]);
       o = k < 2 ? put_text(o, ",") : put_text(o, " ");
     }
-  } else {
+    smooth = corner_normals_are_sound(corners, rounded_normals);
+    if (!smooth) o = text;
+  }
+  if (!smooth) {
     o = put_text(o, "\n    triangle {");
     for (int k = 0; k < 3; ++k) {
       o = put_pov_vector(o, p[k]);
@@ -472,7 +574,7 @@ void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* t
     o = text;
   }
   o = no_shadow ? put_text(o, " no_shadow }") : put_text(o, "}");
-  std::fwrite(text, 1, static_cast<size_t>(o - text), export_file);
+  fwrite_unlocked(text, 1, static_cast<size_t>(o - text), export_file);
 }
 
 static void triangle_corners(const OBJ_NODE* node, VEC3 out[3]) {
@@ -528,9 +630,29 @@ void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int 
   divide_vec3(acc, acc, 1.0 + added);
 }
 
-void show_triangle_mark() { show_progress("."); }
+// The triangle marks are handed on in runs: one call a mark would look at
+// the clock for every triangle. A union's marks all come before its "_".
+static int held_triangle_marks = 0;
 
-void show_union_mark() { show_progress("_"); }
+static void show_held_triangle_marks() {
+  static constexpr char DOTS[] =
+      "................................................................"
+      "................................................................";
+  while (held_triangle_marks > 0) {
+    const int run = std::min<int>(held_triangle_marks, sizeof DOTS - 1);
+    show_progress(DOTS + (sizeof DOTS - 1 - static_cast<size_t>(run)));
+    held_triangle_marks -= run;
+  }
+}
+
+void show_triangle_mark() {
+  if (++held_triangle_marks == 128) show_held_triangle_marks();
+}
+
+void show_union_mark() {
+  show_held_triangle_marks();
+  show_progress("_");
+}
 
 // The triangles a node gives its layer union: one of a TRIANGLE, two of a
 // FACE; the number.
@@ -550,11 +672,16 @@ static int node_triangles(const OBJ_NODE* node, int face, VEC3 out[2][3]) {
 static std::unique_ptr<SharedCornerNormals> layer_corner_normals(int layer, int face) {
   const char type = face ? OBJ_FACE : OBJ_TRIANGLE;
   bool any_smooth = false;
-  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next)
-    if (n->type == type && (n->flags & OBJ_SMOOTH_TRIANGLE)) any_smooth = true;
+  size_t triangles = 0;
+  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
+    if (n->type != type) continue;
+    if (n->flags & OBJ_SMOOTH_TRIANGLE) any_smooth = true;
+    triangles += face ? 2 : 1;
+  }
   if (!any_smooth) return nullptr;
   try {
     auto normals = std::make_unique<SharedCornerNormals>();
+    normals->reserve(triangles);
     int32_t owner = 0;
     for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
       if (n->type != type) continue;
@@ -570,17 +697,14 @@ static std::unique_ptr<SharedCornerNormals> layer_corner_normals(int layer, int 
   }
 }
 
-// One triangle of a TRIANGLE or FACE node inside a layer union; `found` the
-// corner normals from the index, or null.
-static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face, const VEC3* found) {
-  if (is_degenerate_triangle(p)) return;
+// One triangle (number item) of a TRIANGLE or FACE node inside a layer
+// union, not degenerate; `found` the index of its corner normals, or null.
+static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face,
+                                 const SharedCornerNormals* found, int32_t item) {
   if (node->flags & OBJ_SMOOTH_TRIANGLE) {
     VEC3 normals[3];
-    for (int k = 0; k < 3; ++k) {
-      if (found != nullptr) {
-        normals[k] = found[k];
-        continue;
-      }
+    if (found != nullptr) found->normals(item, normals);
+    for (int k = 0; k < 3 && found == nullptr; ++k) {
       normals[k] = triangle_face_normal(p);
       if (face)
         sum_face_vertex_normals(node, normals[k], p[k], layer);
@@ -608,8 +732,11 @@ static void write_layer_union(int layer, uint32_t number, int face) {
     if (n->type != type) continue;
     VEC3 t[2][3];
     const int count = node_triangles(n, face, t);
-    for (int h = 0; h < count; ++h, ++item)
-      write_layer_triangle(n, t[h], layer, face, found ? found->normals(item) : nullptr);
+    const bool indexed = found && (n->flags & OBJ_SMOOTH_TRIANGLE);  // the index knows which are degenerate
+    for (int h = 0; h < count; ++h, ++item) {
+      if (indexed ? !found->takes_part(item) : is_degenerate_triangle(t[h])) continue;
+      write_layer_triangle(n, t[h], layer, face, indexed ? found.get() : nullptr, item);
+    }
   }
   std::fputs("\n}", export_file);
   show_union_mark();
@@ -806,7 +933,7 @@ void build_scene_file_path(char* out, size_t size) {
   std::snprintf(out, size, "%s\\%s.POV", dir, scene_name);
 }
 
-static char scene_buffer[10000];
+static char scene_buffer[1 << 16];
 
 int cmd_exportpov() {
   pending_command = 0;
@@ -879,6 +1006,7 @@ void write_pov_scene_body() {
   std::fputs("\n\n\n//****************** ACTION **********************", f);
   write_action_pass();
   visit_mode = VISIT_DRAW;
+  show_held_triangle_marks();
   flush_progress();
   if (rejected_texture_names > 0)
     show_message("\n%d texture names left out of the scene: not names it can take", rejected_texture_names);

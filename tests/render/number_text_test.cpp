@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "render/exchange_export.h"
+#include "model/visitors.h"
 #include "render/pov_writer.h"
 #include "shell/startup.h"
 
@@ -129,6 +130,43 @@ TEST(OutputUnits, SceneAndDxfTextsAreThoseOfTheGeneralPath) {
       ASSERT_EQ(std::string(got, format_dxf_number(got, got + sizeof got, v)), std::string(want, r.ptr))
           << std::hexfloat << v << " DECIMALS " << d;
     }
+  }
+}
+
+// The scene's vectors go through a cache of texts found by the units a
+// value rounds to: every text is still "%g" of the general rounding, for
+// neighbours on either side of a tie (units apart), values the short path
+// gives up on, both signs of values that round to 0, and after DECIMALS
+// changes. Each value is written twice, the second time from the cache.
+TEST(OutputUnits, SceneVectorsThroughTheCacheAreThoseOfTheGeneralPath) {
+  SavedDecimals saved;
+  std::mt19937_64 random(15);
+  for (int d : {6, 2, 6, 0, -1, 15, 17}) {
+    decimals = d;
+    std::vector<double> values = values_near_ties(d, random);
+    for (double v : {1e-7, -1e-7, 4e-7, -4e-7, 6e-7, -6e-7}) values.push_back(v);
+    while (values.size() % 3 != 0) values.push_back(0.0);
+    std::string want;
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < values.size(); i += 3) {
+        char text[200];
+        std::snprintf(text, sizeof text, "<%g, %g, %g>", round_for_output_general(values[i]),
+                      round_for_output_general(values[i + 1]), round_for_output_general(values[i + 2]));
+        want += text;
+      }
+    export_file = std::tmpfile();
+    ASSERT_NE(export_file, nullptr);
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < values.size(); i += 3) write_pov_vector(VEC3{values[i], values[i + 1], values[i + 2]});
+    std::string got(static_cast<size_t>(std::ftell(export_file)), '\0');
+    std::rewind(export_file);
+    ASSERT_EQ(std::fread(got.data(), 1, got.size(), export_file), got.size());
+    std::fclose(export_file);
+    export_file = nullptr;
+    ASSERT_EQ(got.size(), want.size()) << "DECIMALS " << d;
+    for (size_t at = 0; at < got.size(); at = got.find('<', at + 1))
+      ASSERT_EQ(got.compare(at, got.find('>', at) + 1 - at, want, at, want.find('>', at) + 1 - at), 0)
+          << "DECIMALS " << d << " at " << at << ": " << got.substr(at, 60) << " want " << want.substr(at, 60);
   }
 }
 

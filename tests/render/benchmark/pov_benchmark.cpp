@@ -3,7 +3,12 @@
 // needs to parse the same file, as POV-Ray reports it ("Parse Time" of its
 // statistics, from a run of 8 x 6 pixels without display or image file).
 //
-//   pov_benchmark [WORK_DIR [KIND]]
+//   pov_benchmark [WORK_DIR [KIND [RUNS]]]
+//
+// The figure is the best of RUNS exports (10 unless given; a slow writer is
+// run once); each writes its file anew, the file of the run before removed
+// first, outside the timing. More runs give a profiler more samples. The
+// parse time beside it is the best of three POV-Ray runs.
 //
 // Kinds: primitives (10,000), triangles (9,800 plain TRIANGLE objects in one
 // layer), smooth-triangles (the same smoothed), smooth-faces (4,900 smoothed
@@ -13,6 +18,7 @@
 #include <sys/wait.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -197,7 +203,8 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   std::string dir = argc > 1 ? argv[1] : (fs::temp_directory_path() / "kvx_pov_benchmark").string();
-  const char* only = argc > 2 ? argv[2] : nullptr;
+  const char* only = argc > 2 && std::strcmp(argv[2], "all") != 0 ? argv[2] : nullptr;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
   fs::create_directories(dir);
   std::string script = dir + "/empty.script";
   std::ofstream(script).close();
@@ -230,17 +237,21 @@ int main(int argc, char** argv) {
     kind.build();
     add_light();
     std::snprintf(scene_name, sizeof scene_name, "BENCH%d", static_cast<int>(&kind - kinds));
-    // The best of five exports: the file is written anew each time.
+    const std::string scene = dir + "/" + scene_name + ".POV";
     double best = 1e30;
     int result = 0;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < runs; ++run) {
+      fs::remove(scene);
       auto t0 = std::chrono::steady_clock::now();
       result = cmd_exportpov();
       best = std::min(best, seconds_since(t0));
       if (best > 2.0) break;  // a slow writer: once is enough
     }
-    std::string scene = dir + "/" + scene_name + ".POV";
-    double parse_s = povray_parse_time(scene, dir + "/" + scene_name + ".log");
+    double parse_s = -1;
+    for (int run = 0; run < 3; ++run) {
+      const double t = povray_parse_time(scene, dir + "/" + scene_name + ".log");
+      if (t >= 0 && (parse_s < 0 || t < parse_s)) parse_s = t;
+    }
     std::printf("%-17s %10ju %11.2f %11.2f %6.1f%%\n", kind.name,
                 static_cast<uintmax_t>(fs::exists(scene) ? fs::file_size(scene) : 0), best * 1e3, parse_s * 1e3,
                 parse_s > 0 ? 100.0 * best / parse_s : 0.0);
