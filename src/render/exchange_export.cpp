@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -90,7 +91,7 @@ namespace {
 // times each entity goes to export_file at once, through the stream.
 struct EXPORT_TEXT {
   static constexpr std::size_t ENTITY_ROOM = 8192;  // 12 numbers of the longest form and the words
-  char text[1 << 17];
+  char text[1 << 20];
   std::size_t size = 0;
   bool gathering = false;
   bool failed = false;  // a write failed while gathering: the file is not whole
@@ -142,28 +143,66 @@ char* put_layer_group(char* out) {
   return out;
 }
 
-// Groups 1s, 2s and 3s (s the digit given) of the point.
-char* put_point_groups(char* out, char suffix, const VEC3& point) {
+char* put_dxf_number(char* out, double v) {
+  return dxf_numbers.put(out, v, decimals,
+                         [](char* o, double x) { return format_dxf_number(o, export_text.limit(), x); });
+}
+
+char* put_raw_number(char* out, double v) {
+  return raw_numbers.put(out, v, 0, [](char* o, double x) { return format_fixed(o, export_text.limit(), x, 4); });
+}
+
+// The texts of one entity's corner coordinates as they are written: a
+// coordinate equal (bit for bit) to the same coordinate of an earlier corner
+// of the entity is copied from that one's text (the corners of a face share
+// rows and columns, a triangle repeats its third corner), the others come
+// from the cache of numbers.
+class EntityCoordinates {
+ public:
+  // The text of coordinate `axis` of corner `corner` (0 to 3, in order, each
+  // axis of a corner after that of the corners before) at out; the end.
+  char* put(char* out, int corner, int axis, double v, char* (*put_number)(char*, double)) {
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    for (int j = 0; j < corner; ++j)
+      if (bits_[j][axis] == bits) {
+        std::memcpy(out, at_[j][axis], length_[j][axis]);
+        return remember(corner, axis, bits, out, out + length_[j][axis]);
+      }
+    return remember(corner, axis, bits, out, put_number(out, v));
+  }
+
+ private:
+  char* remember(int corner, int axis, uint64_t bits, char* start, char* end) {
+    bits_[corner][axis] = bits;
+    at_[corner][axis] = start;
+    length_[corner][axis] = static_cast<std::size_t>(end - start);
+    return end;
+  }
+  uint64_t bits_[4][3];
+  const char* at_[4][3];
+  std::size_t length_[4][3];
+};
+
+// Groups 1s, 2s and 3s (s the digit given) of the entity's corner `corner`.
+char* put_point_groups(char* out, char suffix, int corner, const VEC3& point, EntityCoordinates& texts) {
   char code[4] = {' ', ' ', '1', suffix};
   const double xyz[3] = {point.x, point.y, point.z};
   for (int k = 0; k < 3; ++k, ++code[2]) {
     out = put_text(out, code, 4);
     *out++ = '\n';
-    out = dxf_numbers.put(out, xyz[k], decimals,
-                          [](char* o, double v) { return format_dxf_number(o, export_text.limit(), v); });
+    out = texts.put(out, corner, k, xyz[k], put_dxf_number);
     *out++ = '\n';
   }
   return out;
 }
 
 // "x y z" of a RAW corner.
-char* put_raw_corner(char* out, const VEC3& c) {
-  const auto four_decimals = [](char* o, double v) { return format_fixed(o, export_text.limit(), v, 4); };
-  out = raw_numbers.put(out, c.x, 0, four_decimals);
+char* put_raw_corner(char* out, int corner, const VEC3& c, EntityCoordinates& texts) {
+  out = texts.put(out, corner, 0, c.x, put_raw_number);
   *out++ = ' ';
-  out = raw_numbers.put(out, c.y, 0, four_decimals);
+  out = texts.put(out, corner, 1, c.y, put_raw_number);
   *out++ = ' ';
-  return raw_numbers.put(out, c.z, 0, four_decimals);
+  return texts.put(out, corner, 2, c.z, put_raw_number);
 }
 
 }  // namespace
@@ -177,26 +216,29 @@ void write_dxf_layer_group() {
 
 void write_dxf_point_groups(const char* suffix, const VEC3& point) {
   if (!export_file) return;
-  export_text.end_entity(put_point_groups(export_text.begin_entity(), suffix[0], point));
+  EntityCoordinates texts;
+  export_text.end_entity(put_point_groups(export_text.begin_entity(), suffix[0], 0, point, texts));
 }
 
 void write_dxf_3dface(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
   if (!export_file) return;
+  EntityCoordinates texts;
   char* o = put_text(export_text.begin_entity(), "  0\n3DFACE\n");
   o = put_layer_group(o);
-  o = put_point_groups(o, '0', p0);
-  o = put_point_groups(o, '1', p1);
-  o = put_point_groups(o, '2', p2);
-  export_text.end_entity(put_point_groups(o, '3', p3));
+  o = put_point_groups(o, '0', 0, p0, texts);
+  o = put_point_groups(o, '1', 1, p1, texts);
+  o = put_point_groups(o, '2', 2, p2, texts);
+  export_text.end_entity(put_point_groups(o, '3', 3, p3, texts));
 }
 
 void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
   if (!export_file) return;
-  char* o = put_raw_corner(export_text.begin_entity(), a);
+  EntityCoordinates texts;
+  char* o = put_raw_corner(export_text.begin_entity(), 0, a, texts);
   *o++ = ' ';
-  o = put_raw_corner(o, b);
+  o = put_raw_corner(o, 1, b, texts);
   *o++ = ' ';
-  o = put_raw_corner(o, c);
+  o = put_raw_corner(o, 2, c, texts);
   *o++ = '\n';
   export_text.end_entity(o);
 }
@@ -204,19 +246,20 @@ void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
 void write_raw_quad(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
   if (!export_file) return;
   // The second line repeats the text of p2 and p0.
+  EntityCoordinates texts;
   char* const first = export_text.begin_entity();
-  char* o = put_raw_corner(first, p0);
+  char* o = put_raw_corner(first, 0, p0, texts);
   const std::size_t p0_length = static_cast<std::size_t>(o - first);
   *o++ = ' ';
-  o = put_raw_corner(o, p1);
+  o = put_raw_corner(o, 1, p1, texts);
   *o++ = ' ';
   char* const p2_text = o;
-  o = put_raw_corner(o, p2);
+  o = put_raw_corner(o, 2, p2, texts);
   const std::size_t p2_length = static_cast<std::size_t>(o - p2_text);
   *o++ = '\n';
   o = put_text(o, p2_text, p2_length);
   *o++ = ' ';
-  o = put_raw_corner(o, p3);
+  o = put_raw_corner(o, 3, p3, texts);
   *o++ = ' ';
   o = put_text(o, first, p0_length);
   *o++ = '\n';
