@@ -5,12 +5,16 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "model/layers.h"
 #include "model/visitors.h"
@@ -83,39 +87,134 @@ char* format_dxf_number(char* first, char* last, double v) {
 
 namespace {
 
+// Writes all of [p, p + n) to fd; false on a failure.
+bool write_all(int fd, const char* p, std::size_t n) {
+  for (const char* end = p + n; p < end;) {
+    const ssize_t written = ::write(fd, p, static_cast<std::size_t>(end - p));
+    if (written > 0) p += written;
+    else if (written == 0 || errno != EINTR) return false;
+  }
+  return true;
+}
+
+// A thread that writes one piece of text to a file while the next piece is
+// made: it holds at most one piece, and the piece's memory stays untouched
+// until wait() has returned.
+class PieceWriter {
+ public:
+  ~PieceWriter() { stop(); }
+  // Hands [p, p + n) over for fd, after the piece before is written.
+  void write(int fd, const char* p, std::size_t n) {
+    wait();
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    std::lock_guard<std::mutex> lock(mutex_);
+    fd_ = fd;
+    piece_ = p;
+    size_ = n;
+    busy_ = true;
+    changed_.notify_all();
+  }
+  // Waits until the piece handed over is written; false when a write failed
+  // since the last call.
+  bool wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    const bool ok = !failed_;
+    failed_ = false;
+    return ok;
+  }
+  // Waits for the piece and ends the thread; false when a write failed.
+  bool stop() {
+    const bool ok = wait();
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+        changed_.notify_all();
+      }
+      thread_.join();
+      quit_ = false;
+    }
+    return ok;
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return busy_ || quit_; });
+      if (busy_) {
+        const int fd = fd_;
+        const char* const p = piece_;
+        const std::size_t n = size_;
+        lock.unlock();
+        const bool ok = write_all(fd, p, n);
+        lock.lock();
+        if (!ok) failed_ = true;
+        busy_ = false;
+        changed_.notify_all();
+      } else {
+        return;
+      }
+    }
+  }
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int fd_ = -1;
+  const char* piece_ = nullptr;
+  std::size_t size_ = 0;
+  bool busy_ = false, quit_ = false, failed_ = false;
+};
+
 // The entities' text. During EXPORTDXF and EXPORTRAW it is gathered here
 // and written to the file in large pieces, straight past the stream's
 // buffer (after what that holds): everything else written to export_file
-// meanwhile goes through this buffer or after flush_export_text(). At other
-// times each entity goes to export_file at once, through the stream.
+// meanwhile goes through this buffer or after flush_export_text(). A full
+// piece is written by a thread while the entities go on into the other
+// half; flush() waits for it. At other times each entity goes to
+// export_file at once, through the stream.
 struct EXPORT_TEXT {
   static constexpr std::size_t ENTITY_ROOM = 8192;  // 12 numbers of the longest form and the words
-  char text[1 << 17];
+  static constexpr std::size_t PIECE = 1 << 20;
+  char halves[2][PIECE];
+  char* text = halves[0];
   std::size_t size = 0;
   bool gathering = false;
   bool failed = false;  // a write failed while gathering: the file is not whole
+  PieceWriter writer;
 
   // Room for one entity at the returned place.
   char* begin_entity() {
-    if (sizeof text - size < ENTITY_ROOM) flush();
+    if (PIECE - size < ENTITY_ROOM) {
+      if (gathering) hand_over();
+      else flush();
+    }
     return text + size;
   }
-  char* limit() { return text + sizeof text; }
+  char* limit() { return text + PIECE; }
   void end_entity(char* end) {
     size = static_cast<std::size_t>(end - text);
     if (!gathering) flush();
   }
+  // The full piece to the thread; the entities go on in the other half.
+  void hand_over() {
+    if (!writer.wait()) failed = true;
+    if (export_file && size && !failed) {
+      if (std::fflush(export_file) != 0) failed = true;  // what the stream holds comes first
+      if (!failed) writer.write(fileno(export_file), text, size);
+      text = text == halves[0] ? halves[1] : halves[0];
+    }
+    size = 0;
+  }
+  // Everything gathered is in the file (or failed) when this returns.
   void flush() {
+    if (!writer.wait()) failed = true;
     if (export_file && size && !gathering) {
       std::fwrite(text, 1, size, export_file);
     } else if (export_file && size && !failed) {
       if (std::fflush(export_file) != 0) failed = true;
-      const int fd = fileno(export_file);
-      for (const char* p = text; !failed && p < text + size;) {
-        const ssize_t n = ::write(fd, p, static_cast<std::size_t>(text + size - p));
-        if (n > 0) p += n;
-        else if (n == 0 || errno != EINTR) failed = true;
-      }
+      if (!failed && !write_all(fileno(export_file), text, size)) failed = true;
     }
     size = 0;
   }
@@ -142,28 +241,70 @@ char* put_layer_group(char* out) {
   return out;
 }
 
-// Groups 1s, 2s and 3s (s the digit given) of the point.
-char* put_point_groups(char* out, char suffix, const VEC3& point) {
+char* put_dxf_number(char* out, double v) {
+  return dxf_numbers.put(out, v, decimals,
+                         [](char* o, double x) { return format_dxf_number(o, export_text.limit(), x); });
+}
+
+char* put_raw_number(char* out, double v) {
+  return raw_numbers.put(out, v, 0, [](char* o, double x) { return format_fixed(o, export_text.limit(), x, 4); });
+}
+
+// The texts of one entity's corner coordinates as they are written: a
+// coordinate equal (bit for bit) to the same coordinate of an earlier corner
+// of the entity is copied from that one's text (the corners of a face share
+// rows and columns, a triangle repeats its third corner), the others come
+// from the cache of numbers.
+class EntityCoordinates {
+ public:
+  // The text of coordinate `axis` of corner `corner` (0 to 3, in order, each
+  // axis of a corner after that of the corners before) at out; the end.
+  char* put(char* out, int corner, int axis, double v, char* (*put_number)(char*, double)) {
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    for (int j = 0; j < corner; ++j)
+      if (bits_[j][axis] == bits && length_[j][axis] < number_text::NumberTextCache::TEXT_ROOM) {
+        // A copy of fixed size (texts are shorter) through a buffer: the
+        // text may end within the copy's reach of out.
+        char copy[number_text::NumberTextCache::TEXT_ROOM];
+        std::memcpy(copy, at_[j][axis], sizeof copy);
+        std::memcpy(out, copy, sizeof copy);
+        return remember(corner, axis, bits, out, out + length_[j][axis]);
+      }
+    return remember(corner, axis, bits, out, put_number(out, v));
+  }
+
+ private:
+  char* remember(int corner, int axis, uint64_t bits, char* start, char* end) {
+    bits_[corner][axis] = bits;
+    at_[corner][axis] = start;
+    length_[corner][axis] = static_cast<std::size_t>(end - start);
+    return end;
+  }
+  uint64_t bits_[4][3];
+  const char* at_[4][3];
+  std::size_t length_[4][3];
+};
+
+// Groups 1s, 2s and 3s (s the digit given) of the entity's corner `corner`.
+char* put_point_groups(char* out, char suffix, int corner, const VEC3& point, EntityCoordinates& texts) {
   char code[4] = {' ', ' ', '1', suffix};
   const double xyz[3] = {point.x, point.y, point.z};
   for (int k = 0; k < 3; ++k, ++code[2]) {
     out = put_text(out, code, 4);
     *out++ = '\n';
-    out = dxf_numbers.put(out, xyz[k], decimals,
-                          [](char* o, double v) { return format_dxf_number(o, export_text.limit(), v); });
+    out = texts.put(out, corner, k, xyz[k], put_dxf_number);
     *out++ = '\n';
   }
   return out;
 }
 
 // "x y z" of a RAW corner.
-char* put_raw_corner(char* out, const VEC3& c) {
-  const auto four_decimals = [](char* o, double v) { return format_fixed(o, export_text.limit(), v, 4); };
-  out = raw_numbers.put(out, c.x, 0, four_decimals);
+char* put_raw_corner(char* out, int corner, const VEC3& c, EntityCoordinates& texts) {
+  out = texts.put(out, corner, 0, c.x, put_raw_number);
   *out++ = ' ';
-  out = raw_numbers.put(out, c.y, 0, four_decimals);
+  out = texts.put(out, corner, 1, c.y, put_raw_number);
   *out++ = ' ';
-  return raw_numbers.put(out, c.z, 0, four_decimals);
+  return texts.put(out, corner, 2, c.z, put_raw_number);
 }
 
 }  // namespace
@@ -177,26 +318,29 @@ void write_dxf_layer_group() {
 
 void write_dxf_point_groups(const char* suffix, const VEC3& point) {
   if (!export_file) return;
-  export_text.end_entity(put_point_groups(export_text.begin_entity(), suffix[0], point));
+  EntityCoordinates texts;
+  export_text.end_entity(put_point_groups(export_text.begin_entity(), suffix[0], 0, point, texts));
 }
 
 void write_dxf_3dface(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
   if (!export_file) return;
+  EntityCoordinates texts;
   char* o = put_text(export_text.begin_entity(), "  0\n3DFACE\n");
   o = put_layer_group(o);
-  o = put_point_groups(o, '0', p0);
-  o = put_point_groups(o, '1', p1);
-  o = put_point_groups(o, '2', p2);
-  export_text.end_entity(put_point_groups(o, '3', p3));
+  o = put_point_groups(o, '0', 0, p0, texts);
+  o = put_point_groups(o, '1', 1, p1, texts);
+  o = put_point_groups(o, '2', 2, p2, texts);
+  export_text.end_entity(put_point_groups(o, '3', 3, p3, texts));
 }
 
 void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
   if (!export_file) return;
-  char* o = put_raw_corner(export_text.begin_entity(), a);
+  EntityCoordinates texts;
+  char* o = put_raw_corner(export_text.begin_entity(), 0, a, texts);
   *o++ = ' ';
-  o = put_raw_corner(o, b);
+  o = put_raw_corner(o, 1, b, texts);
   *o++ = ' ';
-  o = put_raw_corner(o, c);
+  o = put_raw_corner(o, 2, c, texts);
   *o++ = '\n';
   export_text.end_entity(o);
 }
@@ -204,19 +348,20 @@ void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
 void write_raw_quad(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
   if (!export_file) return;
   // The second line repeats the text of p2 and p0.
+  EntityCoordinates texts;
   char* const first = export_text.begin_entity();
-  char* o = put_raw_corner(first, p0);
+  char* o = put_raw_corner(first, 0, p0, texts);
   const std::size_t p0_length = static_cast<std::size_t>(o - first);
   *o++ = ' ';
-  o = put_raw_corner(o, p1);
+  o = put_raw_corner(o, 1, p1, texts);
   *o++ = ' ';
   char* const p2_text = o;
-  o = put_raw_corner(o, p2);
+  o = put_raw_corner(o, 2, p2, texts);
   const std::size_t p2_length = static_cast<std::size_t>(o - p2_text);
   *o++ = '\n';
   o = put_text(o, p2_text, p2_length);
   *o++ = ' ';
-  o = put_raw_corner(o, p3);
+  o = put_raw_corner(o, 3, p3, texts);
   *o++ = ' ';
   o = put_text(o, first, p0_length);
   *o++ = '\n';
@@ -242,6 +387,7 @@ static FILE* create_export_file(const char* ext, char* path, size_t size) {
 // removed and reported as not created rather than as created. 1 when written.
 int close_export_file(const char* path) {
   export_text.flush();
+  if (!export_text.writer.stop()) export_text.failed = true;
   const bool write_failed = std::ferror(export_file) != 0 || export_text.failed;
   export_text.gathering = false;
   export_text.failed = false;

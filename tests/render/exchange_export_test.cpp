@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -246,6 +247,57 @@ TEST(RawNumbers, FourDecimalsAsPrintfWritesThem) {
     std::snprintf(want, sizeof want, "%.*f", places, -1234.56789125);
     EXPECT_EQ(std::string(got, format_fixed(got, got + sizeof got, -1234.56789125, places)), want) << places;
   }
+}
+
+// A model whose files take several of the pieces the entity text is
+// written in, its faces repeating coordinates within themselves (texts
+// copied from an earlier corner), holding coordinates too long to copy and
+// both zeros: every entity is the text made number by number, in order.
+TEST_F(ExchangeExport, LargeExportsAreTheirEntitiesNumberByNumber) {
+  decimals = 3;
+  const double odd[] = {1e30, -1e30, -0.0, 0.0, 2.0005, -7.25};
+  for (int i = 0; i < 30000; ++i) {
+    const double x = (i % 300) * 0.5 + 0.1, y = (i / 300) * 0.25, z = odd[i % 6];
+    create_face_node(FACE_RECORD{{x, y, z}, {x + 0.5, y, odd[(i + 1) % 6]}, {x + 0.5, y + 0.25, z}, {x, y + 0.25, z}});
+  }
+  auto dxf_number = [](double v) {
+    char text[400];
+    const auto r = std::to_chars(text, text + sizeof text, round_for_output(v), std::chars_format::fixed);
+    return std::string(text, r.ptr);
+  };
+  auto raw_corner = [](const VEC3& p) {
+    char text[1200];
+    std::snprintf(text, sizeof text, "%3.4f %3.4f %3.4f", p.x, p.y, p.z);
+    return std::string(text);
+  };
+  compute_output_round_step();
+  std::string dxf_want = "  0\nSECTION\n  2\nENTITIES\n", raw_want = "Layer#1\n";
+  for (const OBJ_NODE* n = layer_table[0].head; n != nullptr; n = n->next) {
+    const FACE_RECORD& f = *static_cast<const FACE_RECORD*>(n->record);
+    const VEC3 c[4] = {f.corner1, f.corner2, f.corner3, f.corner4};
+    dxf_want += "  0\n3DFACE\n  8\nLayer#1\n";
+    for (int k = 0; k < 4; ++k) {
+      const double xyz[3] = {c[k].x, c[k].y, c[k].z};
+      for (int a = 0; a < 3; ++a)
+        dxf_want += "  " + std::to_string(a + 1) + std::to_string(k) + "\n" + dxf_number(xyz[a]) + "\n";
+    }
+    raw_want += raw_corner(c[0]) + " " + raw_corner(c[1]) + " " + raw_corner(c[2]) + "\n";
+    raw_want += raw_corner(c[2]) + " " + raw_corner(c[3]) + " " + raw_corner(c[0]) + "\n";
+  }
+  dxf_want += "  0\nENDSEC\n  0\nEOF";
+  ASSERT_EQ(cmd_exportdxf(), 1);
+  ASSERT_EQ(cmd_exportraw(), 1);
+  const std::string dxf = read_text_file(path("DXF")), raw = read_text_file(path("RAW"));
+  ASSERT_GT(dxf.size(), 4u << 20) << "more than two pieces of entity text";
+  const size_t entities = dxf.find("  0\nSECTION\n  2\nENTITIES\n");
+  ASSERT_NE(entities, std::string::npos);
+  const std::string got = dxf.substr(entities);
+  size_t at = 0;
+  while (at < got.size() && at < dxf_want.size() && got[at] == dxf_want[at]) ++at;
+  EXPECT_TRUE(got == dxf_want) << "the DXF entities differ from byte " << at << ": "
+                               << got.substr(at > 80 ? at - 80 : 0, 160) << "\nwanted: "
+                               << dxf_want.substr(at > 80 ? at - 80 : 0, 160);
+  EXPECT_TRUE(raw == raw_want) << "the RAW lines differ";
 }
 
 // An export of every kind of object is a DXF file that ezdxf's audit finds

@@ -8,7 +8,7 @@
 //   dxf_benchmark [WORK_DIR [exports]]
 //
 // With "exports" the import is run once and ezdxf not at all: the exports
-// alone, ten times each, for a profiler.
+// alone, ten times each (each into a fresh file, as timed), for a profiler.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -166,7 +166,9 @@ int main(int argc, char** argv) {
   const int faces = faces_in_model();
   if (exports_only) {
     for (int i = 0; i < 10; ++i) {
+      fs::remove(dir + "/BENCH.DXF");
       cmd_exportdxf();
+      fs::remove(dir + "/BENCH.RAW");
       cmd_exportraw();
     }
     clear_scene();
