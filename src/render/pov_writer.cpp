@@ -630,29 +630,9 @@ void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int 
   divide_vec3(acc, acc, 1.0 + added);
 }
 
-// The triangle marks are handed on in runs: one call a mark would look at
-// the clock for every triangle. A union's marks all come before its "_".
-static int held_triangle_marks = 0;
+void show_triangle_mark() { show_progress("."); }
 
-static void show_held_triangle_marks() {
-  static constexpr char DOTS[] =
-      "................................................................"
-      "................................................................";
-  while (held_triangle_marks > 0) {
-    const int run = std::min<int>(held_triangle_marks, sizeof DOTS - 1);
-    show_progress(DOTS + (sizeof DOTS - 1 - static_cast<size_t>(run)));
-    held_triangle_marks -= run;
-  }
-}
-
-void show_triangle_mark() {
-  if (++held_triangle_marks == 128) show_held_triangle_marks();
-}
-
-void show_union_mark() {
-  show_held_triangle_marks();
-  show_progress("_");
-}
+void show_union_mark() { show_progress("_"); }
 
 // The triangles a node gives its layer union: one of a TRIANGLE, two of a
 // FACE; the number.
@@ -1006,7 +986,6 @@ void write_pov_scene_body() {
   std::fputs("\n\n\n//****************** ACTION **********************", f);
   write_action_pass();
   visit_mode = VISIT_DRAW;
-  show_held_triangle_marks();
   flush_progress();
   if (rejected_texture_names > 0)
     show_message("\n%d texture names left out of the scene: not names it can take", rejected_texture_names);
