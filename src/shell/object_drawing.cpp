@@ -14,6 +14,7 @@
 #include "shell/input_reader.h"
 #include "shell/message.h"
 #include "shell/prompts.h"
+#include "shell/shade.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
@@ -46,6 +47,7 @@ void redraw_all_objects() {
       if (node->selected) set_normal_line_style();
     }
   }
+  if (visit_mode == VISIT_SHADE) finish_shade_batch();
   draw_markers();
 }
 

@@ -4,8 +4,13 @@
 #include "model/geometry_sink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "model/visitors.h"
 #include "platform/graphics.h"
@@ -37,11 +42,12 @@ static constexpr int MAX_SHADE_CORNERS = 12;
 // The screen size the buffers were made for.
 static int buffer_maxx = -1;
 static int buffer_maxy = -1;
-// Rows whose spans the last polygon set (empty when lo > hi): only these
-// need emptying before the next one.
-static int spans_lo = 0, spans_hi = -1;
+static void stop_batching();
+static void forget_own_spans();
 
 void free_shade_buffers() {
+  stop_batching();
+  forget_own_spans();
   std::free(depth_buffer);
   std::free(row_max_x);
   std::free(row_min_x);
@@ -73,8 +79,7 @@ int init_shade_buffers() {
     row_max_x[y] = -1;
     row_min_x[y] = maxx + 1;
   }
-  spans_lo = 0;
-  spans_hi = -1;
+  forget_own_spans();
   shade_clip_rect[0] = static_cast<int32_t>(current_view.screen_xmin);
   shade_clip_rect[1] = static_cast<int32_t>(current_view.screen_ymin);
   shade_clip_rect[2] = static_cast<int32_t>(current_view.screen_xmax);
@@ -87,17 +92,19 @@ int init_shade_buffers() {
   return 1;
 }
 
-int shade_color_index(const VEC3& n, int layer_color) {
+static int ramp_index(const Graph_Win& view, const VEC3& n, int layer_color) {
   int band = layer_color;
   if (band == 0) band = 15;
   else if (band > 15) band /= 16;
-  const double d = n.x * current_view.UP.x + n.y * current_view.UP.y + n.z * current_view.UP.z;
+  const double d = n.x * view.UP.x + n.y * view.UP.y + n.z * view.UP.z;
   int shade = static_cast<int>(d * 7.5 + 7.75);
   // A normal is a unit vector, but UP need not be: keep within the ramp.
   if (shade < 0) shade = 0;
   if (shade > 15) shade = 15;
   return shade + 16 * band;
 }
+
+int shade_color_index(const VEC3& n, int layer_color) { return ramp_index(current_view, n, layer_color); }
 
 static void normalize_shade_normal(VEC3& n) {
   double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
@@ -114,24 +121,22 @@ static inline VEC3 cross(const VEC3& a, const VEC3& b) {
   return VEC3{a.y * b.z - b.y * a.z, a.z * b.x - b.z * a.x, a.x * b.y - b.x * a.y};
 }
 
-// Face and edge colours of the polygon in shade_vertices.
-static void shade_colors(int& face, int& edge) {
-  const int layer = layer_draw_color;
+// Face and edge colours of the polygon v seen in view.
+static void shade_colors(const Graph_Win& view, const VEC3* v, int layer, int& face, int& edge) {
   switch (shade_type) {
     case 0:
     case 1: {
-      const VEC3& p0 = shade_vertices[0];
-      VEC3 n1 = cross(difference(shade_vertices[1], p0), difference(shade_vertices[2], p0));
-      if (current_view.VIEW == VIEW_3D) {
-        if (view_dot(n1, difference(current_view.CAM, p0)) < 0) n1 = VEC3{-n1.x, -n1.y, -n1.z};
+      const VEC3& p0 = v[0];
+      VEC3 n1 = cross(difference(v[1], p0), difference(v[2], p0));
+      if (view.VIEW == VIEW_3D) {
+        if (view_dot(n1, difference(view.CAM, p0)) < 0) n1 = VEC3{-n1.x, -n1.y, -n1.z};
         normalize_shade_normal(n1);
-        face = shade_color_index(n1, layer);
+        face = ramp_index(view, n1, layer);
       } else {
         // N2 normalised is exactly N1 normalised, negated.
         normalize_shade_normal(n1);
         const VEC3 n2{-n1.x, -n1.y, -n1.z};
-        face = view_dot(n1, current_view.depth_axis) >= 0 ? shade_color_index(n1, layer)
-                                                          : shade_color_index(n2, layer);
+        face = view_dot(n1, view.depth_axis) >= 0 ? ramp_index(view, n1, layer) : ramp_index(view, n2, layer);
       }
       if (shade_type == 1) edge = face;
       else edge = shade_edges_edge_color == 1 ? edge_color : layer;
@@ -237,8 +242,7 @@ static int clip_edge(double (*pts)[2], int n, int axis, double e, bool low) {
   return count;
 }
 
-static int clip_to_viewport(int n) {
-  double(*pts)[2] = shade_screen_points;
+static int clip_to_viewport(double (*pts)[2], int n) {
   n = clip_edge(pts, n, 1, shade_clip_rect[1], true);
   n = clip_edge(pts, n, 1, shade_clip_rect[3], false);
   n = clip_edge(pts, n, 0, shade_clip_rect[0], true);
@@ -246,19 +250,138 @@ static int clip_to_viewport(int n) {
   return n;
 }
 
-// The framebuffer while a polygon is drawn (graphics_pixels_to_draw).
+// Each corner replaced by its camera-space point (3D view), as project_point
+// gives it, and the view left as project_point leaves it after the last.
+static void project_to_camera_space(Graph_Win& view, VEC3* v, int n) {
+  const double pf = usable_perspective_factor(view);
+  if (pf == 0.0) {
+    for (int i = 0; i < n; ++i) {
+      project_point(view, v[i]);
+      v[i] = view.camera_space_point;
+    }
+    return;
+  }
+  const CAMERA_MATRIX& m = view_camera(view);
+  for (int i = 0; i < n; ++i) v[i] = camera_space_of(m, pf, v[i]);
+  view.last_screen_x = view.centre_x;
+  view.last_screen_y = view.centre_y;
+  view.camera_space_point = v[n - 1];
+}
+
+// The corners' screen points in the other views, as project_point gives them.
+static void project_to_screen(Graph_Win& view, const VEC3* v, int n, double (*pts)[2]) {
+  if (view.VIEW == VIEW_SCREEN) {
+    for (int i = 0; i < n; ++i) {
+      project_point(view, v[i]);
+      pts[i][0] = view.last_screen_x;
+      pts[i][1] = view.last_screen_y;
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) flat_screen_of(view, v[i], pts[i][0], pts[i][1]);
+  view.last_screen_x = pts[n - 1][0];
+  view.last_screen_y = pts[n - 1][1];
+}
+
+namespace {
+
+// A polygon made ready to draw: its outline's pixel corners, depth and
+// colours. n is 0 when nothing of it is left to draw.
+struct SHADE_FACET {
+  int ymin, ymax;  // the rows its outline spans
+  int n;
+  bool inside;     // wholly within the clip rectangle, so never clipped
+  unsigned char face, edge;
+  float depth;
+  int x[MAX_SHADE_CORNERS], y[MAX_SHADE_CORNERS];
+};
+
+// One drawing thread's spans: the first and last pixel of each row the
+// polygon's outline crossed, and the rows that hold one (empty when
+// lo > hi). A thread draws the rows of the strips it owns.
+struct SHADE_SPANS {
+  int32_t* min_x;
+  int32_t* max_x;
+  int lo, hi;
+  int worker, workers;
+};
+
+}  // namespace
+
+// Rows a strip holds: each drawing thread owns every `workers`th strip.
+static constexpr int STRIP_SHIFT = 5;
+
+// Colours, projection and clipping of the n corners in v (near-clipped in
+// place in the 3D view) seen in view, into f; pts takes the screen points.
+static void prepare_facet(Graph_Win& view, VEC3* v, int n, int layer, unsigned char mask, double (*pts)[2],
+                          SHADE_FACET& f) {
+  int face = 0, edge = 0;
+  shade_colors(view, v, layer, face, edge);
+  f.n = 0;
+  float depth = 0.0f;
+  if (view.VIEW == VIEW_3D) {
+    project_to_camera_space(view, v, n);
+    n = clip_near(v, n);
+    if (n == 0) return;
+    for (int i = 0; i < n; ++i) depth += static_cast<float>(v[i].z);
+    depth /= static_cast<float>(n);
+    const double k = view.half_height_px * (static_cast<double>(buffer_maxx + 1) / (buffer_maxy + 1)) / 1.3333333;
+    const double cx = std::trunc(view.centre_x), cy = std::trunc(view.centre_y);
+    for (int i = 0; i < n; ++i) {
+      pts[i][0] = cx - k * (v[i].x / v[i].z);
+      pts[i][1] = cy + view.half_height_px * (v[i].y / v[i].z);
+    }
+  } else {
+    const VEC3& w = view.depth_axis;
+    for (int i = 0; i < n; ++i) depth += static_cast<float>(-view_dot(v[i], w));
+    project_to_screen(view, v, n, pts);
+    depth /= static_cast<float>(n);
+  }
+  // A polygon wholly inside the rectangle comes through its clipping unchanged.
+  bool inside = true;
+  for (int i = 0; i < n && inside; ++i)
+    inside = pts[i][0] >= shade_clip_rect[0] && pts[i][0] <= shade_clip_rect[2] && pts[i][1] >= shade_clip_rect[1] &&
+             pts[i][1] <= shade_clip_rect[3];
+  if (!inside) n = clip_to_viewport(pts, n);
+  if (n == 0) return;
+  f.n = n;
+  f.inside = inside;
+  f.depth = depth;
+  f.face = static_cast<unsigned char>(face & mask);
+  f.edge = static_cast<unsigned char>(edge & mask);
+  f.ymin = INT32_MAX;
+  f.ymax = INT32_MIN;
+  for (int i = 0; i < n; ++i) {
+    f.x[i] = static_cast<int>(pts[i][0]);
+    f.y[i] = static_cast<int>(pts[i][1]);
+    f.ymin = std::min(f.ymin, f.y[i]);
+    f.ymax = std::max(f.ymax, f.y[i]);
+  }
+}
+
+// The framebuffer while polygons are drawn (graphics_pixels_to_draw).
 static unsigned char* shade_pixels = nullptr;
 
-// One edge pixel: widens its row's span and sets it where nearer. Inside:
-// the polygon lies within the clip rectangle, so the pixel does too, and
-// the pixel is worked out without jumps (the outcome of each test is a
-// toss-up from one pixel to the next).
-template <bool Inside>
-[[gnu::always_inline]] static inline void plot_shaded(int x, int y, float depth, unsigned char colour) {
+// How an edge pixel is drawn: the polygon lies within the clip rectangle
+// and in one strip the thread owns (OWNED_INSIDE); it lies in owned strips
+// but was clipped (OWNED_CLIPPED); or it crosses strips, so each row is
+// checked for its owner as well (SHARED).
+enum PlotKind { OWNED_INSIDE, OWNED_CLIPPED, SHARED };
+
+static inline bool owns_row(const SHADE_SPANS& s, int y) {
+  return ((y - shade_clip_rect[1]) >> STRIP_SHIFT) % s.workers == s.worker;
+}
+
+// One edge pixel: widens its row's span and sets it where nearer. Inside
+// the clip rectangle the pixel is worked out without jumps (the outcome of
+// each test is a toss-up from one pixel to the next).
+template <PlotKind Kind>
+[[gnu::always_inline]] static inline void plot_shaded(SHADE_SPANS& s, int x, int y, float depth,
+                                                      unsigned char colour) {
   const size_t at = static_cast<size_t>(x) + static_cast<size_t>(buffer_maxx + 1) * static_cast<size_t>(y);
-  if (Inside) {
-    row_min_x[y] = std::min(row_min_x[y], x);
-    row_max_x[y] = std::max(row_max_x[y], x);
+  if (Kind == OWNED_INSIDE) {
+    s.min_x[y] = std::min(s.min_x[y], x);
+    s.max_x[y] = std::max(s.max_x[y], x);
     const float old = depth_buffer[at];
     const bool nearer = depth < old;
     depth_buffer[at] = nearer ? depth : old;
@@ -266,18 +389,19 @@ template <bool Inside>
     return;
   }
   if (y < shade_clip_rect[1] || y > shade_clip_rect[3]) return;
-  if (y < spans_lo) spans_lo = y;
-  if (y > spans_hi) spans_hi = y;
+  if (Kind == SHARED && !owns_row(s, y)) return;
+  if (y < s.lo) s.lo = y;
+  if (y > s.hi) s.hi = y;
   if (x < shade_clip_rect[0]) {
-    if (row_min_x[y] > shade_clip_rect[0]) row_min_x[y] = shade_clip_rect[0];
+    if (s.min_x[y] > shade_clip_rect[0]) s.min_x[y] = shade_clip_rect[0];
     return;
   }
   if (x > shade_clip_rect[2]) {
-    if (row_max_x[y] < shade_clip_rect[2]) row_max_x[y] = shade_clip_rect[2];
+    if (s.max_x[y] < shade_clip_rect[2]) s.max_x[y] = shade_clip_rect[2];
     return;
   }
-  if (x < row_min_x[y]) row_min_x[y] = x;
-  if (x > row_max_x[y]) row_max_x[y] = x;
+  if (x < s.min_x[y]) s.min_x[y] = x;
+  if (x > s.max_x[y]) s.max_x[y] = x;
   if (depth < depth_buffer[at]) {
     depth_buffer[at] = depth;
     shade_pixels[at] = colour;
@@ -288,9 +412,9 @@ template <bool Inside>
 // max(dx, dy) steps along the major axis, the minor one stepping when the
 // error term (twice the minor length added a step) passes the major length
 // (and then losing twice the major length). Both slopes in one form.
-template <bool Inside>
-[[gnu::always_inline]] static inline void draw_shaded_edge(int x1, int y1, int x2, int y2, float depth,
-                                                           unsigned char colour) {
+template <PlotKind Kind>
+[[gnu::always_inline]] static inline void draw_shaded_edge(SHADE_SPANS& s, int x1, int y1, int x2, int y2,
+                                                           float depth, unsigned char colour) {
   const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
   const int sx = x2 - x1 < 0 ? -1 : 1, sy = y2 - y1 < 0 ? -1 : 1;
   const bool x_major = dy < dx;
@@ -299,7 +423,7 @@ template <bool Inside>
   const int minor_x = x_major ? 0 : sx, minor_y = x_major ? sy : 0;
   int x = x1, y = y1, e = 0;
   for (int k = 0; k < major; ++k) {
-    plot_shaded<Inside>(x, y, depth, colour);
+    plot_shaded<Kind>(s, x, y, depth, colour);
     e += 2 * minor;
     x += major_x;
     y += major_y;
@@ -310,128 +434,430 @@ template <bool Inside>
   }
 }
 
-// The closed outline of the n screen points.
-template <bool Inside>
-static void draw_shaded_outline(int n, unsigned char colour, float depth) {
-  int x[MAX_SHADE_CORNERS], y[MAX_SHADE_CORNERS];
-  for (int i = 0; i < n; ++i) {
-    x[i] = static_cast<int>(shade_screen_points[i][0]);
-    y[i] = static_cast<int>(shade_screen_points[i][1]);
-  }
-  for (int i = 1; i < n; ++i) draw_shaded_edge<Inside>(x[i - 1], y[i - 1], x[i], y[i], depth, colour);
-  draw_shaded_edge<Inside>(x[n - 1], y[n - 1], x[0], y[0], depth, colour);
+// The closed outline of the facet.
+template <PlotKind Kind>
+static void draw_shaded_outline(SHADE_SPANS& s, const SHADE_FACET& f) {
+  const int n = f.n;
+  for (int i = 1; i < n; ++i) draw_shaded_edge<Kind>(s, f.x[i - 1], f.y[i - 1], f.x[i], f.y[i], f.depth, f.edge);
+  draw_shaded_edge<Kind>(s, f.x[n - 1], f.y[n - 1], f.x[0], f.y[0], f.depth, f.edge);
 }
 
-// Each corner replaced by its camera-space point (3D view), as project_point
-// gives it, and the view left as project_point leaves it after the last.
-static void project_to_camera_space(int n) {
-  const double pf = usable_perspective_factor(current_view);
-  if (pf == 0.0) {
-    for (int i = 0; i < n; ++i) {
-      project_point(current_view, shade_vertices[i]);
-      shade_vertices[i] = current_view.camera_space_point;
+// Every row's span empty (only the last polygon's rows hold one).
+static void empty_spans(SHADE_SPANS& s) {
+  for (int y = s.lo; y <= s.hi; ++y) {
+    s.max_x[y] = -1;
+    s.min_x[y] = buffer_maxx + 1;
+  }
+  s.lo = buffer_maxy + 1;
+  s.hi = -1;
+}
+
+// The facet's outline in its edge colour, then the pixels between each
+// row's first and last in its face colour, where nearer: the rows s owns.
+static void draw_facet(SHADE_SPANS& s, const SHADE_FACET& f) {
+  if (f.n == 0) return;
+  PlotKind kind = f.inside ? OWNED_INSIDE : OWNED_CLIPPED;
+  if (s.workers > 1) {
+    const int top = shade_clip_rect[1];
+    const int first = (std::max(f.ymin, top) - top) >> STRIP_SHIFT;
+    const int last = (std::max(f.ymax, top) - top) >> STRIP_SHIFT;
+    if (first == last) {
+      if (first % s.workers != s.worker) return;
+    } else {
+      // The first strip at or after `first` this thread owns.
+      const int mine = first + ((s.worker - first % s.workers) + s.workers) % s.workers;
+      if (mine > last) return;
+      kind = SHARED;
     }
-    return;
   }
-  const CAMERA_MATRIX& m = view_camera(current_view);
-  for (int i = 0; i < n; ++i) shade_vertices[i] = camera_space_of(m, pf, shade_vertices[i]);
-  current_view.last_screen_x = current_view.centre_x;
-  current_view.last_screen_y = current_view.centre_y;
-  current_view.camera_space_point = shade_vertices[n - 1];
-}
-
-// The corners' screen points in the other views, as project_point gives them.
-static void project_to_screen(int n) {
-  if (current_view.VIEW == VIEW_SCREEN) {
-    for (int i = 0; i < n; ++i) {
-      project_point(current_view, shade_vertices[i]);
-      shade_screen_points[i][0] = current_view.last_screen_x;
-      shade_screen_points[i][1] = current_view.last_screen_y;
+  empty_spans(s);
+  switch (kind) {
+    case OWNED_INSIDE:
+      // The rows of the edges are those between the corners' rows.
+      s.lo = f.ymin;
+      s.hi = f.ymax;
+      draw_shaded_outline<OWNED_INSIDE>(s, f);
+      break;
+    case OWNED_CLIPPED:
+      draw_shaded_outline<OWNED_CLIPPED>(s, f);
+      break;
+    case SHARED:
+      draw_shaded_outline<SHARED>(s, f);
+      break;
+  }
+  // Rows outside lo..hi hold no span, nor do rows another thread owns.
+  const float depth = f.depth;
+  const unsigned char face = f.face;
+  for (int y = s.lo; y <= s.hi; ++y) {
+    if (s.max_x[y] == -1) continue;
+    const size_t row = static_cast<size_t>(buffer_maxx + 1) * static_cast<size_t>(y);
+    float* d = depth_buffer + row;
+    unsigned char* p = shade_pixels + row;
+    const int last = s.max_x[y];
+    for (int x = s.min_x[y] + 1; x <= last; ++x) {
+      // Without a jump: whether the facet is nearer is a toss-up.
+      const float old = d[x];
+      const bool nearer = depth < old;
+      d[x] = nearer ? depth : old;
+      p[x] = nearer ? face : p[x];
     }
-    return;
   }
-  for (int i = 0; i < n; ++i)
-    flat_screen_of(current_view, shade_vertices[i], shade_screen_points[i][0], shade_screen_points[i][1]);
-  current_view.last_screen_x = shade_screen_points[n - 1][0];
-  current_view.last_screen_y = shade_screen_points[n - 1][1];
 }
 
-int shade_polygon(int n) {
-  if (!shading_active || n < 3 || n > 8) return 0;
-  int face = 0, edge = 0;
-  shade_colors(face, edge);
-  // Every row's span empty (only the last polygon's rows hold one).
-  for (int y = spans_lo; y <= spans_hi; ++y) {
-    row_max_x[y] = -1;
-    row_min_x[y] = buffer_maxx + 1;
-  }
-  spans_lo = buffer_maxy + 1;
-  spans_hi = -1;
+// The spans of the program's own thread, in row_min_x and row_max_x.
+static SHADE_SPANS own_spans = {nullptr, nullptr, 0, -1, 0, 1};
+
+// Every row empty, as the buffers are made (or gone).
+static void forget_own_spans() {
+  own_spans.min_x = row_min_x;
+  own_spans.max_x = row_max_x;
+  own_spans.lo = 0;
+  own_spans.hi = -1;
+}
+
+static void count_shade_progress() {
   shade_progress_count += 1;
   if (shade_progress_count > 10) {
     show_progress(".");
     shade_progress_count = 0;
   }
-  float depth = 0.0f;
-  if (current_view.VIEW == VIEW_3D) {
-    project_to_camera_space(n);
-    n = clip_near(shade_vertices, n);
-    if (n == 0) return 0;
-    for (int i = 0; i < n; ++i) depth += static_cast<float>(shade_vertices[i].z);
-    depth /= static_cast<float>(n);
-    const double k = current_view.half_height_px * (static_cast<double>(buffer_maxx + 1) / (buffer_maxy + 1)) /
-                     1.3333333;
-    const double cx = std::trunc(current_view.centre_x), cy = std::trunc(current_view.centre_y);
-    for (int i = 0; i < n; ++i) {
-      const VEC3& v = shade_vertices[i];
-      shade_screen_points[i][0] = cx - k * (v.x / v.z);
-      shade_screen_points[i][1] = cy + current_view.half_height_px * (v.y / v.z);
-    }
-  } else {
-    const VEC3& w = current_view.depth_axis;
-    for (int i = 0; i < n; ++i) depth += static_cast<float>(-view_dot(shade_vertices[i], w));
-    project_to_screen(n);
-    depth /= static_cast<float>(n);
+}
+
+// The facets of a walk wait in a batch while the walk goes on into a
+// second one. Helper threads make each handed batch ready, a share of its
+// facets each, then each draws every facet in turn into the rows it owns:
+// each pixel sees the facets in the walk's order, so the picture is the one
+// drawn facet by facet. The helpers touch only the viewport's pixels and
+// depths; the walk draws nothing there meanwhile, and every batch is drawn
+// before the walk ends.
+namespace {
+
+struct SHADE_INPUT {
+  VEC3 corner[4];
+  int n;
+  int layer;
+};
+
+// A batch and, for each share of making it ready and each helper, the
+// facets of that share the helper draws, in order: the facets of share 0
+// come before those of share 1 in the walk, and so on.
+struct SHADE_BATCH {
+  std::vector<SHADE_INPUT> input;
+  std::vector<SHADE_FACET> facets;
+  int count = 0;
+  std::vector<int32_t> drawn_by;        // share s, helper h: from (s * helpers + h) * share_room
+  std::vector<int32_t> drawn_by_count;  // share s, helper h: at s * helpers + h
+  size_t share_room = 0;
+};
+
+constexpr int SHADE_BATCH_SIZE = 8192;
+
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Waits until value differs from old: a while spinning (the waits are
+// short), then asleep.
+template <typename T>
+void wait_for_change(const std::atomic<T>& value, T old) {
+  for (int spins = 0; value.load(std::memory_order_acquire) == old; ++spins) {
+    if (spins < 20000) spin_pause();
+    else value.wait(old, std::memory_order_acquire);
   }
-  // A polygon wholly inside the rectangle comes through its clipping unchanged.
-  bool inside = true;
-  for (int i = 0; i < n && inside; ++i)
-    inside = shade_screen_points[i][0] >= shade_clip_rect[0] && shade_screen_points[i][0] <= shade_clip_rect[2] &&
-             shade_screen_points[i][1] >= shade_clip_rect[1] && shade_screen_points[i][1] <= shade_clip_rect[3];
-  if (!inside) n = clip_to_viewport(n);
-  if (n == 0) return 0;
-  shade_pixels = graphics_pixels_to_draw();
-  if (!shade_pixels) return 0;
+}
+
+// The helpers meet here between making a batch ready and drawing it.
+class SHADE_BARRIER {
+ public:
+  explicit SHADE_BARRIER(int count) : count_(count) {}
+  void arrive_and_wait() {
+    const unsigned phase = phase_.load(std::memory_order_acquire);
+    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) {
+      arrived_.store(0, std::memory_order_relaxed);
+      phase_.store(phase + 1, std::memory_order_release);
+      phase_.notify_all();
+      return;
+    }
+    wait_for_change(phase_, phase);
+  }
+
+ private:
+  const int count_;
+  std::atomic<int> arrived_{0};
+  std::atomic<unsigned> phase_{0};
+};
+
+}  // namespace
+
+int32_t shade_thread_limit = 0;
+
+static SHADE_BATCH batches[2];
+static int filling = 0;            // the batch the walk fills
+static bool batching = false;      // the batches are made
+static SHADE_INPUT last_input;     // the last facet handed to be drawn
+static bool have_last_input = false;
+
+static std::vector<std::thread> shade_helpers;
+static int helper_count = 0;
+static std::unique_ptr<SHADE_BARRIER> helper_sync;
+static std::vector<SHADE_SPANS> helper_spans;
+static std::vector<int32_t> helper_rows;
+static std::atomic<unsigned> handed_generation{0};  // one more for each batch handed over
+static std::atomic<int> helpers_done{0};
+static bool batch_in_flight = false;
+static const SHADE_BATCH* handed = nullptr;
+static unsigned char handed_mask = 0;
+static Graph_Win handed_view;  // the view as the walk had it when the batch was handed over
+static bool helpers_stopping = false;
+
+// A share of making the batch ready: a slice of its facets, in a copy of
+// the view (projection writes into the view it is given). With helpers,
+// each facet is listed for the helpers that own its rows.
+static void prepare_batch_share(SHADE_BATCH& b, const Graph_Win& seen_in, unsigned char mask, int share,
+                                int shares) {
+  Graph_Win view = seen_in;
+  VEC3 v[8];
+  double pts[MAX_SHADE_CORNERS][2];
+  const int from = static_cast<int>(static_cast<long>(b.count) * share / shares);
+  const int to = static_cast<int>(static_cast<long>(b.count) * (share + 1) / shares);
+  int32_t* counts = shares > 1 ? b.drawn_by_count.data() + static_cast<size_t>(share) * shares : nullptr;
+  int32_t* lists = shares > 1 ? b.drawn_by.data() + static_cast<size_t>(share) * shares * b.share_room : nullptr;
+  if (counts) std::fill(counts, counts + shares, 0);
+  const int top = shade_clip_rect[1];
+  for (int i = from; i < to; ++i) {
+    const SHADE_INPUT& in = b.input[static_cast<size_t>(i)];
+    for (int k = 0; k < in.n; ++k) v[k] = in.corner[k];
+    SHADE_FACET& f = b.facets[static_cast<size_t>(i)];
+    prepare_facet(view, v, in.n, in.layer, mask, pts, f);
+    if (!counts || f.n == 0) continue;
+    const int first = (std::max(f.ymin, top) - top) >> STRIP_SHIFT;
+    const int last = std::min((std::max(f.ymax, top) - top) >> STRIP_SHIFT, first + shares - 1);
+    for (int strip = first; strip <= last; ++strip) {
+      const int h = strip % shares;
+      lists[static_cast<size_t>(h) * b.share_room + static_cast<size_t>(counts[h]++)] = i;
+    }
+  }
+}
+
+static void draw_batch(const SHADE_BATCH& b, SHADE_SPANS& spans) {
+  SHADE_SPANS s = spans;  // in this thread's own cache lines while it draws
+  if (s.workers == 1) {
+    for (int i = 0; i < b.count; ++i) draw_facet(s, b.facets[static_cast<size_t>(i)]);
+  } else {
+    for (int share = 0; share < s.workers; ++share) {
+      const size_t at = static_cast<size_t>(share) * s.workers + s.worker;
+      const int32_t* list = b.drawn_by.data() + at * b.share_room;
+      const int count = b.drawn_by_count[at];
+      for (int k = 0; k < count; ++k) draw_facet(s, b.facets[static_cast<size_t>(list[k])]);
+    }
+  }
+  spans = s;
+}
+
+static void shade_helper(int worker, unsigned seen) {
+  for (;;) {
+    wait_for_change(handed_generation, seen);
+    seen = handed_generation.load(std::memory_order_acquire);
+    if (helpers_stopping) return;
+    SHADE_BATCH& b = *const_cast<SHADE_BATCH*>(handed);
+    prepare_batch_share(b, handed_view, handed_mask, worker, helper_count);
+    helper_sync->arrive_and_wait();
+    draw_batch(b, helper_spans[static_cast<size_t>(worker)]);
+    helpers_done.fetch_add(1, std::memory_order_acq_rel);
+    helpers_done.notify_one();
+  }
+}
+
+// Until the helpers have drawn the batch handed to them.
+static void wait_for_helpers() {
+  if (!batch_in_flight) return;
+  for (int done = helpers_done.load(std::memory_order_acquire); done < helper_count;
+       done = helpers_done.load(std::memory_order_acquire))
+    wait_for_change(helpers_done, done);
+  batch_in_flight = false;
+}
+
+static void stop_shade_helpers() {
+  wait_for_helpers();
+  if (!shade_helpers.empty()) {
+    helpers_stopping = true;
+    handed_generation.fetch_add(1, std::memory_order_acq_rel);
+    handed_generation.notify_all();
+    for (std::thread& t : shade_helpers) t.join();
+  }
+  shade_helpers.clear();
+  helper_count = 0;
+  helper_sync.reset();
+  helper_spans.clear();
+  helper_rows.clear();
+  helpers_stopping = false;
+  handed = nullptr;
+  for (SHADE_BATCH& b : batches) {
+    b.drawn_by = {};
+    b.drawn_by_count = {};
+  }
+}
+
+static void start_shade_helpers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  // The walk keeps one core busy; the helpers take the others.
+  const int want = shade_thread_limit > 0 ? shade_thread_limit : static_cast<int>(std::clamp(cores, 2u, 9u)) - 1;
+  if (want < 1 || (shade_thread_limit == 0 && cores < 2)) return;
+  const size_t rows = static_cast<size_t>(buffer_maxy + 1);
+  try {
+    helper_rows.resize(static_cast<size_t>(want) * 2 * rows);
+    helper_spans.resize(static_cast<size_t>(want));
+    helper_sync = std::make_unique<SHADE_BARRIER>(want);
+    for (SHADE_BATCH& b : batches) {
+      b.share_room = static_cast<size_t>(SHADE_BATCH_SIZE / want + 1);
+      b.drawn_by.resize(static_cast<size_t>(want) * want * b.share_room);
+      b.drawn_by_count.resize(static_cast<size_t>(want) * want);
+    }
+  } catch (const std::bad_alloc&) {
+    stop_shade_helpers();
+    return;
+  }
+  for (int w = 0; w < want; ++w) {
+    SHADE_SPANS& s = helper_spans[static_cast<size_t>(w)];
+    s.min_x = helper_rows.data() + static_cast<size_t>(w) * 2 * rows;
+    s.max_x = s.min_x + rows;
+    for (size_t y = 0; y < rows; ++y) {
+      s.min_x[y] = buffer_maxx + 1;
+      s.max_x[y] = -1;
+    }
+    s.lo = buffer_maxy + 1;
+    s.hi = -1;
+    s.worker = w;
+    s.workers = want;
+  }
+  helper_count = want;
+  for (int w = 0; w < want; ++w) {
+    try {
+      shade_helpers.emplace_back(shade_helper, w, handed_generation.load());
+    } catch (const std::system_error&) {
+      // Too few helpers would leave strips undrawn: draw without them.
+      stop_shade_helpers();
+      return;
+    }
+  }
+}
+
+// Makes the batches and the helper threads; false when memory is short.
+static bool start_batching() {
+  if (batching) return true;
+  try {
+    for (SHADE_BATCH& b : batches) {
+      b.input.resize(SHADE_BATCH_SIZE);
+      b.facets.resize(SHADE_BATCH_SIZE);
+      b.count = 0;
+    }
+  } catch (const std::bad_alloc&) {
+    for (SHADE_BATCH& b : batches) {
+      b.input = {};
+      b.facets = {};
+    }
+    return false;
+  }
+  batching = true;
+  filling = 0;
+  start_shade_helpers();
+  return true;
+}
+
+// The batch being filled, handed over to be drawn (or drawn here when there
+// are no helpers); the walk goes on into the other one.
+static void hand_over_batch() {
+  SHADE_BATCH& b = batches[filling];
+  if (b.count == 0) return;
+  wait_for_helpers();
+  last_input = b.input[static_cast<size_t>(b.count - 1)];
+  have_last_input = true;
   const unsigned char mask = static_cast<unsigned char>(getmaxcolor());
-  const unsigned char edge_pixel = static_cast<unsigned char>(edge & mask);
-  const unsigned char face_pixel = static_cast<unsigned char>(face & mask);
-  if (inside) {
-    // The rows of the edges are those between the corners' rows.
-    for (int i = 0; i < n; ++i) {
-      const int y = static_cast<int>(shade_screen_points[i][1]);
-      if (y < spans_lo) spans_lo = y;
-      if (y > spans_hi) spans_hi = y;
-    }
-    draw_shaded_outline<true>(n, edge_pixel, depth);
-  } else {
-    draw_shaded_outline<false>(n, edge_pixel, depth);
+  shade_pixels = graphics_pixels_to_draw();
+  if (!shade_pixels) {
+    b.count = 0;
+    return;
   }
-  // Rows outside spans_lo..spans_hi hold no span.
-  for (int y = spans_lo; y <= spans_hi; ++y) {
-    if (row_max_x[y] == -1) continue;
-    const size_t row = static_cast<size_t>(buffer_maxx + 1) * static_cast<size_t>(y);
-    float* d = depth_buffer + row;
-    unsigned char* p = shade_pixels + row;
-    const int last = row_max_x[y];
-    for (int x = row_min_x[y] + 1; x <= last; ++x) {
-      // Without a jump: whether the facet is nearer is a toss-up.
-      const float old = d[x];
-      const bool nearer = depth < old;
-      d[x] = nearer ? depth : old;
-      p[x] = nearer ? face_pixel : p[x];
-    }
+  if (shade_helpers.empty()) {
+    prepare_batch_share(b, current_view, mask, 0, 1);
+    draw_batch(b, own_spans);
+    b.count = 0;
+    return;
   }
-  return 1;
+  handed = &b;
+  handed_mask = mask;
+  handed_view = current_view;
+  helpers_done.store(0, std::memory_order_relaxed);
+  batch_in_flight = true;
+  handed_generation.fetch_add(1, std::memory_order_acq_rel);
+  handed_generation.notify_all();
+  filling ^= 1;
+  batches[filling].count = 0;
+}
+
+void finish_shade_batch() {
+  if (!batching) return;
+  hand_over_batch();
+  wait_for_helpers();
+  if (!have_last_input) return;
+  // The view and the corner buffers as drawing the last facet alone leaves them.
+  have_last_input = false;
+  for (int k = 0; k < last_input.n; ++k) shade_vertices[k] = last_input.corner[k];
+  SHADE_FACET f;
+  prepare_facet(current_view, shade_vertices, last_input.n, last_input.layer,
+                static_cast<unsigned char>(getmaxcolor()), shade_screen_points, f);
+}
+
+static void stop_batching() {
+  finish_shade_batch();
+  stop_shade_helpers();
+  for (SHADE_BATCH& b : batches) {
+    b.input = {};
+    b.facets = {};
+    b.count = 0;
+  }
+  batching = false;
+}
+
+static void queue_shade_polygon(const VEC3* corners, int n) {
+  if (!shading_active) return;
+  if (!start_batching()) {
+    for (int k = 0; k < n; ++k) shade_vertices[k] = corners[k];
+    shade_polygon(n);
+    return;
+  }
+  count_shade_progress();
+  SHADE_BATCH& b = batches[filling];
+  SHADE_INPUT& in = b.input[static_cast<size_t>(b.count++)];
+  for (int k = 0; k < n; ++k) in.corner[k] = corners[k];
+  in.n = n;
+  in.layer = layer_draw_color;
+  if (b.count == SHADE_BATCH_SIZE) hand_over_batch();
+}
+
+int shade_polygon(int n) {
+  if (!shading_active || n < 3 || n > 8) return 0;
+  // Facets waiting in a batch come first.
+  if (batching) {
+    hand_over_batch();
+    wait_for_helpers();
+  }
+  empty_spans(own_spans);
+  count_shade_progress();
+  SHADE_FACET f;
+  prepare_facet(current_view, shade_vertices, n, layer_draw_color, static_cast<unsigned char>(getmaxcolor()),
+                shade_screen_points, f);
+  int drawn = 0;
+  if (f.n > 0) shade_pixels = graphics_pixels_to_draw();
+  if (f.n > 0 && shade_pixels) {
+    draw_facet(own_spans, f);
+    drawn = 1;
+  }
+  return drawn;
 }
 
 int shade_quad(VEC3 p1, VEC3 p2, VEC3 p3, VEC3 p4) {
@@ -524,12 +950,14 @@ int cmd_shade() {
 }
 
 static int shade_sink_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
-  shade_triangle(a, b, c);
+  const VEC3 corners[3] = {a, b, c};
+  queue_shade_polygon(corners, 3);
   return 0;
 }
 
 static int shade_sink_quad(const VEC3& a, const VEC3& b, const VEC3& c, const VEC3& d) {
-  shade_quad(a, b, c, d);
+  const VEC3 corners[4] = {a, b, c, d};
+  queue_shade_polygon(corners, 4);
   return 0;
 }
 

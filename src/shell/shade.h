@@ -26,6 +26,12 @@ int init_shade_buffers();
 void free_shade_buffers();
 // Shade the n corners in shade_vertices; 1 when something was drawn.
 int shade_polygon(int n);
+// The facets the shade sink holds back, drawn; a walk in the shade mode
+// ends with it.
+void finish_shade_batch();
+// Threads that draw the sink's facets, the program's own among them (0:
+// as many as the machine has cores, at most 8).
+extern int32_t shade_thread_limit;
 // The ramp index of a unit normal for a layer colour.
 int shade_color_index(const VEC3& normal, int layer_color);
 

@@ -224,6 +224,17 @@ TEST_F(Shade, ThreeDViewClipsAtTheCameraPlane) {
   EXPECT_EQ(getpixel(99, 200) + getpixel(500, 200) + getpixel(300, 49) + getpixel(300, 350), 4 * BACKGROUND);
 }
 
+// The working view over the test viewport, its camera at cam.
+void set_test_view(int type, const VEC3& cam, double fov) {
+  current_view = Graph_Win();
+  set_screen_rect(current_view, 100, 50, 499, 349);
+  current_view.UP = VEC3{0, 1, 0};
+  set_camera(current_view, cam, VEC3{0, 0, 0});
+  set_fov(current_view, fov);
+  set_view_type(current_view, type);
+  set_area(current_view, 10.0);
+}
+
 // The shading of facets inside the viewport worked out the plain way: each
 // corner through project_point, the normal and depth of the facet, each
 // edge walked pixel by pixel widening its row's span, each span filled from
@@ -327,13 +338,7 @@ TEST_F(Shade, FacetsInsideTheViewportTakeThePixelsOfThePlainWalk) {
     int type, world;
   } views[] = {{"FRONT", VIEW_FRONT, 0}, {"WORLD TOP", VIEW_TOP, 1}, {"3D", VIEW_3D, 0}};
   for (const View& vw : views) {
-    current_view = Graph_Win();
-    set_screen_rect(current_view, 100, 50, 499, 349);
-    current_view.UP = VEC3{0, 1, 0};
-    set_camera(current_view, VEC3{3, 4, -30}, VEC3{0, 0, 0});
-    set_fov(current_view, 45.0);
-    set_view_type(current_view, vw.type);
-    set_area(current_view, 10.0);
+    set_test_view(vw.type, VEC3{3, 4, -30}, 45.0);
     current_view.WORLD = vw.world;
     set_pitch(current_view, 30);
     set_heading(current_view, 20);
@@ -414,6 +419,122 @@ TEST_F(Shade, ShadedFacetCoversItsWireframe) {
     EXPECT_NEAR(shaded.y1, wire.y1, 1) << three_d;
     EXPECT_NEAR(shaded.y2, wire.y2, 1) << three_d;
   }
+}
+
+// The walk's facets go through the shade sink, which holds them back in
+// batches and draws them on helper threads: the pixels and depths are those
+// of the same facets shaded one by one, for any number of helpers, with
+// facets large and small, across the viewport's edges and the helpers'
+// strips of rows, behind the camera and across its plane, in more batches
+// than one; and the view is left as the last facet alone leaves it.
+TEST_F(Shade, TheWalkThroughTheSinkDrawsAsFacetByFacet) {
+  shade_type = 0;
+  shade_edges_edge_color = 0;
+  clear_scene();
+  ASSERT_GE(append_layer(), 0);
+  ASSERT_GE(append_layer(), 0);
+  layer_table[0].color = 2;
+  layer_table[1].color = 37;
+  layer_table[0].flags |= LAYER_ON;
+  layer_table[1].flags |= LAYER_ON;
+  struct Facet {
+    VEC3 v[4];
+    int n, layer;
+  };
+  std::vector<Facet> facets;
+  unsigned seed = 11;
+  auto next = [&](double lo, double hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * ((seed >> 8) % 10001) / 10000.0;
+  };
+  for (int f = 0; f < 20000; ++f) {
+    const double size = f % 97 == 0 ? 40.0 : f % 13 == 0 ? 4.0 : 0.25;
+    const VEC3 c{next(-14, 14), next(-11, 11), next(-12, 12)};
+    Facet x{};
+    const double thick = std::min(size, 2.0);
+    for (VEC3& p : x.v) p = VEC3{c.x + next(-size, size), c.y + next(-size, size), c.z + next(-thick, thick)};
+    x.n = f % 3 == 0 ? 4 : 3;
+    if (f % 2 == 0) {
+      // Tilted every way but at one of a few depths in the plane views, in
+      // front of the others: where such facets overlap, the one drawn first
+      // keeps its pixels.
+      const double z = std::floor(next(-17, -14));
+      const double tri[3] = {1, -1, 0}, quad[4] = {1, -1, 1, -1};
+      for (int k = 0; k < x.n; ++k) x.v[k].z = z + (x.n == 4 ? quad[(k + f / 2) % 4] : tri[(k + f / 2) % 3]);
+    }
+    x.layer = f % 5 == 0 ? 1 : 0;
+    facets.push_back(x);
+  }
+  // The walk takes the layers in turn, each from its newest object.
+  for (int layer = 0; layer < 2; ++layer) {
+    current_layer = layer;
+    for (const Facet& x : facets) {
+      if (x.layer != layer) continue;
+      if (x.n == 4) ASSERT_NE(create_face_node(FACE_RECORD{x.v[0], x.v[1], x.v[2], x.v[3]}), nullptr);
+      else ASSERT_NE(create_triangle_node(TRIANGLE_RECORD{x.v[0], x.v[1], x.v[2]}), nullptr);
+    }
+  }
+  current_layer = 0;
+  const int width = graphics_width(), height = graphics_height();
+  auto picture = [&]() { return std::vector<unsigned char>(graphics_pixels(), graphics_pixels() + width * height); };
+  auto depths = [&]() { return std::vector<float>(depth_buffer, depth_buffer + width * height); };
+  struct View {
+    const char* name;
+    int type;
+  } views[] = {{"FRONT", VIEW_FRONT}, {"3D", VIEW_3D}};
+  for (const View& vw : views) {
+    set_test_view(vw.type, VEC3{3, 4, -9}, 60.0);
+    // Facet by facet.
+    setfillstyle(1, BACKGROUND);
+    bar(0, 0, getmaxx(), getmaxy());
+    ASSERT_EQ(init_shade_buffers(), 1);
+    for (int layer = 0; layer < 2; ++layer)
+      for (auto it = facets.rbegin(); it != facets.rend(); ++it) {
+        const Facet& x = *it;
+        if (x.layer != layer) continue;
+        layer_draw_color = get_visible_color(layer_table[layer].color);
+        if (x.n == 4) shade_quad(x.v[0], x.v[1], x.v[2], x.v[3]);
+        else shade_triangle(x.v[0], x.v[1], x.v[2]);
+      }
+    const std::vector<unsigned char> want = picture();
+    const std::vector<float> want_depth = depths();
+    const double want_x = current_view.last_screen_x, want_y = current_view.last_screen_y;
+    const VEC3 want_cam = current_view.camera_space_point;
+    free_shade_buffers();
+    int lit = 0;
+    for (int y = 50; y <= 349; ++y)
+      for (int x = 100; x <= 499; ++x) lit += want[static_cast<size_t>(y) * width + x] != BACKGROUND;
+    EXPECT_GT(lit, 60000) << vw.name;
+    for (int helpers : {1, 2, 3, 8}) {
+      shade_thread_limit = helpers;
+      setfillstyle(1, BACKGROUND);
+      bar(0, 0, getmaxx(), getmaxy());
+      ASSERT_EQ(init_shade_buffers(), 1);
+      current_view.last_screen_x = current_view.last_screen_y = -1;
+      visit_mode = VISIT_SHADE;
+      redraw_all_objects();
+      visit_mode = VISIT_DRAW;
+      const std::vector<unsigned char> got = picture();
+      const std::vector<float> got_depth = depths();
+      free_shade_buffers();
+      int differ = 0, depth_differ = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const size_t at = static_cast<size_t>(y) * width + x;
+          // The progress marks go to the message area, outside the viewport.
+          if (x >= 100 && x <= 499 && y >= 50 && y <= 349) differ += got[at] != want[at];
+          depth_differ += got_depth[at] != want_depth[at];
+        }
+      EXPECT_EQ(differ, 0) << vw.name << " with " << helpers << " helpers";
+      EXPECT_EQ(depth_differ, 0) << vw.name << " with " << helpers << " helpers";
+      EXPECT_EQ(current_view.last_screen_x, want_x) << vw.name;
+      EXPECT_EQ(current_view.last_screen_y, want_y) << vw.name;
+      EXPECT_TRUE(current_view.camera_space_point.x == want_cam.x && current_view.camera_space_point.z == want_cam.z)
+          << vw.name;
+    }
+  }
+  shade_thread_limit = 0;
+  clear_scene();
 }
 
 TEST(ShadeInactive, FacetsOutsideShadeDoNothing) {
