@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -232,18 +231,11 @@ char* put_text(char* out, const char (&s)[N]) {
   return put_text(out, s, N - 1);
 }
 
-const char* exported_layer_name(std::size_t& length) {
+char* put_layer_group(char* out) {
   const char* name = "";
   if (layer_table && export_layer >= 0 && export_layer < layer_count) name = layer_table[export_layer].name;
-  length = strnlen(name, sizeof layer_table[0].name);
-  return name;
-}
-
-char* put_layer_group(char* out) {
-  std::size_t length;
-  const char* name = exported_layer_name(length);
   out = put_text(out, "  8\n");
-  out = put_text(out, name, length);
+  out = put_text(out, name, strnlen(name, sizeof layer_table[0].name));
   *out++ = '\n';
   return out;
 }
