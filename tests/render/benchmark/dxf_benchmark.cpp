@@ -107,22 +107,24 @@ std::string file_bytes(const std::string& path) {
 }
 
 // One write(2) of the bytes to a new file, as an export ends up writing
-// them (the file opened, written whole and closed).
-void write_once(const std::string& path, const std::string& data) {
+// them (the file opened, written whole and closed); false when it was not.
+bool write_once(const std::string& path, const std::string& data) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return;
-  for (std::size_t done = 0; done < data.size();) {
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  ::close(fd);
+  return ::close(fd) == 0 && done == data.size();
 }
 
 // An export's best time of `runs` and that of one write of the bytes it
 // wrote to a file beside it, timed in turns (an export, then a write) so
 // that both meet the same state of the machine and the file system. The
-// bytes are those of an untimed first export; false when it wrote none.
+// bytes are those of an untimed first export; false when it wrote none, a
+// later run wrote others or a write failed.
 struct EXPORT_FIGURES {
   double export_s = 1e300, write_s = 1e300;
   uintmax_t bytes = 0;
@@ -133,13 +135,14 @@ bool time_export(const std::string& path, int (*command)(), int runs, EXPORT_FIG
   if (data.empty()) return false;
   out.bytes = data.size();
   const std::string copy = path + ".copy";
+  bool written = true;
   for (int i = 0; i < runs; ++i) {
     out.export_s = std::min(out.export_s, timed_fresh(path, command));
-    out.write_s = std::min(out.write_s, timed_fresh(copy, [&] { write_once(copy, data); }));
+    out.write_s = std::min(out.write_s, timed_fresh(copy, [&] { written = write_once(copy, data) && written; }));
   }
   std::error_code ec;
   std::filesystem::remove(copy, ec);
-  return file_bytes(path) == data;  // every run wrote the same bytes
+  return written && file_bytes(path) == data;
 }
 
 void print_export(const char* name, const EXPORT_FIGURES& f) {
@@ -156,6 +159,11 @@ int faces_in_model() {
   return n;
 }
 
+std::filesystem::path default_dir() {
+  std::error_code ec;
+  return std::filesystem::temp_directory_path(ec) / "kvx_dxf_benchmark";
+}
+
 int usage(const char* message) {
   std::fprintf(stderr,
                "dxf_benchmark: %s\n"
@@ -164,7 +172,7 @@ int usage(const char* message) {
                "  all       the import beside ezdxf.readfile, then both exports (the default)\n"
                "  exports   the import once, untimed, then the exports alone\n"
                "  RUNS      the exports' best of RUNS runs, each beside one write (default 10)\n",
-               message, (std::filesystem::temp_directory_path() / "kvx_dxf_benchmark").c_str());
+               message, default_dir().c_str());
   return 2;
 }
 
@@ -174,7 +182,7 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   if (argc > 4) return usage("too many arguments");
   std::error_code ec;
-  fs::path dir_path = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path(ec) / "kvx_dxf_benchmark";
+  fs::path dir_path = argc > 1 ? fs::path(argv[1]) : default_dir();
   if (dir_path.empty()) return usage("WORK_DIR is empty");
   const std::string mode_arg = argc > 2 ? argv[2] : "all";
   if (mode_arg != "all" && mode_arg != "exports") return usage(("unknown mode '" + mode_arg + "'").c_str());
@@ -251,7 +259,8 @@ int main(int argc, char** argv) {
     if (time_export(dir + e.file, e.command, runs, figures)) {
       print_export(e.name, figures);
     } else {
-      std::printf("%-16s failed: no file, or not the same bytes every run (%s%s)\n", e.name, dir.c_str(), e.file);
+      std::printf("%-16s failed: no file, not the same bytes every run, or a write failed (%s%s)\n", e.name,
+                  dir.c_str(), e.file);
       ++failures;
     }
     std::fflush(stdout);
