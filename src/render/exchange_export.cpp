@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -241,6 +240,27 @@ char* put_layer_group(char* out) {
   return out;
 }
 
+// The text of a 3DFACE up to its first coordinate: "  0\n3DFACE\n", the
+// layer group and "  10\n". Made once for the layer while its objects are
+// exported (`layer` is then its index), for each entity at other times.
+struct FACE_HEAD {
+  static constexpr std::size_t ROOM = sizeof "  0\n3DFACE\n  8\n\n  10\n" + sizeof layer_table[0].name;
+  char text[ROOM];
+  std::size_t length = 0;
+  int layer = -1;
+
+  void make() {
+    char* o = put_layer_group(put_text(text, "  0\n3DFACE\n"));
+    length = static_cast<std::size_t>(put_text(o, "  10\n") - text);
+  }
+};
+FACE_HEAD face_head;
+
+// What follows each of a 3DFACE's twelve coordinates, as whole words (the
+// writer moves on by the length, 6, or 1 after the last).
+constexpr char FACE_GROUP_CODES[12][8] = {"\n  20\n", "\n  30\n", "\n  11\n", "\n  21\n", "\n  31\n", "\n  12\n",
+                                          "\n  22\n", "\n  32\n", "\n  13\n", "\n  23\n", "\n  33\n", "\n"};
+
 char* put_dxf_number(char* out, double v) {
   return dxf_numbers.put(out, v, decimals,
                          [](char* o, double x) { return format_dxf_number(o, export_text.limit(), x); });
@@ -250,61 +270,15 @@ char* put_raw_number(char* out, double v) {
   return raw_numbers.put(out, v, 0, [](char* o, double x) { return format_fixed(o, export_text.limit(), x, 4); });
 }
 
-// The texts of one entity's corner coordinates as they are written: a
-// coordinate equal (bit for bit) to the same coordinate of an earlier corner
-// of the entity is copied from that one's text (the corners of a face share
-// rows and columns, a triangle repeats its third corner), the others come
-// from the cache of numbers.
-class EntityCoordinates {
- public:
-  // The text of coordinate `axis` of corner `corner` (0 to 3, in order, each
-  // axis of a corner after that of the corners before) at out; the end.
-  char* put(char* out, int corner, int axis, double v, char* (*put_number)(char*, double)) {
-    const uint64_t bits = std::bit_cast<uint64_t>(v);
-    for (int j = 0; j < corner; ++j)
-      if (bits_[j][axis] == bits && length_[j][axis] < number_text::NumberTextCache::TEXT_ROOM) {
-        // A copy of fixed size (texts are shorter) through a buffer: the
-        // text may end within the copy's reach of out.
-        char copy[number_text::NumberTextCache::TEXT_ROOM];
-        std::memcpy(copy, at_[j][axis], sizeof copy);
-        std::memcpy(out, copy, sizeof copy);
-        return remember(corner, axis, bits, out, out + length_[j][axis]);
-      }
-    return remember(corner, axis, bits, out, put_number(out, v));
-  }
-
- private:
-  char* remember(int corner, int axis, uint64_t bits, char* start, char* end) {
-    bits_[corner][axis] = bits;
-    at_[corner][axis] = start;
-    length_[corner][axis] = static_cast<std::size_t>(end - start);
-    return end;
-  }
-  uint64_t bits_[4][3];
-  const char* at_[4][3];
-  std::size_t length_[4][3];
-};
-
-// Groups 1s, 2s and 3s (s the digit given) of the entity's corner `corner`.
-char* put_point_groups(char* out, char suffix, int corner, const VEC3& point, EntityCoordinates& texts) {
-  char code[4] = {' ', ' ', '1', suffix};
-  const double xyz[3] = {point.x, point.y, point.z};
-  for (int k = 0; k < 3; ++k, ++code[2]) {
-    out = put_text(out, code, 4);
-    *out++ = '\n';
-    out = texts.put(out, corner, k, xyz[k], put_dxf_number);
-    *out++ = '\n';
-  }
+// "x y z" of a RAW corner and the character after it.
+char* put_raw_corner(char* out, const VEC3& c, char after) {
+  out = put_raw_number(out, c.x);
+  *out++ = ' ';
+  out = put_raw_number(out, c.y);
+  *out++ = ' ';
+  out = put_raw_number(out, c.z);
+  *out++ = after;
   return out;
-}
-
-// "x y z" of a RAW corner.
-char* put_raw_corner(char* out, int corner, const VEC3& c, EntityCoordinates& texts) {
-  out = texts.put(out, corner, 0, c.x, put_raw_number);
-  *out++ = ' ';
-  out = texts.put(out, corner, 1, c.y, put_raw_number);
-  *out++ = ' ';
-  return texts.put(out, corner, 2, c.z, put_raw_number);
 }
 
 }  // namespace
@@ -318,54 +292,45 @@ void write_dxf_layer_group() {
 
 void write_dxf_point_groups(const char* suffix, const VEC3& point) {
   if (!export_file) return;
-  EntityCoordinates texts;
-  export_text.end_entity(put_point_groups(export_text.begin_entity(), suffix[0], 0, point, texts));
+  char* o = export_text.begin_entity();
+  const double xyz[3] = {point.x, point.y, point.z};
+  for (int k = 0; k < 3; ++k) {
+    const char code[5] = {' ', ' ', static_cast<char>('1' + k), suffix[0], '\n'};
+    o = put_text(o, code, sizeof code);
+    o = put_dxf_number(o, xyz[k]);
+    *o++ = '\n';
+  }
+  export_text.end_entity(o);
 }
 
 void write_dxf_3dface(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
   if (!export_file) return;
-  EntityCoordinates texts;
-  char* o = put_text(export_text.begin_entity(), "  0\n3DFACE\n");
-  o = put_layer_group(o);
-  o = put_point_groups(o, '0', 0, p0, texts);
-  o = put_point_groups(o, '1', 1, p1, texts);
-  o = put_point_groups(o, '2', 2, p2, texts);
-  export_text.end_entity(put_point_groups(o, '3', 3, p3, texts));
+  if (face_head.layer != export_layer || !export_text.gathering) face_head.make();
+  char* o = put_text(export_text.begin_entity(), face_head.text, face_head.length);
+  const double xyz[12] = {p0.x, p0.y, p0.z, p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, p3.x, p3.y, p3.z};
+  for (int k = 0; k < 12; ++k) {
+    o = put_dxf_number(o, xyz[k]);
+    std::memcpy(o, FACE_GROUP_CODES[k], 8);
+    o += k < 11 ? 6 : 1;
+  }
+  export_text.end_entity(o);
 }
 
 void write_raw_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
   if (!export_file) return;
-  EntityCoordinates texts;
-  char* o = put_raw_corner(export_text.begin_entity(), 0, a, texts);
-  *o++ = ' ';
-  o = put_raw_corner(o, 1, b, texts);
-  *o++ = ' ';
-  o = put_raw_corner(o, 2, c, texts);
-  *o++ = '\n';
-  export_text.end_entity(o);
+  char* o = put_raw_corner(export_text.begin_entity(), a, ' ');
+  o = put_raw_corner(o, b, ' ');
+  export_text.end_entity(put_raw_corner(o, c, '\n'));
 }
 
 void write_raw_quad(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& p3) {
   if (!export_file) return;
-  // The second line repeats the text of p2 and p0.
-  EntityCoordinates texts;
-  char* const first = export_text.begin_entity();
-  char* o = put_raw_corner(first, 0, p0, texts);
-  const std::size_t p0_length = static_cast<std::size_t>(o - first);
-  *o++ = ' ';
-  o = put_raw_corner(o, 1, p1, texts);
-  *o++ = ' ';
-  char* const p2_text = o;
-  o = put_raw_corner(o, 2, p2, texts);
-  const std::size_t p2_length = static_cast<std::size_t>(o - p2_text);
-  *o++ = '\n';
-  o = put_text(o, p2_text, p2_length);
-  *o++ = ' ';
-  o = put_raw_corner(o, 3, p3, texts);
-  *o++ = ' ';
-  o = put_text(o, first, p0_length);
-  *o++ = '\n';
-  export_text.end_entity(o);
+  char* o = put_raw_corner(export_text.begin_entity(), p0, ' ');
+  o = put_raw_corner(o, p1, ' ');
+  o = put_raw_corner(o, p2, '\n');
+  o = put_raw_corner(o, p2, ' ');
+  o = put_raw_corner(o, p3, ' ');
+  export_text.end_entity(put_raw_corner(o, p0, '\n'));
 }
 
 // WORK_DIR \ work_name . ext, created for writing; null after the message.
@@ -391,6 +356,7 @@ int close_export_file(const char* path) {
   const bool write_failed = std::ferror(export_file) != 0 || export_text.failed;
   export_text.gathering = false;
   export_text.failed = false;
+  face_head.layer = -1;
   const bool close_failed = std::fclose(export_file) != 0;
   export_file = nullptr;
   if (!write_failed && !close_failed) return 1;
@@ -401,6 +367,8 @@ int close_export_file(const char* path) {
 
 static void visit_layer_objects(int layer) {
   export_layer = layer;
+  face_head.make();
+  face_head.layer = layer;
   for (OBJ_NODE* node = layer_table[layer].head; node; node = node->next) {
     // The nodes and their records lie all over the heap: the next record is
     // fetched while this one is written.

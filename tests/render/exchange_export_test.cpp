@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <sstream>
@@ -152,6 +153,37 @@ TEST_F(ExchangeExport, DxfIsReadByAnIndependentReader) {
   const std::string text = read_text_file(path("DXF"));
   EXPECT_EQ(text.substr(text.size() - 4), "\nEOF") << "no line end after EOF";
   EXPECT_NE(text.find("  0\n3DFACE\n  8\nLayer#1\n  10\n0\n  20\n0\n  30\n1\n  11\n1\n"), std::string::npos);
+}
+
+// Each 3DFACE names its own layer: a name that fills the whole field (no
+// terminating zero), the same layer renamed for the next export, and a
+// layer after it.
+TEST_F(ExchangeExport, EachFaceNamesItsLayer) {
+  const std::string full(sizeof layer_table[0].name, 'N');
+  std::memcpy(layer_table[0].name, full.data(), full.size());
+  create_face_node(FACE_RECORD{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  auto face = [](const std::string& layer) {
+    return "  0\n3DFACE\n  8\n" + layer +
+           "\n  10\n0\n  20\n0\n  30\n0\n  11\n1\n  21\n0\n  31\n0\n"
+           "  12\n1\n  22\n1\n  32\n0\n  13\n0\n  23\n1\n  33\n0\n";
+  };
+  auto entities = [&] {
+    const std::string text = read_text_file(path("DXF"));
+    const size_t at = text.find("  2\nENTITIES\n");
+    return at == std::string::npos ? text : text.substr(at);
+  };
+  ASSERT_EQ(cmd_exportdxf(), 1);
+  EXPECT_EQ(entities(), "  2\nENTITIES\n" + face(full) + "  0\nENDSEC\n  0\nEOF");
+
+  std::snprintf(layer_table[0].name, sizeof layer_table[0].name, "%s", "FLOOR");
+  add_layer("B", LAYER_ON);
+  create_triangle_node(TRIANGLE_RECORD{{2, 0, 0}, {3, 0, 0}, {3, 1, 0.5}});
+  current_layer = 0;
+  ASSERT_EQ(cmd_exportdxf(), 1);
+  EXPECT_EQ(entities(), "  2\nENTITIES\n" + face("FLOOR") +
+                            "  0\n3DFACE\n  8\nB\n  10\n2\n  20\n0\n  30\n0\n  11\n3\n  21\n0\n  31\n0\n"
+                            "  12\n3\n  22\n1\n  32\n0.5\n  13\n3\n  23\n1\n  33\n0.5\n"
+                            "  0\nENDSEC\n  0\nEOF");
 }
 
 TEST_F(ExchangeExport, EmptyModelGivesACompleteFile) {
