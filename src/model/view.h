@@ -136,6 +136,9 @@ struct PROJECTED_POINT {
   // rectangle, and then its pixel (ix, iy).
   bool perspective;
   bool inside;
+  // Set by the screen sink for a grid vertex whose projection waits until
+  // its ring is drawn (the fields above not yet made).
+  bool pending;
   double px, py;
   int ix, iy;
 };

@@ -69,6 +69,7 @@ static bool project_in_line(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) 
 }
 
 void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
+  q.pending = false;
   if (!project_in_line(view, p, q)) {
     q.cam = VEC3{};  // outside the 3D view the point has none
     project_point_to(view, p, q);
@@ -87,6 +88,58 @@ void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
   if (q.inside) {
     q.ix = static_cast<int>(x);
     q.iy = static_cast<int>(y);
+  }
+}
+
+// The n points p[k] whose projection q[k] is pending, projected as
+// project_for_drawing does, with what the view's kind asks for worked out
+// once for the row.
+static void project_pending_row(Graph_Win& view, const VEC3* p, PROJECTED_POINT* q, int n) {
+  const double pf = view.VIEW == VIEW_3D ? usable_perspective_factor(view) : 1.0;
+  if (view.VIEW == VIEW_SCREEN || pf == 0.0) {
+    for (int k = 0; k < n; ++k)
+      if (q[k].pending) project_for_drawing(view, p[k], q[k]);
+    return;
+  }
+  const double xmin = view.screen_xmin, xmax = view.screen_xmax;
+  const double ymin = view.screen_ymin, ymax = view.screen_ymax;
+  auto place = [&](PROJECTED_POINT& r, double x, double y, bool in_front) {
+    r.inside = in_front && x >= xmin && x <= xmax && y >= ymin && y <= ymax;
+    r.ix = r.inside ? static_cast<int>(x) : 0;
+    r.iy = r.inside ? static_cast<int>(y) : 0;
+    r.pending = false;
+  };
+  if (view.VIEW != VIEW_3D) {
+    for (int k = 0; k < n; ++k) {
+      if (!q[k].pending) continue;
+      PROJECTED_POINT& r = q[k];
+      double x, y;
+      flat_screen_of(view, p[k], x, y);
+      r.x = x;
+      r.y = y;
+      r.cam = VEC3{};
+      r.perspective = false;
+      r.px = r.py = 0.0;
+      place(r, x, y, true);
+    }
+    return;
+  }
+  const CAMERA_MATRIX& m = view_camera(view);
+  const float k3 = perspective_k(view);
+  const double cx = view.centre_x, cy = view.centre_y;
+  for (int k = 0; k < n; ++k) {
+    if (!q[k].pending) continue;
+    PROJECTED_POINT& r = q[k];
+    const VEC3 c = camera_space_of(m, pf, p[k]);
+    r.cam = c;
+    r.x = cx;
+    r.y = cy;
+    r.perspective = c.z > 0.0;
+    double x = 0.0, y = 0.0;
+    if (r.perspective) perspective_screen(view, k3, c, x, y);
+    r.px = x;
+    r.py = y;
+    place(r, x, y, r.perspective);
   }
 }
 
@@ -342,6 +395,10 @@ static int ring_quad_path(const VEC3* here, const PROJECTED_POINT* here_proj, co
 int draw_projected_ring(Graph_Win& view, const VEC3* here, const PROJECTED_POINT* here_proj, const VEC3* next,
                         const PROJECTED_POINT* next_proj, int segs, bool first_ring, LINE_BATCH& batch) {
   if (segs < 1) return 0;
+  // The rows' projections the sink left waiting (the projections are the
+  // sink's own scratch in the caller's rows).
+  project_pending_row(view, here, const_cast<PROJECTED_POINT*>(here_proj), segs + 1);
+  project_pending_row(view, next, const_cast<PROJECTED_POINT*>(next_proj), segs + 1);
   const bool perspective = view.VIEW == VIEW_3D;
   bool plain = view.visit_action == 0 && !view.extent_gathering && !drag_redraw_active &&
                view.VIEW != VIEW_SCREEN;
@@ -624,7 +681,9 @@ int draw_view_background(Graph_Win& view) {
 
 static void screen_move_to(const VEC3& p) { move_to(current_view, p); }
 static int screen_line_to(const VEC3& p) { return line_to(current_view, p); }
-static void screen_project(const VEC3& p, PROJECTED_POINT& q) { project_for_drawing(current_view, p, q); }
+// A grid vertex is projected with the rest of its row when its first ring
+// is drawn.
+static void screen_project(const VEC3&, PROJECTED_POINT& q) { q.pending = true; }
 static int screen_ring(const VEC3* here, const PROJECTED_POINT* here_proj, const VEC3* next,
                        const PROJECTED_POINT* next_proj, int segs, bool first_ring, LINE_BATCH& batch) {
   return draw_projected_ring(current_view, here, here_proj, next, next_proj, segs, first_ring, batch);
