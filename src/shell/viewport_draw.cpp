@@ -415,14 +415,38 @@ int draw_projected_ring(Graph_Win& view, const VEC3* here, const PROJECTED_POINT
     return 0;
   }
   // Every segment of the ring in the order of the quads' paths.
-  auto segment = [&](const PROJECTED_POINT& from, const PROJECTED_POINT& to) {
-    plain_segment(view, batch, from, to);
-  };
-  segment(here_proj[0], next_proj[0]);
-  for (int j = 0; j < segs; ++j) {
-    segment(next_proj[j], next_proj[j + 1]);
-    segment(next_proj[j + 1], here_proj[j + 1]);
-    if (first_ring) segment(here_proj[j + 1], here_proj[j]);
+  bool inside = 3 * segs + 1 <= LINE_BATCH::SIZE;
+  for (int k = 0; inside && k <= segs; ++k) inside = here_proj[k].inside && next_proj[k].inside;
+  if (inside) {
+    // All of it inside the rectangle (the common case): straight to the batch.
+    if (batch.count + 3 * segs + 1 > LINE_BATCH::SIZE) flush_line_batch(batch);
+    int(*e)[4] = batch.ends + batch.count;
+    auto put = [&e, perspective](const PROJECTED_POINT& from, const PROJECTED_POINT& to) {
+      const PROJECTED_POINT& p1 = perspective ? to : from;
+      const PROJECTED_POINT& p2 = perspective ? from : to;
+      (*e)[0] = p1.ix;
+      (*e)[1] = p1.iy;
+      (*e)[2] = p2.ix;
+      (*e)[3] = p2.iy;
+      ++e;
+    };
+    put(here_proj[0], next_proj[0]);
+    for (int j = 0; j < segs; ++j) {
+      put(next_proj[j], next_proj[j + 1]);
+      put(next_proj[j + 1], here_proj[j + 1]);
+      if (first_ring) put(here_proj[j + 1], here_proj[j]);
+    }
+    batch.count = static_cast<int>(e - batch.ends);
+  } else {
+    auto segment = [&](const PROJECTED_POINT& from, const PROJECTED_POINT& to) {
+      plain_segment(view, batch, from, to);
+    };
+    segment(here_proj[0], next_proj[0]);
+    for (int j = 0; j < segs; ++j) {
+      segment(next_proj[j], next_proj[j + 1]);
+      segment(next_proj[j + 1], here_proj[j + 1]);
+      if (first_ring) segment(here_proj[j + 1], here_proj[j]);
+    }
   }
   // The pen as the last quad's path leaves it.
   const int n = ring_quad_path(here, here_proj, next, next_proj, segs - 1, first_ring, pts, at);
