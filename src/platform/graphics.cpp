@@ -680,12 +680,14 @@ static void copy_solid_lines(const int (*ends)[4], int count) {
     const long x1 = ends[n][0], y1 = ends[n][1], x2 = ends[n][2], y2 = ends[n][3];
     const unsigned long dx = static_cast<unsigned long>(x2 - x1 + SHORT_LINE - 1);
     const unsigned long dy = static_cast<unsigned long>(y2 - y1 + SHORT_LINE - 1);
-    if (dx < reach && dy < reach && on(x1, y1) && on(x2, y2)) {
+    if (!on(x1, y1) || !on(x2, y2)) {
+      draw_line(x1, y1, x2, y2);
+    } else if (dx < reach && dy < reach) {
       unsigned char* const p = pixels + y1 * width + x1;
       const int32_t* o = short_deltas.offset[dy][dx];
       for (long k = 0; k < SHORT_LINE; ++k) p[o[k]] = colour;
     } else {
-      draw_line(x1, y1, x2, y2);
+      walk_solid_line(solid_walk(x1, y1, x2, y2), [pixels, colour](long at) { pixels[at] = colour; });
     }
   }
 }
