@@ -30,21 +30,6 @@ void move_to(Graph_Win& view, const VEC3& p) {
   view.pen_screen_y = view.last_screen_y;
 }
 
-// The factor of the 3D view's screen mapping, in single precision (kept for
-// the sizes it was last worked out for: a drawing asks for it at every point).
-static float perspective_k(const Graph_Win& view) {
-  static int32_t half_height = -1, maxx = -1, maxy = -1;
-  static float k = 0.0f;
-  if (view.half_height_px != half_height || screen_settings.screen_maxx != maxx ||
-      screen_settings.screen_maxy != maxy) {
-    half_height = view.half_height_px;
-    maxx = screen_settings.screen_maxx;
-    maxy = screen_settings.screen_maxy;
-    k = static_cast<float>(half_height * (static_cast<double>(maxx + 1) / (maxy + 1)) / 1.3333333);
-  }
-  return k;
-}
-
 // Screen position of a camera-space point in front of the camera plane.
 static void perspective_screen(const Graph_Win& view, float k, const VEC3& q, double& x, double& y) {
   x = view.centre_x - k * q.x / q.z;
@@ -79,7 +64,7 @@ void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
   q.ix = q.iy = 0;
   double x = q.x, y = q.y;
   if (q.perspective) {
-    perspective_screen(view, perspective_k(view), q.cam, q.px, q.py);
+    perspective_screen(view, perspective_screen_factor(view), q.cam, q.px, q.py);
     x = q.px;
     y = q.py;
   }
@@ -125,7 +110,7 @@ static void project_pending_row(Graph_Win& view, const VEC3* p, PROJECTED_POINT*
     return;
   }
   const CAMERA_MATRIX& m = view_camera(view);
-  const float k3 = perspective_k(view);
+  const float k3 = perspective_screen_factor(view);
   const double cx = view.centre_x, cy = view.centre_y;
   for (int k = 0; k < n; ++k) {
     if (!q[k].pending) continue;
@@ -258,7 +243,7 @@ static int draw_pen_segment(Graph_Win& view, VEC3 a) {
     if (a.z <= 0.0 && b.z <= 0.0) return 0;
     if (b.z <= 0.0) clip_to_camera_plane(b, a, b0);
     if (a.z <= 0.0) clip_to_camera_plane(a, a, b0);
-    const float k = perspective_k(view);
+    const float k = perspective_screen_factor(view);
     double x1, y1, x2, y2;
     perspective_screen(view, k, b, x1, y1);
     perspective_screen(view, k, a, x2, y2);
