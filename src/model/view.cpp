@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/screen_settings.h"
 #include "core/vector.h"
 #include "platform/graphics.h"
 
@@ -254,6 +255,76 @@ const CAMERA_MATRIX& view_camera(Graph_Win& view) {
   return view.own_camera;
 }
 
+// The 3D view's perspective factor: a factor from a stored record may be
+// out of range; it is taken from FOV then.
+static double projection_factor(const Graph_Win& view) {
+  const double pf = view.perspective_factor;
+  return !std::isfinite(pf) || pf <= 0.0 ? perspective_of(clamp_fov(view.FOV)) : pf;
+}
+
+float perspective_screen_factor(const Graph_Win& view) {
+  // Kept for the sizes it was last worked out for: a drawing asks for it
+  // at every row of points.
+  static int32_t half_height = -1, maxx = -1, maxy = -1;
+  static float k = 0.0f;
+  if (view.half_height_px != half_height || screen_settings.screen_maxx != maxx ||
+      screen_settings.screen_maxy != maxy) {
+    half_height = view.half_height_px;
+    maxx = screen_settings.screen_maxx;
+    maxy = screen_settings.screen_maxy;
+    k = static_cast<float>(half_height * (static_cast<double>(maxx + 1) / (maxy + 1)) / 1.3333333);
+  }
+  return k;
+}
+
+// Whether the screen box lo..hi (x, then y) misses the viewport rectangle,
+// with a margin for the rounding of the points it stands for.
+static bool screen_box_misses_view(const Graph_Win& view, double xlo, double xhi, double ylo, double yhi) {
+  if (!std::isfinite(xlo) || !std::isfinite(xhi) || !std::isfinite(ylo) || !std::isfinite(yhi)) return false;
+  const double margin = 2.0 + 1e-6 * (std::fabs(xlo) + std::fabs(xhi) + std::fabs(ylo) + std::fabs(yhi));
+  return xhi + margin < view.screen_xmin || xlo - margin > view.screen_xmax || yhi + margin < view.screen_ymin ||
+         ylo - margin > view.screen_ymax;
+}
+
+bool ball_misses_view(Graph_Win& view, const VEC3& centre, double radius) {
+  if (!(radius >= 0.0) || view.VIEW == VIEW_SCREEN) return false;
+  // Room for the rounding of the points about the centre.
+  const double r = radius * (1.0 + 1e-6) + 1e-9 * (std::fabs(centre.x) + std::fabs(centre.y) + std::fabs(centre.z));
+  PROJECTED_POINT c;
+  project_point_to(view, centre, c);
+  if (view.VIEW != VIEW_3D) {
+    // Each screen axis moves by at most scale pixels a unit (the view's
+    // axes are orthonormal, the rotation of the WORLD view too).
+    const double d = r * view.scale;
+    return screen_box_misses_view(view, c.x - d, c.x + d, c.y - d, c.y + d);
+  }
+  // Camera space: x and y scaled by the perspective factor, z not; the
+  // camera's rows are unit vectors, so the ball stays a ball of radius r
+  // before the scaling. In front of the camera plane, its x / z (and y / z)
+  // run between the tangents from the camera in the x-z (y-z) plane.
+  const double pf = projection_factor(view);
+  const float k = perspective_screen_factor(view);
+  const double z = c.cam.z;
+  if (!(pf > 0.0) || !(z > r * (1.0 + 1e-6)) || !(k > 0.0f) || view.half_height_px <= 0) return false;
+  // The centre's own screen position inside the rectangle (the common case)
+  // answers at once.
+  const double sx = view.centre_x - k * c.cam.x / z, sy = view.centre_y + view.half_height_px * c.cam.y / z;
+  if (sx >= view.screen_xmin && sx <= view.screen_xmax && sy >= view.screen_ymin && sy <= view.screen_ymax)
+    return false;
+  double lo[2], hi[2];
+  const double along[2] = {c.cam.x / pf, c.cam.y / pf};
+  for (int i = 0; i < 2; ++i) {
+    const double centre = std::atan2(along[i], z);
+    const double half = std::asin(r / std::sqrt(along[i] * along[i] + z * z)) * (1.0 + 1e-9) + 1e-12;
+    if (!(std::fabs(centre) + half < KVX_PI / 2 - 1e-6)) return false;
+    lo[i] = std::tan(centre - half) * pf;
+    hi[i] = std::tan(centre + half) * pf;
+  }
+  return screen_box_misses_view(view, view.centre_x - k * hi[0], view.centre_x - k * lo[0],
+                                view.centre_y + view.half_height_px * lo[1],
+                                view.centre_y + view.half_height_px * hi[1]);
+}
+
 void project_point_to(Graph_Win& view, const VEC3& p, PROJECTED_POINT& out) {
   if (view.VIEW == VIEW_SCREEN) {
     out.x = p.x;
@@ -262,9 +333,7 @@ void project_point_to(Graph_Win& view, const VEC3& p, PROJECTED_POINT& out) {
   }
   if (view.VIEW == VIEW_3D) {
     const CAMERA_MATRIX& m = view_camera(view);
-    double pf = view.perspective_factor;
-    // A factor from a stored record may be out of range; take it from FOV then.
-    if (!std::isfinite(pf) || pf <= 0.0) pf = perspective_of(clamp_fov(view.FOV));
+    const double pf = projection_factor(view);
     out.cam.x = (view_dot(m.R, p) + m.t[0]) * pf;
     out.cam.y = (view_dot(m.S, p) + m.t[1]) * pf;
     out.cam.z = view_dot(m.F, p) + m.t[2];

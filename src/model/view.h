@@ -136,6 +136,9 @@ struct PROJECTED_POINT {
   // rectangle, and then its pixel (ix, iy).
   bool perspective;
   bool inside;
+  // Set by the screen sink for a grid vertex whose projection waits until
+  // its ring is drawn (the fields above not yet made).
+  bool pending;
   double px, py;
   int ix, iy;
 };
@@ -144,6 +147,13 @@ void unproject_screen_point(Graph_Win& view, int x, int y);
 
 // The camera this view is drawn through (its own CAM, TAR and UP).
 const CAMERA_MATRIX& view_camera(Graph_Win& view);
+// The factor k of the 3D view's screen mapping, x = centre_x - k X / Z, in
+// single precision.
+float perspective_screen_factor(const Graph_Win& view);
+// True when no point within radius of centre can be drawn in the view:
+// every such point lies beyond one edge of the viewport rectangle (in the
+// 3D view, in front of the camera and beyond one edge). False when unsure.
+bool ball_misses_view(Graph_Win& view, const VEC3& centre, double radius);
 
 // a.b, summed x + y + z.
 inline double view_dot(const VEC3& a, const VEC3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }

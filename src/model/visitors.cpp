@@ -57,6 +57,21 @@ int visit_object(OBJ_NODE* node) {
   return 0;
 }
 
+double primitive_bound_radius(const PRIMITIVE_RECORD& r) {
+  double local;
+  switch (r.kind) {
+    case PRIM_SPHERE: local = std::fabs(r.radius1); break;
+    case PRIM_CONE: local = std::fabs(r.length) + std::fmax(std::fabs(r.radius1), std::fabs(r.radius2)); break;
+    case PRIM_TORUS: local = std::fabs(r.radius1) + std::fabs(r.radius2); break;
+    case PRIM_DISC: local = std::fmax(std::fabs(r.radius1), std::fabs(r.radius2)); break;
+    case PRIM_PLANE: local = 1.5; break;  // the square of half side 1
+    case PRIM_CUBE:
+    case PRIM_HEIGHTFIELD: local = std::fabs(r.size.x) + std::fabs(r.size.y) + std::fabs(r.size.z); break;
+    default: return -1.0;
+  }
+  return local * std::fmax(std::fabs(r.scale.x), std::fmax(std::fabs(r.scale.y), std::fabs(r.scale.z)));
+}
+
 void set_selected_line_style() { setlinestyle(1, 0, 1); }
 void set_normal_line_style() { setlinestyle(0, 0, 1); }
 

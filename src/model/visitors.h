@@ -88,6 +88,10 @@ void apply_assignment_edit(OBJ_NODE* node);
 // make_copy returns 0 when a copy could not be stored: the array ends there
 // and returns 0. The caller restores edit_op.
 int run_array_copies(const std::function<int(int polar, double angle)>& make_copy);
+// A radius about the record's position within which every corner of its
+// grid lies (scale and turn included, before rounding); negative for a kind
+// outside PRIM_SPHERE .. PRIM_HEIGHTFIELD.
+double primitive_bound_radius(const PRIMITIVE_RECORD& r);
 void apply_edit_to_point(VEC3& p);
 void apply_edit_to_primitive_record(PRIMITIVE_RECORD& r);
 void set_selected_line_style();

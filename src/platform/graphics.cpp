@@ -339,6 +339,25 @@ void make_short_line_table() {
     }
 }
 
+// The same pixels by the line's deltas dx, dy (each -SHORT_LINE + 1 to
+// SHORT_LINE - 1) as offsets from its first end, whichever end the walk
+// starts from: a list of lines is copied with no walk to set up.
+struct ShortDeltaTable {
+  int32_t offset[2 * SHORT_LINE - 1][2 * SHORT_LINE - 1][SHORT_LINE];  // [dy][dx][pixel]
+};
+ShortDeltaTable short_deltas;
+
+void make_short_delta_table() {
+  for (long dy = -SHORT_LINE + 1; dy < SHORT_LINE; ++dy)
+    for (long dx = -SHORT_LINE + 1; dx < SHORT_LINE; ++dx) {
+      int32_t* o = short_deltas.offset[dy + SHORT_LINE - 1][dx + SHORT_LINE - 1];
+      const SolidWalk w = solid_walk(0, 0, dx, dy);
+      long k = 0;
+      walk_solid_line(w, [&](long at) { o[k++] = static_cast<int32_t>(at); });
+      for (; k < SHORT_LINE; ++k) o[k] = o[w.major];
+    }
+}
+
 void copy_short_line(const SolidWalk& w, unsigned char colour) {
   unsigned char* p = g.pixels.data() + w.start;
   const int32_t* o = short_lines.offset[w.x_major][w.up][w.major][w.minor];
@@ -475,6 +494,7 @@ void initgraph(int* driver, int* mode, const char* path) {
   g.max_colour = c - 1;
   g.pixels.assign(static_cast<size_t>(w) * h, 0);
   make_short_line_table();
+  make_short_delta_table();
   default_palette();
   g.colour = g.max_colour;
   g.bk_colour = 0;
@@ -644,9 +664,42 @@ void rectangle(int left, int top, int right, int bottom) {
 
 void line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2); }
 
+// Copy-mode solid lines of a list: the short ones on the screen from the
+// table by their deltas, with the screen's values read once (a pixel store
+// may alias anything), the others as draw_line has them.
+static void copy_solid_lines(const int (*ends)[4], int count) {
+  unsigned char* const pixels = g.pixels.data();
+  const long width = g.width, height = g.height;
+  const unsigned char colour = static_cast<unsigned char>(g.colour & g.max_colour);
+  const auto on = [width, height](long x, long y) {
+    return static_cast<unsigned long>(x) < static_cast<unsigned long>(width) &&
+           static_cast<unsigned long>(y) < static_cast<unsigned long>(height);
+  };
+  constexpr unsigned long reach = 2 * SHORT_LINE - 1;
+  for (int n = 0; n < count; ++n) {
+    const long x1 = ends[n][0], y1 = ends[n][1], x2 = ends[n][2], y2 = ends[n][3];
+    const unsigned long dx = static_cast<unsigned long>(x2 - x1 + SHORT_LINE - 1);
+    const unsigned long dy = static_cast<unsigned long>(y2 - y1 + SHORT_LINE - 1);
+    if (!on(x1, y1) || !on(x2, y2)) {
+      draw_line(x1, y1, x2, y2);
+    } else if (dx < reach && dy < reach) {
+      unsigned char* const p = pixels + y1 * width + x1;
+      const int32_t* o = short_deltas.offset[dy][dx];
+      for (long k = 0; k < SHORT_LINE; ++k) p[o[k]] = colour;
+    } else {
+      walk_solid_line(solid_walk(x1, y1, x2, y2), [pixels, colour](long at) { pixels[at] = colour; });
+    }
+  }
+}
+
 void lines(const int (*ends)[4], int count) {
   if (!g.open || count <= 0) return;
   const bool solid = solid_style();
+  if (solid && g.write_mode != 1) {
+    copy_solid_lines(ends, count);
+    touch();
+    return;
+  }
   for (int n = 0; n < count; ++n) {
     const int* e = ends[n];
     if (solid && on_screen(e[0], e[1], e[2], e[3]))

@@ -8,6 +8,7 @@
 
 #include "model/layers.h"
 #include "model/poly.h"
+#include "model/primitive.h"
 #include "model/visitors.h"
 #include "platform/graphics.h"
 #include "shell/cursor.h"
@@ -35,6 +36,16 @@ static void draw_markers() {
                                  screen_settings.GENERAL_COLOR);
 }
 
+// A primitive whose bounds miss the working viewport whole, which plain
+// drawing would leave out line by line.
+static bool misses_current_view(const OBJ_NODE* node) {
+  if (node->type != OBJ_PRIMITIVE || !node->record || visit_mode != VISIT_DRAW ||
+      current_view.visit_action != VISIT_ACTION_DRAW || current_view.extent_gathering || drag_redraw_active)
+    return false;
+  const PRIMITIVE_RECORD& r = *static_cast<const PRIMITIVE_RECORD*>(node->record);
+  return ball_misses_view(current_view, r.position, primitive_bound_radius(r));
+}
+
 void redraw_all_objects() {
   for (int layer = 0; layer < layer_count; ++layer) {
     const LAYER_RECORD& lr = layer_table[layer];
@@ -42,6 +53,7 @@ void redraw_all_objects() {
     layer_draw_color = get_visible_color(lr.color);
     setcolor(layer_draw_color);
     for (OBJ_NODE* node = lr.head; node; node = node->next) {
+      if (misses_current_view(node)) continue;
       if (node->selected) set_selected_line_style();
       visit_object(node);
       if (node->selected) set_normal_line_style();

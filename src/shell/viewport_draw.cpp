@@ -30,21 +30,6 @@ void move_to(Graph_Win& view, const VEC3& p) {
   view.pen_screen_y = view.last_screen_y;
 }
 
-// The factor of the 3D view's screen mapping, in single precision (kept for
-// the sizes it was last worked out for: a drawing asks for it at every point).
-static float perspective_k(const Graph_Win& view) {
-  static int32_t half_height = -1, maxx = -1, maxy = -1;
-  static float k = 0.0f;
-  if (view.half_height_px != half_height || screen_settings.screen_maxx != maxx ||
-      screen_settings.screen_maxy != maxy) {
-    half_height = view.half_height_px;
-    maxx = screen_settings.screen_maxx;
-    maxy = screen_settings.screen_maxy;
-    k = static_cast<float>(half_height * (static_cast<double>(maxx + 1) / (maxy + 1)) / 1.3333333);
-  }
-  return k;
-}
-
 // Screen position of a camera-space point in front of the camera plane.
 static void perspective_screen(const Graph_Win& view, float k, const VEC3& q, double& x, double& y) {
   x = view.centre_x - k * q.x / q.z;
@@ -69,6 +54,7 @@ static bool project_in_line(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) 
 }
 
 void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
+  q.pending = false;
   if (!project_in_line(view, p, q)) {
     q.cam = VEC3{};  // outside the 3D view the point has none
     project_point_to(view, p, q);
@@ -78,7 +64,7 @@ void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
   q.ix = q.iy = 0;
   double x = q.x, y = q.y;
   if (q.perspective) {
-    perspective_screen(view, perspective_k(view), q.cam, q.px, q.py);
+    perspective_screen(view, perspective_screen_factor(view), q.cam, q.px, q.py);
     x = q.px;
     y = q.py;
   }
@@ -87,6 +73,58 @@ void project_for_drawing(Graph_Win& view, const VEC3& p, PROJECTED_POINT& q) {
   if (q.inside) {
     q.ix = static_cast<int>(x);
     q.iy = static_cast<int>(y);
+  }
+}
+
+// The n points p[k] whose projection q[k] is pending, projected as
+// project_for_drawing does, with what the view's kind asks for worked out
+// once for the row.
+static void project_pending_row(Graph_Win& view, const VEC3* p, PROJECTED_POINT* q, int n) {
+  const double pf = view.VIEW == VIEW_3D ? usable_perspective_factor(view) : 1.0;
+  if (view.VIEW == VIEW_SCREEN || pf == 0.0) {
+    for (int k = 0; k < n; ++k)
+      if (q[k].pending) project_for_drawing(view, p[k], q[k]);
+    return;
+  }
+  const double xmin = view.screen_xmin, xmax = view.screen_xmax;
+  const double ymin = view.screen_ymin, ymax = view.screen_ymax;
+  auto place = [&](PROJECTED_POINT& r, double x, double y, bool in_front) {
+    r.inside = in_front && x >= xmin && x <= xmax && y >= ymin && y <= ymax;
+    r.ix = r.inside ? static_cast<int>(x) : 0;
+    r.iy = r.inside ? static_cast<int>(y) : 0;
+    r.pending = false;
+  };
+  if (view.VIEW != VIEW_3D) {
+    for (int k = 0; k < n; ++k) {
+      if (!q[k].pending) continue;
+      PROJECTED_POINT& r = q[k];
+      double x, y;
+      flat_screen_of(view, p[k], x, y);
+      r.x = x;
+      r.y = y;
+      r.cam = VEC3{};
+      r.perspective = false;
+      r.px = r.py = 0.0;
+      place(r, x, y, true);
+    }
+    return;
+  }
+  const CAMERA_MATRIX& m = view_camera(view);
+  const float k3 = perspective_screen_factor(view);
+  const double cx = view.centre_x, cy = view.centre_y;
+  for (int k = 0; k < n; ++k) {
+    if (!q[k].pending) continue;
+    PROJECTED_POINT& r = q[k];
+    const VEC3 c = camera_space_of(m, pf, p[k]);
+    r.cam = c;
+    r.x = cx;
+    r.y = cy;
+    r.perspective = c.z > 0.0;
+    double x = 0.0, y = 0.0;
+    if (r.perspective) perspective_screen(view, k3, c, x, y);
+    r.px = x;
+    r.py = y;
+    place(r, x, y, r.perspective);
   }
 }
 
@@ -205,7 +243,7 @@ static int draw_pen_segment(Graph_Win& view, VEC3 a) {
     if (a.z <= 0.0 && b.z <= 0.0) return 0;
     if (b.z <= 0.0) clip_to_camera_plane(b, a, b0);
     if (a.z <= 0.0) clip_to_camera_plane(a, a, b0);
-    const float k = perspective_k(view);
+    const float k = perspective_screen_factor(view);
     double x1, y1, x2, y2;
     perspective_screen(view, k, b, x1, y1);
     perspective_screen(view, k, a, x2, y2);
@@ -342,6 +380,10 @@ static int ring_quad_path(const VEC3* here, const PROJECTED_POINT* here_proj, co
 int draw_projected_ring(Graph_Win& view, const VEC3* here, const PROJECTED_POINT* here_proj, const VEC3* next,
                         const PROJECTED_POINT* next_proj, int segs, bool first_ring, LINE_BATCH& batch) {
   if (segs < 1) return 0;
+  // The rows' projections the sink left waiting (the projections are the
+  // sink's own scratch in the caller's rows).
+  project_pending_row(view, here, const_cast<PROJECTED_POINT*>(here_proj), segs + 1);
+  project_pending_row(view, next, const_cast<PROJECTED_POINT*>(next_proj), segs + 1);
   const bool perspective = view.VIEW == VIEW_3D;
   bool plain = view.visit_action == 0 && !view.extent_gathering && !drag_redraw_active &&
                view.VIEW != VIEW_SCREEN;
@@ -358,14 +400,38 @@ int draw_projected_ring(Graph_Win& view, const VEC3* here, const PROJECTED_POINT
     return 0;
   }
   // Every segment of the ring in the order of the quads' paths.
-  auto segment = [&](const PROJECTED_POINT& from, const PROJECTED_POINT& to) {
-    plain_segment(view, batch, from, to);
-  };
-  segment(here_proj[0], next_proj[0]);
-  for (int j = 0; j < segs; ++j) {
-    segment(next_proj[j], next_proj[j + 1]);
-    segment(next_proj[j + 1], here_proj[j + 1]);
-    if (first_ring) segment(here_proj[j + 1], here_proj[j]);
+  bool inside = 3 * segs + 1 <= LINE_BATCH::SIZE;
+  for (int k = 0; inside && k <= segs; ++k) inside = here_proj[k].inside && next_proj[k].inside;
+  if (inside) {
+    // All of it inside the rectangle (the common case): straight to the batch.
+    if (batch.count + 3 * segs + 1 > LINE_BATCH::SIZE) flush_line_batch(batch);
+    int(*e)[4] = batch.ends + batch.count;
+    auto put = [&e, perspective](const PROJECTED_POINT& from, const PROJECTED_POINT& to) {
+      const PROJECTED_POINT& p1 = perspective ? to : from;
+      const PROJECTED_POINT& p2 = perspective ? from : to;
+      (*e)[0] = p1.ix;
+      (*e)[1] = p1.iy;
+      (*e)[2] = p2.ix;
+      (*e)[3] = p2.iy;
+      ++e;
+    };
+    put(here_proj[0], next_proj[0]);
+    for (int j = 0; j < segs; ++j) {
+      put(next_proj[j], next_proj[j + 1]);
+      put(next_proj[j + 1], here_proj[j + 1]);
+      if (first_ring) put(here_proj[j + 1], here_proj[j]);
+    }
+    batch.count = static_cast<int>(e - batch.ends);
+  } else {
+    auto segment = [&](const PROJECTED_POINT& from, const PROJECTED_POINT& to) {
+      plain_segment(view, batch, from, to);
+    };
+    segment(here_proj[0], next_proj[0]);
+    for (int j = 0; j < segs; ++j) {
+      segment(next_proj[j], next_proj[j + 1]);
+      segment(next_proj[j + 1], here_proj[j + 1]);
+      if (first_ring) segment(here_proj[j + 1], here_proj[j]);
+    }
   }
   // The pen as the last quad's path leaves it.
   const int n = ring_quad_path(here, here_proj, next, next_proj, segs - 1, first_ring, pts, at);
@@ -624,7 +690,9 @@ int draw_view_background(Graph_Win& view) {
 
 static void screen_move_to(const VEC3& p) { move_to(current_view, p); }
 static int screen_line_to(const VEC3& p) { return line_to(current_view, p); }
-static void screen_project(const VEC3& p, PROJECTED_POINT& q) { project_for_drawing(current_view, p, q); }
+// A grid vertex is projected with the rest of its row when its first ring
+// is drawn.
+static void screen_project(const VEC3&, PROJECTED_POINT& q) { q.pending = true; }
 static int screen_ring(const VEC3* here, const PROJECTED_POINT* here_proj, const VEC3* next,
                        const PROJECTED_POINT* next_proj, int segs, bool first_ring, LINE_BATCH& batch) {
   return draw_projected_ring(current_view, here, here_proj, next, next_proj, segs, first_ring, batch);

@@ -377,6 +377,9 @@ TEST_F(PrimitiveTest, GridDrawingLeavesWhatLineByLineDrawingLeaves) {
     std::vector<unsigned char> by_grid, by_lines;
     VEC3 pen[2][2];
     double segment[2][4];
+    // What the view keeps of the last point projected.
+    VEC3 camera_point[2];
+    double screen_point[2][4];
     for (int pass = 0; pass < 2; ++pass) {
       setfillstyle(1, 0);
       bar(0, 0, getmaxx(), getmaxy());
@@ -427,6 +430,11 @@ TEST_F(PrimitiveTest, GridDrawingLeavesWhatLineByLineDrawingLeaves) {
       pen[pass][0] = pen_point;
       pen[pass][1] = previous_pen_point;
       for (int k = 0; k < 4; ++k) segment[pass][k] = last_segment_screen[k];
+      camera_point[pass] = current_view.camera_space_point;
+      screen_point[pass][0] = current_view.last_screen_x;
+      screen_point[pass][1] = current_view.last_screen_y;
+      screen_point[pass][2] = current_view.pen_screen_x;
+      screen_point[pass][3] = current_view.pen_screen_y;
     }
     set_normal_line_style();
     setwritemode(0);
@@ -442,6 +450,10 @@ TEST_F(PrimitiveTest, GridDrawingLeavesWhatLineByLineDrawingLeaves) {
     if (vw.type != VIEW_3D) {
       for (int k = 0; k < 4; ++k) EXPECT_EQ(segment[0][k], segment[1][k]) << vw.name << " END/MID segment " << k;
     }
+    EXPECT_EQ(camera_point[0].x, camera_point[1].x) << vw.name;
+    EXPECT_EQ(camera_point[0].y, camera_point[1].y) << vw.name;
+    EXPECT_EQ(camera_point[0].z, camera_point[1].z) << vw.name;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(screen_point[0][k], screen_point[1][k]) << vw.name << " screen " << k;
   }
   clear_scene();
   closegraph();

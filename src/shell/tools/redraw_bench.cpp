@@ -3,7 +3,10 @@
 // visitors, beside a reference timed in the same run: a bare Bresenham
 // drawing as many six-pixel lines into a 640x480 byte buffer.
 //
-//   redraw_bench [spheres [segments [redraws]]]     (10000 8 10)
+//   redraw_bench [spheres [segments [redraws [area]]]]     (10000 8 10 10)
+//
+// area is the FRONT, TOP and RIGHT views' AREA: below about 7 they show
+// part of the model, and the spheres they miss draw nothing there.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,10 +23,13 @@ namespace {
 
 void open_screen() { open_bench_screen(9, 2); }
 
-void set_up_views() {
+void set_up_views(double area) {
   set_up_bench_views(VEC3{6, 5, -14}, 6);
   const int types[4] = {VIEW_FRONT, VIEW_TOP, VIEW_RIGHT, VIEW_3D};
-  for (int i = 0; i < 4; ++i) set_view_type(viewport_slots[i], types[i]);
+  for (int i = 0; i < 4; ++i) {
+    set_view_type(viewport_slots[i], types[i]);
+    if (types[i] != VIEW_3D) set_area(viewport_slots[i], area);
+  }
   current_view = viewport_slots[0];
   active_viewport = 1;
 }
@@ -65,8 +71,9 @@ int main(int argc, char** argv) {
   const int spheres = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int segments = argc > 2 ? std::atoi(argv[2]) : 8;
   const int redraws = argc > 3 ? std::atoi(argv[3]) : 10;
-  if (spheres < 1 || segments < 1 || segments > PRIMITIVE_MAX_SEGMENTS || redraws < 1) {
-    std::fprintf(stderr, "usage: redraw_bench [spheres [segments [redraws]]]\n");
+  const double area = argc > 4 ? std::atof(argv[4]) : 10.0;
+  if (spheres < 1 || segments < 1 || segments > PRIMITIVE_MAX_SEGMENTS || redraws < 1 || !(area > 0.0)) {
+    std::fprintf(stderr, "usage: redraw_bench [spheres [segments [redraws [area]]]]\n");
     return 2;
   }
   open_screen();
@@ -74,7 +81,7 @@ int main(int argc, char** argv) {
   for (FILE*& f : zoom_files) f = std::tmpfile();
   clear_scene();
   append_layer();
-  set_up_views();
+  set_up_views(area);
 
   // Spheres in a cube of side 12.8 about the origin (a fixed sequence).
   unsigned seed = 1;
@@ -110,8 +117,8 @@ int main(int argc, char** argv) {
     bare_ms = std::min(bare_ms, t2 - t1);
   }
 
-  std::printf("model: %d spheres of %d segments, 4 viewports (FRONT, TOP, RIGHT, 3D), best of %d\n",
-              spheres, segments, redraws);
+  std::printf("model: %d spheres of %d segments, 4 viewports (FRONT, TOP, RIGHT at AREA %g, 3D), best of %d\n",
+              spheres, segments, area, redraws);
   std::printf("  line segments per full redraw: %ld\n", segments_per_redraw);
   std::printf("  full redraw:           %8.1f ms\n", redraw_ms);
   std::printf("  bare six-pixel lines:  %8.1f ms (same count, 640x480 bytes; checksum %08x)\n",
