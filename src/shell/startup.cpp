@@ -469,7 +469,9 @@ void rebuild_screen() {
 }
 
 void set_fatal_message(const char* text) {
-  std::snprintf(fatal_message, sizeof fatal_message, "%s\n", text != nullptr ? text : "");
+  // A text too long keeps its head and the line's end.
+  const int room = static_cast<int>(sizeof fatal_message) - 2;
+  std::snprintf(fatal_message, sizeof fatal_message, "%.*s\n", room, text != nullptr ? text : "");
 }
 
 void leave_graphics_and_exit(int print) {
