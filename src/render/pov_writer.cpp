@@ -3,6 +3,7 @@
 #include "render/pov_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -201,14 +202,6 @@ VEC3& round_point_for_output(VEC3& out, const VEC3& point) {
   return out;
 }
 
-int is_degenerate_triangle(const VEC3 t[3]) {
-  VEC3 a, b, c;
-  subtract_vec3(a, t[0], t[1]);
-  subtract_vec3(b, t[2], t[1]);
-  cross_vec3(c, a, b);
-  return get_vec3_length(c) < 1e-9 ? 1 : 0;
-}
-
 int is_same_vertex(const VEC3& a, const VEC3& b) {
   return std::fabs(a.x - b.x) <= output_round_step && std::fabs(a.y - b.y) <= output_round_step &&
          std::fabs(a.z - b.z) <= output_round_step;
@@ -352,10 +345,9 @@ void write_scene_text(const char* format, ...) {
   va_start(args, format);
   for (const char* p = format; *p != '\0'; ++p) {
     if (*p != '%') {
-      const char* q = p;
-      while (q[1] != '\0' && q[1] != '%') ++q;
-      put(p, static_cast<size_t>(q - p + 1));
-      p = q;
+      const char* const q = strchrnul(p, '%');
+      put(p, static_cast<size_t>(q - p));
+      p = q - 1;
       continue;
     }
     char num[40];
@@ -398,95 +390,88 @@ void write_scene_text(const char* format, ...) {
 
 namespace {
 
-// The scene's recent numbers: their text ("%g" of the rounded value) and
-// the rounded value itself, which the soundness test of smooth triangles
-// needs, found by the whole number of units of the last place that
-// output_units rounds the value to (with its sign): the text and the value
-// follow from that number alone, and values a few bits apart (the averaged
-// normals of one corner, summed in different orders) share it. The corners
-// of a mesh's triangles and their normals come again and again. A new
-// DECIMALS empties the cache.
-class SceneNumbers {
- public:
-  static constexpr int TEXT_ROOM = 16;  // "%g" makes 13 characters at most; writers leave 16 bytes of room
+// The whole number of units output_units finds for v, twice, plus 1 for a
+// value below zero; false where its first test finds none. Where its later
+// test gives up, the general rounding still comes to these units, and its
+// value is theirs divided by 10^places: one key, one value. The text and
+// the rounded value of a number follow from its key alone, and values a few
+// bits apart (the averaged normals of one corner, summed in different
+// orders) share it.
+bool units_key(double v, uint64_t& key) {
+  const int d = output_decimals();
+  if (d < 0) return false;
+  const double t = std::fabs(v) * POWERS_OF_TEN[d];
+  if (!(t < 1e15)) return false;
+  const double n = (t + 0x1p52) - 0x1p52;
+  if (0.5 - std::fabs(t - n) <= t * 0x1p-51) return false;
+  key = static_cast<uint64_t>(n) * 2 + (v < 0 && n != 0.0 ? 1 : 0);
+  return true;
+}
 
-  // The text of v at out; its rounded value in rounded; the end.
-  char* put(char* out, double v, double& rounded) {
-    if (decimals != decimals_) clear();
-    uint64_t key;
-    if (!units_key(v, key)) return out + format_number(out, v, rounded);
-    SLOT& slot = slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - SLOT_BITS)];
-    if (slot.length != 0 && slot.key == key) {
-      std::memcpy(out, slot.text, TEXT_ROOM);
-      rounded = slot.rounded;
-      return out + slot.length;
-    }
+// round_for_output(v) in rounded, "%g" of it at out (32 bytes of room); the
+// length.
+int format_scene_number(char* out, double v, double& rounded) {
+  OUTPUT_UNITS u;
+  if (!output_units(v, u)) {
+    rounded = round_for_output_general(v);
+    return format_pov_number(out, rounded);
+  }
+  rounded = u.value;
+  return format_output_units(out, u);
+}
+
+// The scene's recent numbers and vectors, by their units keys: their text
+// ("%g" of the rounded value, "<x, y, z>" of the rounded vector) and the
+// rounded values themselves, which the soundness test of smooth triangles
+// needs. The corners of a mesh's triangles and their normals come again and
+// again. A new DECIMALS empties the caches.
+number_text::TextCache<uint64_t, double, 32, 13> scene_numbers;
+number_text::TextCache<std::array<uint64_t, 3>, VEC3, 96, 12> scene_vectors;
+
+// The text of v, whose units key is key, at out (16 bytes of room); its
+// rounded value in rounded; the end.
+char* put_keyed_number(char* out, double v, uint64_t key, double& rounded) {
+  return scene_numbers.put(out, key, key * 0x9E3779B97F4A7C15ull, decimals, rounded, [v](char* o, double& r) {
     char text[32];
-    const int length = format_number(text, v, rounded);
-    if (length > 0 && length < TEXT_ROOM) {
-      slot.key = key;
-      slot.rounded = rounded;
-      slot.length = static_cast<unsigned char>(length);
-      std::memcpy(slot.text, text, sizeof slot.text);
-    }
-    std::memcpy(out, text, static_cast<size_t>(length));
-    return out + length;
-  }
+    const int length = format_scene_number(text, v, r);
+    std::memcpy(o, text, 16);  // "%g" makes 13 characters at most
+    return o + length;
+  });
+}
 
- private:
-  void clear() {
-    for (SLOT& slot : slots_) slot.length = 0;
-    decimals_ = decimals;
-  }
-  // The whole number of units output_units finds for v, twice, plus 1 for a
-  // value below zero; false where its first test finds none. Where its later
-  // test gives up, the general rounding still comes to these units, and its
-  // value is theirs divided by 10^places: one key, one value.
-  static bool units_key(double v, uint64_t& key) {
-    const int d = output_decimals();
-    if (d < 0) return false;
-    const double t = std::fabs(v) * POWERS_OF_TEN[d];
-    if (!(t < 1e15)) return false;
-    const double n = (t + 0x1p52) - 0x1p52;
-    if (0.5 - std::fabs(t - n) <= t * 0x1p-51) return false;
-    key = static_cast<uint64_t>(n) * 2 + (v < 0 && n != 0.0 ? 1 : 0);
-    return true;
-  }
-  // round_for_output(v) in rounded, "%g" of it at out; the length.
-  static int format_number(char* out, double v, double& rounded) {
-    OUTPUT_UNITS u;
-    if (!output_units(v, u)) {
-      rounded = round_for_output_general(v);
-      return format_pov_number(out, rounded);
-    }
-    rounded = u.value;
-    return format_output_units(out, u);
-  }
-  static constexpr int SLOT_BITS = 13;
-  struct SLOT {
-    uint64_t key;
-    double rounded;
-    char text[TEXT_ROOM - 1];
-    unsigned char length;  // 0 for an empty slot
-  };
-  SLOT slots_[1 << SLOT_BITS] = {};
-  int decimals_ = 0;
-};
-SceneNumbers scene_numbers;
+// The text of v at out (16 bytes of room); its rounded value in rounded; the end.
+char* put_scene_number(char* out, double v, double& rounded) {
+  uint64_t key;
+  if (!units_key(v, key)) return out + format_scene_number(out, v, rounded);
+  return put_keyed_number(out, v, key, rounded);
+}
 
-char* put_scene_number(char* out, double v, double& rounded) { return scene_numbers.put(out, v, rounded); }
-
-// "<x, y, z>" of the rounded point at out, which has room for 64 bytes; the
-// rounded point in rounded; the end.
-char* put_rounded_vector(char* out, const VEC3& p, VEC3& rounded) {
+// "<x, y, z>" at out with each number put by put(out, axis, rounded) -> end.
+template <class PUT>
+char* put_vector_text(char* out, VEC3& rounded, PUT&& put) {
   *out++ = '<';
-  out = put_scene_number(out, p.x, rounded.x);
+  out = put(out, 0, rounded.x);
   std::memcpy(out, ", ", 2);
-  out = put_scene_number(out + 2, p.y, rounded.y);
+  out = put(out + 2, 1, rounded.y);
   std::memcpy(out, ", ", 2);
-  out = put_scene_number(out + 2, p.z, rounded.z);
+  out = put(out + 2, 2, rounded.z);
   *out++ = '>';
   return out;
+}
+
+// "<x, y, z>" of the rounded point at out, which has room for 64 bytes; the
+// rounded point in rounded; the end. Found whole by the units keys of the
+// three, else number by number.
+char* put_rounded_vector(char* out, const VEC3& p, VEC3& rounded) {
+  const double v[3] = {p.x, p.y, p.z};
+  std::array<uint64_t, 3> key;
+  if (!units_key(v[0], key[0]) || !units_key(v[1], key[1]) || !units_key(v[2], key[2]))
+    return put_vector_text(out, rounded, [&v](char* o, int axis, double& r) { return put_scene_number(o, v[axis], r); });
+  uint64_t h = key[0] * 0x9E3779B97F4A7C15ull ^ key[1] * 0xC2B2AE3D27D4EB4Full ^ key[2] * 0x165667B19E3779F9ull;
+  h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
+  return scene_vectors.put(out, key, h, decimals, rounded, [&v, &key](char* o, VEC3& r) {
+    return put_vector_text(o, r, [&](char* at, int axis, double& x) { return put_keyed_number(at, v[axis], key[axis], x); });
+  });
 }
 
 }  // namespace
@@ -500,14 +485,6 @@ static char* put_pov_vector(char* out, const VEC3& p) {
 void write_pov_vector(const VEC3& p) {
   char text[64];
   fwrite_unlocked(text, 1, static_cast<size_t>(put_pov_vector(text, p) - text), export_file);
-}
-
-VEC3 triangle_face_normal(const VEC3 q[3]) {
-  VEC3 a, b, n;
-  subtract_vec3(a, q[1], q[0]);
-  subtract_vec3(b, q[2], q[0]);
-  cross_vec3(n, a, b);
-  return n;
 }
 
 // POV-Ray drops a smooth triangle ("Degenerate triangle") whose corner

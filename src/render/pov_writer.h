@@ -2,6 +2,7 @@
 // The POV-Ray scene writer (EXPORTPOV) and the routines other writers share:
 // rounding to DECIMALS, the degenerate-triangle and vertex-equality tests,
 // and the per-layer unions of TRIANGLE and FACE objects.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,10 +36,26 @@ struct OUTPUT_UNITS {
 };
 bool output_units(double x, OUTPUT_UNITS& out);
 VEC3& round_point_for_output(VEC3& out, const VEC3& point);
-int is_degenerate_triangle(const VEC3 triangle[3]);
+// The triangle tests and normals below are inline: the smoothing of every
+// triangle of a scene calls them. The arithmetic is that of the routines of
+// core/vector (the same operations in the same order).
+namespace triangle_math {
+inline VEC3 difference(const VEC3& a, const VEC3& b) { return VEC3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline VEC3 cross(const VEC3& a, const VEC3& b) {
+  return VEC3{a.y * b.z - b.y * a.z, a.z * b.x - b.z * a.x, a.x * b.y - b.x * a.y};
+}
+}  // namespace triangle_math
+
+// 1 when |(p0 - p1) x (p2 - p1)| < 1e-9.
+inline int is_degenerate_triangle(const VEC3 t[3]) {
+  const VEC3 c = triangle_math::cross(triangle_math::difference(t[0], t[1]), triangle_math::difference(t[2], t[1]));
+  return std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z) < 1e-9 ? 1 : 0;
+}
 int is_same_vertex(const VEC3& a, const VEC3& b);
 // Face normal (q1 - q0) x (q2 - q0), not normalised.
-VEC3 triangle_face_normal(const VEC3 q[3]);
+inline VEC3 triangle_face_normal(const VEC3 q[3]) {
+  return triangle_math::cross(triangle_math::difference(q[1], q[0]), triangle_math::difference(q[2], q[0]));
+}
 
 void write_pov_layer_triangles(int layer, uint32_t number);
 // Test hook: the unions find shared corners by the direct search.

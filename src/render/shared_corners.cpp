@@ -274,14 +274,17 @@ void SharedCornerNormals::normals(int32_t item, VEC3 out[3]) const {
     VEC3 acc = face_normals_[own];
     const int32_t point = corner_point_[3 * own + static_cast<size_t>(k)];
     if (point >= 0) {
+      // add_to_vec3 and divide_vec3 written out (the divisor is never 0).
       int added = 0;
       const int32_t* const end = found_.data() + found_first_[static_cast<size_t>(point) + 1];
       for (const int32_t* j = found_.data() + found_first_[static_cast<size_t>(point)]; j < end; ++j) {
         if (owner(static_cast<size_t>(*j)) == own_owner) continue;
-        add_to_vec3(acc, face_normals_[static_cast<size_t>(*j)]);
+        const VEC3& f = face_normals_[static_cast<size_t>(*j)];
+        acc = VEC3{acc.x + f.x, acc.y + f.y, acc.z + f.z};
         ++added;
       }
-      divide_vec3(acc, acc, 1.0 + added);
+      const double s = 1.0 + added;
+      acc = VEC3{acc.x / s, acc.y / s, acc.z / s};
     }
     out[k] = acc;
   }
