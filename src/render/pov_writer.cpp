@@ -4,6 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -58,7 +64,7 @@ void compute_output_round_step() {
   output_round_step = step;
 }
 
-int rejected_texture_names = 0;
+std::atomic<int> rejected_texture_names = 0;
 
 std::string scene_comment_text(const char* text) {
   std::string out(text);
@@ -99,7 +105,7 @@ struct ROUND_FACTOR {
   long double no_lowering_below = 0.0L;  // values below this keep all decimals
   bool ready = false;
 };
-ROUND_FACTOR round_factor;
+thread_local ROUND_FACTOR round_factor;
 
 const ROUND_FACTOR& round_factor_for(int d) {
   if (!round_factor.ready || round_factor.decimals != d) {
@@ -200,11 +206,6 @@ VEC3& round_point_for_output(VEC3& out, const VEC3& point) {
   out.y = round_for_output(point.y);
   out.z = round_for_output(point.z);
   return out;
-}
-
-int is_same_vertex(const VEC3& a, const VEC3& b) {
-  return std::fabs(a.x - b.x) <= output_round_step && std::fabs(a.y - b.y) <= output_round_step &&
-         std::fabs(a.z - b.z) <= output_round_step;
 }
 
 namespace {
@@ -425,8 +426,9 @@ int format_scene_number(char* out, double v, double& rounded) {
 // rounded values themselves, which the soundness test of smooth triangles
 // needs. The corners of a mesh's triangles and their normals come again and
 // again. A new DECIMALS empties the caches.
-number_text::TextCache<uint64_t, double, 32, 13> scene_numbers;
-number_text::TextCache<std::array<uint64_t, 3>, VEC3, 96, 12> scene_vectors;
+// Each thread that makes scene text has its own.
+thread_local number_text::TextCache<uint64_t, double, 32, 13> scene_numbers;
+thread_local number_text::TextCache<std::array<uint64_t, 3>, VEC3, 96, 12> scene_vectors;
 
 // The text of v, whose units key is key, at out (16 bytes of room); its
 // rounded value in rounded; the end.
@@ -519,9 +521,8 @@ static char* put_text(char* out, const char (&text)[N]) {
   return put_text(out, text, N - 1);
 }
 
-void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* texture, int no_shadow) {
-  char text[1024];  // six vectors of 64 bytes and the words around them
-  char* o = text;
+char* put_pov_triangle_text(char* out, const VEC3 p[3], const VEC3* normals, const char* texture, int no_shadow) {
+  char* o = out;
   bool smooth = false;
   if (normals != nullptr) {
     // The smooth text is made first; the rounded values it holds tell
@@ -536,7 +537,7 @@ void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* t
       o = k < 2 ? put_text(o, ",") : put_text(o, " ");
     }
     smooth = corner_normals_are_sound(corners, rounded_normals);
-    if (!smooth) o = text;
+    if (!smooth) o = out;
   }
   if (!smooth) {
     o = put_text(o, "\n    triangle {");
@@ -546,12 +547,129 @@ void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* t
     }
   }
   if (texture != nullptr) {
-    std::fwrite(text, 1, static_cast<size_t>(o - text), export_file);
-    std::fprintf(export_file, " texture { %s } ", texture);
-    o = text;
+    o = put_text(o, " texture { ");
+    o = put_text(o, texture, std::strlen(texture));
+    o = put_text(o, " } ");
   }
-  o = no_shadow ? put_text(o, " no_shadow }") : put_text(o, "}");
-  fwrite_unlocked(text, 1, static_cast<size_t>(o - text), export_file);
+  return no_shadow ? put_text(o, " no_shadow }") : put_text(o, "}");
+}
+
+void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* texture, int no_shadow) {
+  char text[POV_TRIANGLE_TEXT_ROOM];
+  fwrite_unlocked(text, 1, static_cast<size_t>(put_pov_triangle_text(text, p, normals, texture, no_shadow) - text),
+                  export_file);
+}
+
+namespace {
+
+// Threads that make pieces of text side by side, the calling thread among
+// them; started when first needed, kept for the next export.
+class TextThreads {
+ public:
+  ~TextThreads() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  // job(0) on the calling thread and job(1) .. job(count - 1) on others,
+  // as many as could be started (the calling thread does the rest); returns
+  // when all have ended.
+  void run(int count, const std::function<void(int)>& job) {
+    while (static_cast<int>(threads_.size()) < count - 1) {
+      try {
+        const int index = static_cast<int>(threads_.size()) + 1;
+        threads_.emplace_back([this, index] { serve(index); });
+      } catch (const std::exception&) {
+        break;  // no thread: fewer of them
+      }
+    }
+    const int helpers = std::min(count - 1, static_cast<int>(threads_.size()));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &job;
+      helpers_ = helpers;
+      pending_ = helpers;
+      ++round_;
+    }
+    wake_.notify_all();
+    job(0);
+    for (int i = helpers + 1; i < count; ++i) job(i);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void serve(int index) {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return quit_ || round_ != seen; });
+      if (quit_) return;
+      seen = round_;
+      if (index > helpers_) continue;
+      const std::function<void(int)>* job = job_;
+      lock.unlock();
+      (*job)(index);
+      lock.lock();
+      if (--pending_ == 0) done_.notify_all();
+    }
+  }
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int)>* job_ = nullptr;
+  int helpers_ = 0, pending_ = 0;
+  uint64_t round_ = 0;
+  bool quit_ = false;
+};
+
+TextThreads text_threads;
+
+// Below this many pieces the texts are made on the calling thread alone.
+constexpr size_t PARALLEL_TEXTS_FROM = 2048;
+// Pieces a thread makes in one round; their texts wait in its buffer.
+constexpr size_t TEXTS_A_ROUND = 1024;
+
+}  // namespace
+
+int scene_text_threads = 4;
+
+void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)>& make) {
+  const int threads = count >= PARALLEL_TEXTS_FROM ? std::clamp(scene_text_threads, 1, 16) : 1;
+  struct BUFFER {
+    std::vector<char> text;
+    size_t length = 0, written = 0;
+  };
+  static BUFFER buffers[16];
+  const size_t per_round = TEXTS_A_ROUND * static_cast<size_t>(threads);
+  for (size_t begin = 0; begin < count; begin += per_round) {
+    const size_t n = std::min(per_round, count - begin);
+    const size_t chunk = (n + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
+    const std::function<void(int)> job = [&](int w) {
+      BUFFER& b = buffers[w];
+      const size_t first = begin + chunk * static_cast<size_t>(w), last = std::min(first + chunk, begin + n);
+      b.length = b.written = 0;
+      if (first >= last) return;
+      if (b.text.size() < chunk * POV_TRIANGLE_TEXT_ROOM) b.text.resize(chunk * POV_TRIANGLE_TEXT_ROOM);
+      char* o = b.text.data();
+      for (size_t i = first; i < last; ++i) {
+        char* const end = make(i, o);
+        if (end != o) ++b.written;
+        o = end;
+      }
+      b.length = static_cast<size_t>(o - b.text.data());
+    };
+    if (threads == 1) job(0);
+    else text_threads.run(threads, job);
+    for (int w = 0; w < threads; ++w) {
+      fwrite_unlocked(buffers[w].text.data(), 1, buffers[w].length, export_file);
+      for (size_t k = 0; k < buffers[w].written; ++k) show_triangle_mark();
+    }
+  }
 }
 
 static void triangle_corners(const OBJ_NODE* node, VEC3 out[3]) {
@@ -654,25 +772,31 @@ static std::unique_ptr<SharedCornerNormals> layer_corner_normals(int layer, int 
   }
 }
 
-// One triangle (number item) of a TRIANGLE or FACE node inside a layer
-// union, not degenerate; `found` the index of its corner normals, or null.
-static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face,
-                                 const SharedCornerNormals* found, int32_t item) {
-  if (node->flags & OBJ_SMOOTH_TRIANGLE) {
-    VEC3 normals[3];
-    if (found != nullptr) found->normals(item, normals);
-    for (int k = 0; k < 3 && found == nullptr; ++k) {
-      normals[k] = triangle_face_normal(p);
-      if (face)
-        sum_face_vertex_normals(node, normals[k], p[k], layer);
-      else
-        sum_triangle_vertex_normals(node, normals[k], p[k], layer);
-    }
-    write_pov_triangle_text(p, normals, scene_texture_name(node->texture), node->flags & OBJ_NO_SHADOW);
-  } else {
-    write_pov_triangle_text(p, nullptr, scene_texture_name(node->texture), node->flags & OBJ_NO_SHADOW);
+// The text of triangle `half` (number item) of a TRIANGLE or FACE node
+// inside a layer union at out, nothing for a degenerate one; `found` the
+// index of the corner normals, or null; the end.
+static char* put_layer_triangle(char* out, const OBJ_NODE* node, int half, int32_t item, int layer, int face,
+                                const SharedCornerNormals* found) {
+  VEC3 p[3];
+  if (face)
+    face_half(node, half, p);
+  else
+    triangle_corners(node, p);
+  const bool indexed = found != nullptr && (node->flags & OBJ_SMOOTH_TRIANGLE);  // the index knows which are degenerate
+  if (indexed ? !found->takes_part(item) : is_degenerate_triangle(p)) return out;
+  const char* texture = scene_texture_name(node->texture);
+  if (!(node->flags & OBJ_SMOOTH_TRIANGLE)) return put_pov_triangle_text(out, p, nullptr, texture, node->flags & OBJ_NO_SHADOW);
+  VEC3 normals[3];
+  if (indexed) found->normals(item, normals);
+  for (int k = 0; k < 3 && !indexed; ++k) {
+    normals[k] = triangle_face_normal(p);
+    OBJ_NODE* n = const_cast<OBJ_NODE*>(node);
+    if (face)
+      sum_face_vertex_normals(n, normals[k], p[k], layer);
+    else
+      sum_triangle_vertex_normals(n, normals[k], p[k], layer);
   }
-  show_triangle_mark();
+  return put_pov_triangle_text(out, p, normals, texture, node->flags & OBJ_NO_SHADOW);
 }
 
 int layer_triangles_force_direct = 0;
@@ -684,17 +808,32 @@ static void write_layer_union(int layer, uint32_t number, int face) {
   std::unique_ptr<SharedCornerNormals> found;
   if (!layer_triangles_force_direct) found = layer_corner_normals(layer, face);
   const char type = face ? OBJ_FACE : OBJ_TRIANGLE;
-  int32_t item = 0;
-  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
-    if (n->type != type) continue;
-    VEC3 t[2][3];
-    const int count = node_triangles(n, face, t);
-    const bool indexed = found && (n->flags & OBJ_SMOOTH_TRIANGLE);  // the index knows which are degenerate
-    for (int h = 0; h < count; ++h, ++item) {
-      if (indexed ? !found->takes_part(item) : is_degenerate_triangle(t[h])) continue;
-      write_layer_triangle(n, t[h], layer, face, indexed ? found.get() : nullptr, item);
+  const int per_node = face ? 2 : 1;
+  std::vector<const OBJ_NODE*> nodes;
+  try {
+    for (const OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next)
+      if (n->type == type) nodes.push_back(n);
+  } catch (const std::bad_alloc&) {
+    // One triangle after the other, as the list holds them.
+    int32_t item = 0;
+    for (const OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
+      if (n->type != type) continue;
+      for (int h = 0; h < per_node; ++h, ++item) {
+        char text[POV_TRIANGLE_TEXT_ROOM];
+        const char* const end = put_layer_triangle(text, n, h, item, layer, face, found.get());
+        if (end == text) continue;
+        fwrite_unlocked(text, 1, static_cast<size_t>(end - text), export_file);
+        show_triangle_mark();
+      }
     }
+    nodes.clear();
   }
+  const SharedCornerNormals* const index = found.get();
+  if (!nodes.empty())
+    write_triangle_texts(nodes.size() * static_cast<size_t>(per_node), [&](size_t i, char* out) {
+      return put_layer_triangle(out, nodes[i / static_cast<size_t>(per_node)], static_cast<int>(i % static_cast<size_t>(per_node)),
+                                static_cast<int32_t>(i), layer, face, index);
+    });
   std::fputs("\n}", export_file);
   show_union_mark();
 }
@@ -965,5 +1104,5 @@ void write_pov_scene_body() {
   visit_mode = VISIT_DRAW;
   flush_progress();
   if (rejected_texture_names > 0)
-    show_message("\n%d texture names left out of the scene: not names it can take", rejected_texture_names);
+    show_message("\n%d texture names left out of the scene: not names it can take", rejected_texture_names.load());
 }
