@@ -632,7 +632,7 @@ TextThreads text_threads;
 // Below this many pieces the texts are made on the calling thread alone.
 constexpr size_t PARALLEL_TEXTS_FROM = 2048;
 // Pieces a thread makes in one round; their texts wait in its buffer.
-constexpr size_t TEXTS_A_ROUND = 1024;
+constexpr size_t TEXTS_A_ROUND = 512;
 
 }  // namespace
 
@@ -644,13 +644,25 @@ void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)
     std::vector<char> text;
     size_t length = 0, written = 0;
   };
-  static BUFFER buffers[16];
+  // Two sets: the texts of one round are written while the next is made.
+  static BUFFER buffers[2][16];
+  auto write_round = [threads](BUFFER* set) {
+    for (int w = 0; w < threads; ++w) {
+      fwrite_unlocked(set[w].text.data(), 1, set[w].length, export_file);
+      show_triangle_marks(set[w].written);
+      set[w].length = set[w].written = 0;
+    }
+  };
   const size_t per_round = TEXTS_A_ROUND * static_cast<size_t>(threads);
-  for (size_t begin = 0; begin < count; begin += per_round) {
+  int round = 0;
+  for (size_t begin = 0; begin < count; begin += per_round, ++round) {
+    BUFFER* const set = buffers[round % 2];
+    BUFFER* const before = buffers[(round + 1) % 2];
     const size_t n = std::min(per_round, count - begin);
     const size_t chunk = (n + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
     const std::function<void(int)> job = [&](int w) {
-      BUFFER& b = buffers[w];
+      if (w == 0) write_round(before);  // on the calling thread, as the stream and the marks need
+      BUFFER& b = set[w];
       const size_t first = begin + chunk * static_cast<size_t>(w), last = std::min(first + chunk, begin + n);
       b.length = b.written = 0;
       if (first >= last) return;
@@ -665,11 +677,8 @@ void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)
     };
     if (threads == 1) job(0);
     else text_threads.run(threads, job);
-    for (int w = 0; w < threads; ++w) {
-      fwrite_unlocked(buffers[w].text.data(), 1, buffers[w].length, export_file);
-      for (size_t k = 0; k < buffers[w].written; ++k) show_triangle_mark();
-    }
   }
+  write_round(buffers[(round + 1) % 2]);
 }
 
 static void triangle_corners(const OBJ_NODE* node, VEC3 out[3]) {
@@ -726,6 +735,14 @@ void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int 
 }
 
 void show_triangle_mark() { show_progress("."); }
+
+void show_triangle_marks(size_t count) {
+  static constexpr char DOTS[] =
+      "................................................................"
+      "................................................................";
+  constexpr size_t RUN = sizeof DOTS - 1;
+  for (; count > 0; count -= std::min(count, RUN)) show_progress(DOTS + (RUN - std::min(count, RUN)));
+}
 
 void show_union_mark() { show_progress("_"); }
 

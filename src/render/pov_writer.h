@@ -100,6 +100,8 @@ void write_scene_text(const char* format, ...) __attribute__((format(printf, 1, 
 // The progress marks: "." after each triangle written (shown in runs), "_"
 // after each union of triangles (showing the marks still held first).
 void show_triangle_mark();
+// The marks of `count` triangles just written, in runs.
+void show_triangle_marks(size_t count);
 void show_union_mark();
 
 // Writes "<%g, %g, %g>" of the rounded point to export_file.
