@@ -660,8 +660,16 @@ void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)
     BUFFER* const before = buffers[(round + 1) % 2];
     const size_t n = std::min(per_round, count - begin);
     const size_t chunk = (n + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
+    // Job 0, on the calling thread as the stream and the marks need, writes
+    // the round before; with threads to help it leaves the making to them
+    // (the writing fills its core's caches with text).
     const std::function<void(int)> job = [&](int w) {
-      if (w == 0) write_round(before);  // on the calling thread, as the stream and the marks need
+      if (w == 0) {
+        write_round(before);
+        if (threads > 1) return;
+      } else {
+        --w;
+      }
       BUFFER& b = set[w];
       const size_t first = begin + chunk * static_cast<size_t>(w), last = std::min(first + chunk, begin + n);
       b.length = b.written = 0;
@@ -676,7 +684,7 @@ void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)
       b.length = static_cast<size_t>(o - b.text.data());
     };
     if (threads == 1) job(0);
-    else text_threads.run(threads, job);
+    else text_threads.run(threads + 1, job);
   }
   write_round(buffers[(round + 1) % 2]);
 }

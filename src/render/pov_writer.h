@@ -123,6 +123,7 @@ char* put_pov_triangle_text(char* out, const VEC3 corners[3], const VEC3* normal
 // must be safe for that (it may use the scene's number caches, which each
 // thread has of its own).
 void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)>& make);
-// Threads write_triangle_texts uses for large counts (1: the calling thread
-// alone); a test hook.
+// Threads that make the texts of large counts in write_triangle_texts while
+// the calling thread writes them (1: the calling thread alone does both); a
+// test hook.
 extern int scene_text_threads;
