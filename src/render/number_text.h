@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace number_text {
 
@@ -113,29 +114,39 @@ inline char* put_short_digits(char* out, uint64_t v, int count) {
   return out + count;
 }
 
-// The texts of numbers formatted lately, found by the bits of the value: a
-// model repeats its coordinates (a corner of a mesh is a corner of several
-// faces, a grid repeats its rows and columns), and copying a text is much
-// quicker than making it again. `tag` is what else the text depends on
-// (DECIMALS); a new tag empties the cache.
-class NumberTextCache {
- public:
-  static constexpr int TEXT_ROOM = 23;  // longer texts are not kept; writers leave this much room
+// Texts made lately, kept by a key in a table of 2^SLOT_BITS slots of
+// SLOT_BYTES bytes, one slot a key (a new text pushes out the one before),
+// each with an extra value made along with the text. A model repeats its
+// coordinates (a corner of a mesh is a corner of several faces, a grid
+// repeats its rows and columns), and copying a text is much quicker than
+// making it again.
+template <class KEY, class EXTRA, std::size_t SLOT_BYTES, int SLOT_BITS>
+class TextCache {
+  static constexpr std::size_t EXTRA_BYTES = std::is_empty_v<EXTRA> ? 0 : sizeof(EXTRA);
 
-  // The text of v at out, made by format(out, v) -> end when not kept; the end.
-  template <class FORMAT>
-  char* put(char* out, double v, int tag, FORMAT&& format) {
+ public:
+  // Longer texts are not kept; a kept text is copied at this fixed size, so
+  // writers leave this much room.
+  static constexpr int TEXT_ROOM = static_cast<int>(SLOT_BYTES - sizeof(KEY) - EXTRA_BYTES - 1);
+
+  // The text of key at out and its extra in extra, made by make(out, extra)
+  // -> end when not kept; the end. The top bits of hash (the key's) choose
+  // the slot. `tag` is what else the texts depend on: a new tag empties the
+  // cache.
+  template <class MAKE>
+  char* put(char* out, const KEY& key, uint64_t hash, int tag, EXTRA& extra, MAKE&& make) {
     if (tag != tag_) clear(tag);
-    const uint64_t bits = std::bit_cast<uint64_t>(v);
-    SLOT& slot = slots_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - SLOT_BITS)];
-    if (slot.length != 0 && slot.key == bits) {
+    SLOT& slot = slots_[hash >> (64 - SLOT_BITS)];
+    if (slot.length != 0 && slot.key == key) {
       std::memcpy(out, slot.text, TEXT_ROOM);
+      extra = slot.extra;
       return out + slot.length;
     }
-    char* const end = format(out, v);
+    char* const end = make(out, extra);
     const auto length = end - out;
-    if (length > 0 && length < TEXT_ROOM) {
-      slot.key = bits;
+    if (length > 0 && length <= TEXT_ROOM) {
+      slot.key = key;
+      slot.extra = extra;
       slot.length = static_cast<unsigned char>(length);
       std::memcpy(slot.text, out, static_cast<std::size_t>(length));
     }
@@ -148,14 +159,34 @@ class NumberTextCache {
   }
 
  private:
-  static constexpr int SLOT_BITS = 12;
   struct SLOT {
-    uint64_t key;
+    KEY key;
+    [[no_unique_address]] EXTRA extra;
     char text[TEXT_ROOM];
     unsigned char length;  // 0 for an empty slot
   };
-  SLOT slots_[1 << SLOT_BITS] = {};
+  static_assert(sizeof(SLOT) == SLOT_BYTES);
+  SLOT slots_[std::size_t{1} << SLOT_BITS] = {};
   int tag_ = 0;
+};
+
+// The texts of numbers formatted lately, found by the bits of the value.
+class NumberTextCache {
+  struct NONE {};
+  TextCache<uint64_t, NONE, 32, 12> texts_;
+
+ public:
+  static constexpr int TEXT_ROOM = decltype(texts_)::TEXT_ROOM;
+
+  // The text of v at out, made by format(out, v) -> end when not kept; the
+  // end. `tag` as for TextCache (DECIMALS).
+  template <class FORMAT>
+  char* put(char* out, double v, int tag, FORMAT&& format) {
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    NONE none;
+    return texts_.put(out, bits, bits * 0x9E3779B97F4A7C15ull, tag, none,
+                      [&](char* o, NONE&) { return format(o, v); });
+  }
 };
 
 }  // namespace number_text

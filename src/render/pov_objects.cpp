@@ -208,21 +208,24 @@ void sum_temp_vertex_normals(int32_t index, VEC3& acc, const VEC3& vertex) {
 // the index could be made; null otherwise (the direct search is used).
 static const SharedCornerNormals* temp_corner_normals = nullptr;
 
-void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
-  if (node->flags & OBJ_SMOOTH_TRIANGLE) {
-    VEC3 normals[3];
-    if (temp_corner_normals != nullptr) {
-      temp_corner_normals->normals(index, normals);
-    } else {
-      for (int k = 0; k < 3; ++k) {
-        normals[k] = triangle_face_normal(p);
-        sum_temp_vertex_normals(index, normals[k], p[k]);
-      }
-    }
-    write_pov_triangle_text(p, normals, nullptr, node->flags & OBJ_NO_SHADOW);
+// The text of record `index` (corners p) at out; the end.
+static char* put_pov_triangle(char* out, const OBJ_NODE* node, const VEC3 p[3], int32_t index) {
+  if (!(node->flags & OBJ_SMOOTH_TRIANGLE)) return put_pov_triangle_text(out, p, nullptr, nullptr, node->flags & OBJ_NO_SHADOW);
+  VEC3 normals[3];
+  if (temp_corner_normals != nullptr) {
+    temp_corner_normals->normals(index, normals);
   } else {
-    write_pov_triangle_text(p, nullptr, nullptr, node->flags & OBJ_NO_SHADOW);
+    for (int k = 0; k < 3; ++k) {
+      normals[k] = triangle_face_normal(p);
+      sum_temp_vertex_normals(index, normals[k], p[k]);
+    }
   }
+  return put_pov_triangle_text(out, p, normals, nullptr, node->flags & OBJ_NO_SHADOW);
+}
+
+void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
+  char text[POV_TRIANGLE_TEXT_ROOM];
+  fwrite_unlocked(text, 1, static_cast<size_t>(put_pov_triangle(text, node, p, index) - text), export_file);
   show_triangle_mark();
 }
 
@@ -258,9 +261,12 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
       }
     }
     temp_corner_normals = corner_normals.get();
-    for (int32_t i = 0; i < temp_triangle_count; ++i)
-      if (corner_normals ? corner_normals->takes_part(i) : !is_degenerate_triangle(all + 3 * i))
-        write_pov_triangle(node, all + 3 * i, i);
+    const SharedCornerNormals* const index = corner_normals.get();
+    write_triangle_texts(static_cast<size_t>(temp_triangle_count), [&](size_t i, char* out) {
+      const int32_t at = static_cast<int32_t>(i);
+      if (index ? !index->takes_part(at) : is_degenerate_triangle(all + 3 * i)) return out;
+      return put_pov_triangle(out, node, all + 3 * i, at);
+    });
     temp_corner_normals = nullptr;
     delete[] all;
     temp_triangles = nullptr;

@@ -3,6 +3,13 @@
 #include "render/pov_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -57,7 +64,7 @@ void compute_output_round_step() {
   output_round_step = step;
 }
 
-int rejected_texture_names = 0;
+std::atomic<int> rejected_texture_names = 0;
 
 std::string scene_comment_text(const char* text) {
   std::string out(text);
@@ -98,7 +105,7 @@ struct ROUND_FACTOR {
   long double no_lowering_below = 0.0L;  // values below this keep all decimals
   bool ready = false;
 };
-ROUND_FACTOR round_factor;
+thread_local ROUND_FACTOR round_factor;
 
 const ROUND_FACTOR& round_factor_for(int d) {
   if (!round_factor.ready || round_factor.decimals != d) {
@@ -199,19 +206,6 @@ VEC3& round_point_for_output(VEC3& out, const VEC3& point) {
   out.y = round_for_output(point.y);
   out.z = round_for_output(point.z);
   return out;
-}
-
-int is_degenerate_triangle(const VEC3 t[3]) {
-  VEC3 a, b, c;
-  subtract_vec3(a, t[0], t[1]);
-  subtract_vec3(b, t[2], t[1]);
-  cross_vec3(c, a, b);
-  return get_vec3_length(c) < 1e-9 ? 1 : 0;
-}
-
-int is_same_vertex(const VEC3& a, const VEC3& b) {
-  return std::fabs(a.x - b.x) <= output_round_step && std::fabs(a.y - b.y) <= output_round_step &&
-         std::fabs(a.z - b.z) <= output_round_step;
 }
 
 namespace {
@@ -352,10 +346,9 @@ void write_scene_text(const char* format, ...) {
   va_start(args, format);
   for (const char* p = format; *p != '\0'; ++p) {
     if (*p != '%') {
-      const char* q = p;
-      while (q[1] != '\0' && q[1] != '%') ++q;
-      put(p, static_cast<size_t>(q - p + 1));
-      p = q;
+      const char* const q = strchrnul(p, '%');
+      put(p, static_cast<size_t>(q - p));
+      p = q - 1;
       continue;
     }
     char num[40];
@@ -398,95 +391,89 @@ void write_scene_text(const char* format, ...) {
 
 namespace {
 
-// The scene's recent numbers: their text ("%g" of the rounded value) and
-// the rounded value itself, which the soundness test of smooth triangles
-// needs, found by the whole number of units of the last place that
-// output_units rounds the value to (with its sign): the text and the value
-// follow from that number alone, and values a few bits apart (the averaged
-// normals of one corner, summed in different orders) share it. The corners
-// of a mesh's triangles and their normals come again and again. A new
-// DECIMALS empties the cache.
-class SceneNumbers {
- public:
-  static constexpr int TEXT_ROOM = 16;  // "%g" makes 13 characters at most; writers leave 16 bytes of room
+// The whole number of units output_units finds for v, twice, plus 1 for a
+// value below zero; false where its first test finds none. Where its later
+// test gives up, the general rounding still comes to these units, and its
+// value is theirs divided by 10^places: one key, one value. The text and
+// the rounded value of a number follow from its key alone, and values a few
+// bits apart (the averaged normals of one corner, summed in different
+// orders) share it.
+bool units_key(double v, uint64_t& key) {
+  const int d = output_decimals();
+  if (d < 0) return false;
+  const double t = std::fabs(v) * POWERS_OF_TEN[d];
+  if (!(t < 1e15)) return false;
+  const double n = (t + 0x1p52) - 0x1p52;
+  if (0.5 - std::fabs(t - n) <= t * 0x1p-51) return false;
+  key = static_cast<uint64_t>(n) * 2 + (v < 0 && n != 0.0 ? 1 : 0);
+  return true;
+}
 
-  // The text of v at out; its rounded value in rounded; the end.
-  char* put(char* out, double v, double& rounded) {
-    if (decimals != decimals_) clear();
-    uint64_t key;
-    if (!units_key(v, key)) return out + format_number(out, v, rounded);
-    SLOT& slot = slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - SLOT_BITS)];
-    if (slot.length != 0 && slot.key == key) {
-      std::memcpy(out, slot.text, TEXT_ROOM);
-      rounded = slot.rounded;
-      return out + slot.length;
-    }
+// round_for_output(v) in rounded, "%g" of it at out (32 bytes of room); the
+// length.
+int format_scene_number(char* out, double v, double& rounded) {
+  OUTPUT_UNITS u;
+  if (!output_units(v, u)) {
+    rounded = round_for_output_general(v);
+    return format_pov_number(out, rounded);
+  }
+  rounded = u.value;
+  return format_output_units(out, u);
+}
+
+// The scene's recent numbers and vectors, by their units keys: their text
+// ("%g" of the rounded value, "<x, y, z>" of the rounded vector) and the
+// rounded values themselves, which the soundness test of smooth triangles
+// needs. The corners of a mesh's triangles and their normals come again and
+// again. A new DECIMALS empties the caches.
+// Each thread that makes scene text has its own.
+thread_local number_text::TextCache<uint64_t, double, 32, 13> scene_numbers;
+thread_local number_text::TextCache<std::array<uint64_t, 3>, VEC3, 96, 12> scene_vectors;
+
+// The text of v, whose units key is key, at out (16 bytes of room); its
+// rounded value in rounded; the end.
+char* put_keyed_number(char* out, double v, uint64_t key, double& rounded) {
+  return scene_numbers.put(out, key, key * 0x9E3779B97F4A7C15ull, decimals, rounded, [v](char* o, double& r) {
     char text[32];
-    const int length = format_number(text, v, rounded);
-    if (length > 0 && length < TEXT_ROOM) {
-      slot.key = key;
-      slot.rounded = rounded;
-      slot.length = static_cast<unsigned char>(length);
-      std::memcpy(slot.text, text, sizeof slot.text);
-    }
-    std::memcpy(out, text, static_cast<size_t>(length));
-    return out + length;
-  }
+    const int length = format_scene_number(text, v, r);
+    std::memcpy(o, text, 16);  // "%g" makes 13 characters at most
+    return o + length;
+  });
+}
 
- private:
-  void clear() {
-    for (SLOT& slot : slots_) slot.length = 0;
-    decimals_ = decimals;
-  }
-  // The whole number of units output_units finds for v, twice, plus 1 for a
-  // value below zero; false where its first test finds none. Where its later
-  // test gives up, the general rounding still comes to these units, and its
-  // value is theirs divided by 10^places: one key, one value.
-  static bool units_key(double v, uint64_t& key) {
-    const int d = output_decimals();
-    if (d < 0) return false;
-    const double t = std::fabs(v) * POWERS_OF_TEN[d];
-    if (!(t < 1e15)) return false;
-    const double n = (t + 0x1p52) - 0x1p52;
-    if (0.5 - std::fabs(t - n) <= t * 0x1p-51) return false;
-    key = static_cast<uint64_t>(n) * 2 + (v < 0 && n != 0.0 ? 1 : 0);
-    return true;
-  }
-  // round_for_output(v) in rounded, "%g" of it at out; the length.
-  static int format_number(char* out, double v, double& rounded) {
-    OUTPUT_UNITS u;
-    if (!output_units(v, u)) {
-      rounded = round_for_output_general(v);
-      return format_pov_number(out, rounded);
-    }
-    rounded = u.value;
-    return format_output_units(out, u);
-  }
-  static constexpr int SLOT_BITS = 13;
-  struct SLOT {
-    uint64_t key;
-    double rounded;
-    char text[TEXT_ROOM - 1];
-    unsigned char length;  // 0 for an empty slot
-  };
-  SLOT slots_[1 << SLOT_BITS] = {};
-  int decimals_ = 0;
-};
-SceneNumbers scene_numbers;
+// The text of v at out (16 bytes of room); its rounded value in rounded; the end.
+char* put_scene_number(char* out, double v, double& rounded) {
+  uint64_t key;
+  if (!units_key(v, key)) return out + format_scene_number(out, v, rounded);
+  return put_keyed_number(out, v, key, rounded);
+}
 
-char* put_scene_number(char* out, double v, double& rounded) { return scene_numbers.put(out, v, rounded); }
-
-// "<x, y, z>" of the rounded point at out, which has room for 64 bytes; the
-// rounded point in rounded; the end.
-char* put_rounded_vector(char* out, const VEC3& p, VEC3& rounded) {
+// "<x, y, z>" at out with each number put by put(out, axis, rounded) -> end.
+template <class PUT>
+char* put_vector_text(char* out, VEC3& rounded, PUT&& put) {
   *out++ = '<';
-  out = put_scene_number(out, p.x, rounded.x);
+  out = put(out, 0, rounded.x);
   std::memcpy(out, ", ", 2);
-  out = put_scene_number(out + 2, p.y, rounded.y);
+  out = put(out + 2, 1, rounded.y);
   std::memcpy(out, ", ", 2);
-  out = put_scene_number(out + 2, p.z, rounded.z);
+  out = put(out + 2, 2, rounded.z);
   *out++ = '>';
   return out;
+}
+
+// "<x, y, z>" of the rounded point at out, which has room for 64 bytes; the
+// rounded point in rounded; the end. Found whole by the units keys of the
+// three, else number by number.
+char* put_rounded_vector(char* out, const VEC3& p, VEC3& rounded) {
+  const double v[3] = {p.x, p.y, p.z};
+  std::array<uint64_t, 3> key;
+  if (!units_key(v[0], key[0]) || !units_key(v[1], key[1]) || !units_key(v[2], key[2]))
+    return put_vector_text(out, rounded, [&v](char* o, int axis, double& r) { return put_scene_number(o, v[axis], r); });
+  uint64_t h = key[0] * 0x9E3779B97F4A7C15ull ^ key[1] * 0xC2B2AE3D27D4EB4Full ^ key[2] * 0x165667B19E3779F9ull;
+  h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
+  return scene_vectors.put(out, key, h, decimals, rounded, [&v, &key](char* o, VEC3& r) {
+    return put_vector_text(o, r, [&](char* at, int axis, double& x) { return put_keyed_number(at, v[axis], key[axis], x); });
+  });
 }
 
 }  // namespace
@@ -500,14 +487,6 @@ static char* put_pov_vector(char* out, const VEC3& p) {
 void write_pov_vector(const VEC3& p) {
   char text[64];
   fwrite_unlocked(text, 1, static_cast<size_t>(put_pov_vector(text, p) - text), export_file);
-}
-
-VEC3 triangle_face_normal(const VEC3 q[3]) {
-  VEC3 a, b, n;
-  subtract_vec3(a, q[1], q[0]);
-  subtract_vec3(b, q[2], q[0]);
-  cross_vec3(n, a, b);
-  return n;
 }
 
 // POV-Ray drops a smooth triangle ("Degenerate triangle") whose corner
@@ -542,9 +521,8 @@ static char* put_text(char* out, const char (&text)[N]) {
   return put_text(out, text, N - 1);
 }
 
-void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* texture, int no_shadow) {
-  char text[1024];  // six vectors of 64 bytes and the words around them
-  char* o = text;
+char* put_pov_triangle_text(char* out, const VEC3 p[3], const VEC3* normals, const char* texture, int no_shadow) {
+  char* o = out;
   bool smooth = false;
   if (normals != nullptr) {
     // The smooth text is made first; the rounded values it holds tell
@@ -559,7 +537,7 @@ void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* t
       o = k < 2 ? put_text(o, ",") : put_text(o, " ");
     }
     smooth = corner_normals_are_sound(corners, rounded_normals);
-    if (!smooth) o = text;
+    if (!smooth) o = out;
   }
   if (!smooth) {
     o = put_text(o, "\n    triangle {");
@@ -569,12 +547,146 @@ void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* t
     }
   }
   if (texture != nullptr) {
-    std::fwrite(text, 1, static_cast<size_t>(o - text), export_file);
-    std::fprintf(export_file, " texture { %s } ", texture);
-    o = text;
+    o = put_text(o, " texture { ");
+    o = put_text(o, texture, std::strlen(texture));
+    o = put_text(o, " } ");
   }
-  o = no_shadow ? put_text(o, " no_shadow }") : put_text(o, "}");
-  fwrite_unlocked(text, 1, static_cast<size_t>(o - text), export_file);
+  return no_shadow ? put_text(o, " no_shadow }") : put_text(o, "}");
+}
+
+void write_pov_triangle_text(const VEC3 p[3], const VEC3* normals, const char* texture, int no_shadow) {
+  char text[POV_TRIANGLE_TEXT_ROOM];
+  fwrite_unlocked(text, 1, static_cast<size_t>(put_pov_triangle_text(text, p, normals, texture, no_shadow) - text),
+                  export_file);
+}
+
+namespace {
+
+// Threads that make pieces of text side by side, the calling thread among
+// them; started when first needed, kept for the next export.
+class TextThreads {
+ public:
+  ~TextThreads() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  // job(0) on the calling thread and job(1) .. job(count - 1) on others,
+  // as many as could be started (the calling thread does the rest); returns
+  // when all have ended.
+  void run(int count, const std::function<void(int)>& job) {
+    while (static_cast<int>(threads_.size()) < count - 1) {
+      try {
+        const int index = static_cast<int>(threads_.size()) + 1;
+        threads_.emplace_back([this, index] { serve(index); });
+      } catch (const std::exception&) {
+        break;  // no thread: fewer of them
+      }
+    }
+    const int helpers = std::min(count - 1, static_cast<int>(threads_.size()));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &job;
+      helpers_ = helpers;
+      pending_ = helpers;
+      ++round_;
+    }
+    wake_.notify_all();
+    job(0);
+    for (int i = helpers + 1; i < count; ++i) job(i);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void serve(int index) {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return quit_ || round_ != seen; });
+      if (quit_) return;
+      seen = round_;
+      if (index > helpers_) continue;
+      const std::function<void(int)>* job = job_;
+      lock.unlock();
+      (*job)(index);
+      lock.lock();
+      if (--pending_ == 0) done_.notify_all();
+    }
+  }
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int)>* job_ = nullptr;
+  int helpers_ = 0, pending_ = 0;
+  uint64_t round_ = 0;
+  bool quit_ = false;
+};
+
+TextThreads text_threads;
+
+// Below this many pieces the texts are made on the calling thread alone.
+constexpr size_t PARALLEL_TEXTS_FROM = 2048;
+// Pieces a thread makes in one round; their texts wait in its buffer.
+constexpr size_t TEXTS_A_ROUND = 512;
+
+}  // namespace
+
+int scene_text_threads = 4;
+
+void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)>& make) {
+  const int threads = count >= PARALLEL_TEXTS_FROM ? std::clamp(scene_text_threads, 1, 16) : 1;
+  struct BUFFER {
+    std::vector<char> text;
+    size_t length = 0, written = 0;
+  };
+  // Two sets: the texts of one round are written while the next is made.
+  static BUFFER buffers[2][16];
+  auto write_round = [threads](BUFFER* set) {
+    for (int w = 0; w < threads; ++w) {
+      fwrite_unlocked(set[w].text.data(), 1, set[w].length, export_file);
+      show_triangle_marks(set[w].written);
+      set[w].length = set[w].written = 0;
+    }
+  };
+  const size_t per_round = TEXTS_A_ROUND * static_cast<size_t>(threads);
+  int round = 0;
+  for (size_t begin = 0; begin < count; begin += per_round, ++round) {
+    BUFFER* const set = buffers[round % 2];
+    BUFFER* const before = buffers[(round + 1) % 2];
+    const size_t n = std::min(per_round, count - begin);
+    const size_t chunk = (n + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
+    // Job 0, on the calling thread as the stream and the marks need, writes
+    // the round before; with threads to help it leaves the making to them
+    // (the writing fills its core's caches with text).
+    const std::function<void(int)> job = [&](int w) {
+      if (w == 0) {
+        write_round(before);
+        if (threads > 1) return;
+      } else {
+        --w;
+      }
+      BUFFER& b = set[w];
+      const size_t first = begin + chunk * static_cast<size_t>(w), last = std::min(first + chunk, begin + n);
+      b.length = b.written = 0;
+      if (first >= last) return;
+      if (b.text.size() < chunk * POV_TRIANGLE_TEXT_ROOM) b.text.resize(chunk * POV_TRIANGLE_TEXT_ROOM);
+      char* o = b.text.data();
+      for (size_t i = first; i < last; ++i) {
+        char* const end = make(i, o);
+        if (end != o) ++b.written;
+        o = end;
+      }
+      b.length = static_cast<size_t>(o - b.text.data());
+    };
+    if (threads == 1) job(0);
+    else text_threads.run(threads + 1, job);
+  }
+  write_round(buffers[(round + 1) % 2]);
 }
 
 static void triangle_corners(const OBJ_NODE* node, VEC3 out[3]) {
@@ -632,6 +744,14 @@ void sum_face_vertex_normals(OBJ_NODE* node, VEC3& acc, const VEC3& vertex, int 
 
 void show_triangle_mark() { show_progress("."); }
 
+void show_triangle_marks(size_t count) {
+  static constexpr char DOTS[] =
+      "................................................................"
+      "................................................................";
+  constexpr size_t RUN = sizeof DOTS - 1;
+  for (; count > 0; count -= std::min(count, RUN)) show_progress(DOTS + (RUN - std::min(count, RUN)));
+}
+
 void show_union_mark() { show_progress("_"); }
 
 // The triangles a node gives its layer union: one of a TRIANGLE, two of a
@@ -677,25 +797,31 @@ static std::unique_ptr<SharedCornerNormals> layer_corner_normals(int layer, int 
   }
 }
 
-// One triangle (number item) of a TRIANGLE or FACE node inside a layer
-// union, not degenerate; `found` the index of its corner normals, or null.
-static void write_layer_triangle(OBJ_NODE* node, const VEC3 p[3], int layer, int face,
-                                 const SharedCornerNormals* found, int32_t item) {
-  if (node->flags & OBJ_SMOOTH_TRIANGLE) {
-    VEC3 normals[3];
-    if (found != nullptr) found->normals(item, normals);
-    for (int k = 0; k < 3 && found == nullptr; ++k) {
-      normals[k] = triangle_face_normal(p);
-      if (face)
-        sum_face_vertex_normals(node, normals[k], p[k], layer);
-      else
-        sum_triangle_vertex_normals(node, normals[k], p[k], layer);
-    }
-    write_pov_triangle_text(p, normals, scene_texture_name(node->texture), node->flags & OBJ_NO_SHADOW);
-  } else {
-    write_pov_triangle_text(p, nullptr, scene_texture_name(node->texture), node->flags & OBJ_NO_SHADOW);
+// The text of triangle `half` (number item) of a TRIANGLE or FACE node
+// inside a layer union at out, nothing for a degenerate one; `found` the
+// index of the corner normals, or null; the end.
+static char* put_layer_triangle(char* out, const OBJ_NODE* node, int half, int32_t item, int layer, int face,
+                                const SharedCornerNormals* found) {
+  VEC3 p[3];
+  if (face)
+    face_half(node, half, p);
+  else
+    triangle_corners(node, p);
+  const bool indexed = found != nullptr && (node->flags & OBJ_SMOOTH_TRIANGLE);  // the index knows which are degenerate
+  if (indexed ? !found->takes_part(item) : is_degenerate_triangle(p)) return out;
+  const char* texture = scene_texture_name(node->texture);
+  if (!(node->flags & OBJ_SMOOTH_TRIANGLE)) return put_pov_triangle_text(out, p, nullptr, texture, node->flags & OBJ_NO_SHADOW);
+  VEC3 normals[3];
+  if (indexed) found->normals(item, normals);
+  for (int k = 0; k < 3 && !indexed; ++k) {
+    normals[k] = triangle_face_normal(p);
+    OBJ_NODE* n = const_cast<OBJ_NODE*>(node);
+    if (face)
+      sum_face_vertex_normals(n, normals[k], p[k], layer);
+    else
+      sum_triangle_vertex_normals(n, normals[k], p[k], layer);
   }
-  show_triangle_mark();
+  return put_pov_triangle_text(out, p, normals, texture, node->flags & OBJ_NO_SHADOW);
 }
 
 int layer_triangles_force_direct = 0;
@@ -707,17 +833,32 @@ static void write_layer_union(int layer, uint32_t number, int face) {
   std::unique_ptr<SharedCornerNormals> found;
   if (!layer_triangles_force_direct) found = layer_corner_normals(layer, face);
   const char type = face ? OBJ_FACE : OBJ_TRIANGLE;
-  int32_t item = 0;
-  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
-    if (n->type != type) continue;
-    VEC3 t[2][3];
-    const int count = node_triangles(n, face, t);
-    const bool indexed = found && (n->flags & OBJ_SMOOTH_TRIANGLE);  // the index knows which are degenerate
-    for (int h = 0; h < count; ++h, ++item) {
-      if (indexed ? !found->takes_part(item) : is_degenerate_triangle(t[h])) continue;
-      write_layer_triangle(n, t[h], layer, face, indexed ? found.get() : nullptr, item);
+  const int per_node = face ? 2 : 1;
+  std::vector<const OBJ_NODE*> nodes;
+  try {
+    for (const OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next)
+      if (n->type == type) nodes.push_back(n);
+  } catch (const std::bad_alloc&) {
+    // One triangle after the other, as the list holds them.
+    int32_t item = 0;
+    for (const OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
+      if (n->type != type) continue;
+      for (int h = 0; h < per_node; ++h, ++item) {
+        char text[POV_TRIANGLE_TEXT_ROOM];
+        const char* const end = put_layer_triangle(text, n, h, item, layer, face, found.get());
+        if (end == text) continue;
+        fwrite_unlocked(text, 1, static_cast<size_t>(end - text), export_file);
+        show_triangle_mark();
+      }
     }
+    nodes.clear();
   }
+  const SharedCornerNormals* const index = found.get();
+  if (!nodes.empty())
+    write_triangle_texts(nodes.size() * static_cast<size_t>(per_node), [&](size_t i, char* out) {
+      return put_layer_triangle(out, nodes[i / static_cast<size_t>(per_node)], static_cast<int>(i % static_cast<size_t>(per_node)),
+                                static_cast<int32_t>(i), layer, face, index);
+    });
   std::fputs("\n}", export_file);
   show_union_mark();
 }
@@ -988,5 +1129,5 @@ void write_pov_scene_body() {
   visit_mode = VISIT_DRAW;
   flush_progress();
   if (rejected_texture_names > 0)
-    show_message("\n%d texture names left out of the scene: not names it can take", rejected_texture_names);
+    show_message("\n%d texture names left out of the scene: not names it can take", rejected_texture_names.load());
 }

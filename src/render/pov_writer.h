@@ -2,8 +2,11 @@
 // The POV-Ray scene writer (EXPORTPOV) and the routines other writers share:
 // rounding to DECIMALS, the degenerate-triangle and vertex-equality tests,
 // and the per-layer unions of TRIANGLE and FACE objects.
+#include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/vector.h"
@@ -35,10 +38,30 @@ struct OUTPUT_UNITS {
 };
 bool output_units(double x, OUTPUT_UNITS& out);
 VEC3& round_point_for_output(VEC3& out, const VEC3& point);
-int is_degenerate_triangle(const VEC3 triangle[3]);
-int is_same_vertex(const VEC3& a, const VEC3& b);
+// The triangle tests and normals below are inline: the smoothing of every
+// triangle of a scene calls them. The arithmetic is that of the routines of
+// core/vector (the same operations in the same order).
+namespace triangle_math {
+inline VEC3 difference(const VEC3& a, const VEC3& b) { return VEC3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline VEC3 cross(const VEC3& a, const VEC3& b) {
+  return VEC3{a.y * b.z - b.y * a.z, a.z * b.x - b.z * a.x, a.x * b.y - b.x * a.y};
+}
+}  // namespace triangle_math
+
+// 1 when |(p0 - p1) x (p2 - p1)| < 1e-9.
+inline int is_degenerate_triangle(const VEC3 t[3]) {
+  const VEC3 c = triangle_math::cross(triangle_math::difference(t[0], t[1]), triangle_math::difference(t[2], t[1]));
+  return std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z) < 1e-9 ? 1 : 0;
+}
+// 1 when each coordinate of a and b differs by output_round_step at most.
+inline int is_same_vertex(const VEC3& a, const VEC3& b) {
+  return std::fabs(a.x - b.x) <= output_round_step && std::fabs(a.y - b.y) <= output_round_step &&
+         std::fabs(a.z - b.z) <= output_round_step;
+}
 // Face normal (q1 - q0) x (q2 - q0), not normalised.
-VEC3 triangle_face_normal(const VEC3 q[3]);
+inline VEC3 triangle_face_normal(const VEC3 q[3]) {
+  return triangle_math::cross(triangle_math::difference(q[1], q[0]), triangle_math::difference(q[2], q[0]));
+}
 
 void write_pov_layer_triangles(int layer, uint32_t number);
 // Test hook: the unions find shared corners by the direct search.
@@ -65,7 +88,7 @@ int is_scene_word(const char* name);
 // that is not a scene word, which is counted in rejected_texture_names and
 // reported at the end of the scene.
 const char* scene_texture_name(const char* name);
-extern int rejected_texture_names;
+extern std::atomic<int> rejected_texture_names;
 
 // Exactly what "%g" makes of v, into out (at least 32 bytes); the length.
 int format_pov_number(char* out, double v);
@@ -77,6 +100,8 @@ void write_scene_text(const char* format, ...) __attribute__((format(printf, 1, 
 // The progress marks: "." after each triangle written (shown in runs), "_"
 // after each union of triangles (showing the marks still held first).
 void show_triangle_mark();
+// The marks of `count` triangles just written, in runs.
+void show_triangle_marks(size_t count);
 void show_union_mark();
 
 // Writes "<%g, %g, %g>" of the rounded point to export_file.
@@ -86,3 +111,19 @@ void write_pov_vector(const VEC3& p);
 // then plain, as without normals; then " texture { NAME } " when texture is
 // not null, and " no_shadow }" or "}".
 void write_pov_triangle_text(const VEC3 corners[3], const VEC3* normals, const char* texture, int no_shadow);
+// The most text of one triangle (a texture name of 23 characters at most),
+// with the room the number caches copy into.
+constexpr size_t POV_TRIANGLE_TEXT_ROOM = 512;
+// That text at out (POV_TRIANGLE_TEXT_ROOM bytes of room); the end.
+char* put_pov_triangle_text(char* out, const VEC3 corners[3], const VEC3* normals, const char* texture, int no_shadow);
+// Writes to export_file the texts of pieces 0 .. count - 1 in order, piece i
+// made by make(i, out) -> end (POV_TRIANGLE_TEXT_ROOM bytes of room; out
+// itself for a piece that writes nothing), and a triangle mark after each
+// piece written. Large counts are made by several threads at once: make
+// must be safe for that (it may use the scene's number caches, which each
+// thread has of its own).
+void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)>& make);
+// Threads that make the texts of large counts in write_triangle_texts while
+// the calling thread writes them (1: the calling thread alone does both); a
+// test hook.
+extern int scene_text_threads;

@@ -239,6 +239,7 @@ void SharedCornerNormals::compute() {
     const VEC3& p = points[t];
     const double lo[3] = {low_cell(p.x, reach, side), low_cell(p.y, reach, side), low_cell(p.z, reach, side)};
     const double hi[3] = {high_cell(p.x, reach, side), high_cell(p.y, reach, side), high_cell(p.z, reach, side)};
+    bool others = false;  // points other than p within reach
     for (double cx = lo[0];; cx = next_cell(cx)) {
       for (double cy = lo[1];; cy = next_cell(cy)) {
         for (double cz = lo[2];; cz = next_cell(cz)) {
@@ -248,6 +249,7 @@ void SharedCornerNormals::compute() {
           const int32_t head = (cell_bits[b / 64] >> (b % 64)) & 1 ? cells.find(key, h, cell_keys) : -1;
           for (int32_t q = head; q >= 0; q = next_in_cell[static_cast<size_t>(q)]) {
             if (!is_same_vertex(points[static_cast<size_t>(q)], p)) continue;
+            if (q != static_cast<int32_t>(t)) others = true;
             for (int32_t at = first[static_cast<size_t>(q)]; at < first[static_cast<size_t>(q) + 1]; ++at) {
               const int32_t item = corners[static_cast<size_t>(at)] / 3;
               if (seen[static_cast<size_t>(item)] == static_cast<int32_t>(t)) continue;
@@ -261,7 +263,9 @@ void SharedCornerNormals::compute() {
       }
       if (cx >= hi[0]) break;
     }
-    std::sort(found_.begin() + found_first_[t], found_.end());
+    // The triangles of p's own corners come in order, each once (a triangle
+    // with two corners at one point is degenerate).
+    if (others) std::sort(found_.begin() + found_first_[t], found_.end());
     if (found_.size() > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
     found_first_[t + 1] = static_cast<int32_t>(found_.size());
   }
@@ -274,14 +278,17 @@ void SharedCornerNormals::normals(int32_t item, VEC3 out[3]) const {
     VEC3 acc = face_normals_[own];
     const int32_t point = corner_point_[3 * own + static_cast<size_t>(k)];
     if (point >= 0) {
+      // add_to_vec3 and divide_vec3 written out (the divisor is never 0).
       int added = 0;
       const int32_t* const end = found_.data() + found_first_[static_cast<size_t>(point) + 1];
       for (const int32_t* j = found_.data() + found_first_[static_cast<size_t>(point)]; j < end; ++j) {
         if (owner(static_cast<size_t>(*j)) == own_owner) continue;
-        add_to_vec3(acc, face_normals_[static_cast<size_t>(*j)]);
+        const VEC3& f = face_normals_[static_cast<size_t>(*j)];
+        acc = VEC3{acc.x + f.x, acc.y + f.y, acc.z + f.z};
         ++added;
       }
-      divide_vec3(acc, acc, 1.0 + added);
+      const double s = 1.0 + added;
+      acc = VEC3{acc.x / s, acc.y / s, acc.z / s};
     }
     out[k] = acc;
   }

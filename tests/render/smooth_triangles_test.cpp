@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/pov_objects.h"
@@ -215,6 +216,38 @@ TEST_F(SmoothTriangles, GridSearchWritesWhatTheDirectSearchWrites) {
     EXPECT_EQ(grid, streamed) << "DECIMALS " << places;
     EXPECT_GT(triangles_in(grid).size(), 300u);
   }
+}
+
+// Unions large enough to be made by several threads, each thread a part of
+// the triangles: the text is that of one thread, for TRIANGLE and FACE
+// unions (smooth and plain, textured, without shadow, degenerate ones left
+// out, names that are no scene word counted once a triangle) and for a
+// surface's triangles, with as many threads as there are cores or fewer.
+TEST_F(SmoothTriangles, LargeUnionsMadeBySeveralThreadsAreTheTextOfOne) {
+  add_mesh(45, 40, 0, [](int r, int c) { return VEC3{c * 0.1, 0.3 * std::sin(r * 0.2 + c * 0.1), r * 0.1}; });
+  add_layer("T", LAYER_ON);
+  auto height = [](int r, int c) { return 0.2 * std::cos(r * 0.3) * std::sin(c * 0.25); };
+  for (int r = 0; r < 50; ++r)
+    for (int c = 0; c < 50; ++c) {
+      const VEC3 a{c * 0.2, height(r, c), r * 0.2}, b{c * 0.2 + 0.2, height(r, c + 1), r * 0.2};
+      const VEC3 d{c * 0.2, height(r + 1, c), r * 0.2 + 0.2}, e{c * 0.2 + 0.2, height(r + 1, c + 1), r * 0.2 + 0.2};
+      OBJ_NODE* t = add_triangle(a, b, (r * 50 + c) % 97 ? d : b, (r + c) % 5 ? OBJ_SMOOTH_TRIANGLE : OBJ_NO_SHADOW);
+      if (c % 7 == 0) std::snprintf(t->texture, sizeof t->texture, "%s", r % 2 ? "Jade" : "not a name");
+      add_face(a, b, e, d, (r + c) % 3 ? OBJ_SMOOTH_TRIANGLE : 0);
+    }
+  const int saved = scene_text_threads;
+  scene_text_threads = 1;
+  const std::string one = export_text();
+  const int rejected_by_one = rejected_texture_names;
+  for (int threads : {2, 3, 4, static_cast<int>(std::thread::hardware_concurrency())}) {
+    scene_text_threads = threads;
+    EXPECT_TRUE(export_text() == one) << threads << " threads";  // megabytes: no diff printed
+    EXPECT_EQ(rejected_texture_names, rejected_by_one);
+  }
+  scene_text_threads = saved;
+  EXPECT_GT(rejected_by_one, 100);
+  EXPECT_GT(triangles_in(one).size(), 2 * 45 * 40 + 3 * 2500 - 50u);
+  EXPECT_NE(one.find("texture { Jade } "), std::string::npos);
 }
 
 // POV-Ray run through the bridge as the render command starts it, its
