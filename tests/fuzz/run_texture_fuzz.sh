@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds the texture-library fuzzer with clang's libFuzzer (ASan and UBSan)
+# and runs it for a while, seeded with libraries of the program's own record
+# writer and the kept crashers. A crash is copied into
+# tests/fuzz/texture_crashers (the texture tests open every file there) and
+# fails the run.
+# usage: run_texture_fuzz.sh [SECONDS] [BUILD_DIR] [JOBS]
+set -e
+SRC=$(cd "$(dirname "$0")/../.." && pwd)
+RUN_SECONDS=${1:-20}
+OUT=${2:-$SRC/build/fuzz-texture}
+JOBS=${3:-1}
+CXX=${FUZZ_CXX:-clang++}
+mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/artifacts"
+
+. "$SRC/tests/fuzz/fuzz_build.sh"
+# shellcheck disable=SC2086
+$CXX $FLAGS -fsanitize=fuzzer "-DTEXTURE_FUZZ_SUPPORT=\"$SRC/support\"" "$SRC/tests/fuzz/texture_fuzz.cpp" \
+  "$OUT"/obj/*.o $LIBS -o "$OUT/texture_fuzz"
+
+KVX_TEXTURE_SEEDS="$OUT/corpus" "$OUT/texture_fuzz"
+
+set +e
+if [ "$JOBS" -gt 1 ]; then
+  "$OUT/texture_fuzz" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 -jobs="$JOBS" \
+    -workers="$JOBS" -artifact_prefix="$OUT/artifacts/" "$OUT/corpus" "$SRC/tests/fuzz/texture_crashers"
+else
+  "$OUT/texture_fuzz" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$OUT/artifacts/" "$OUT/corpus" "$SRC/tests/fuzz/texture_crashers"
+fi
+status=$?
+set -e
+for a in "$OUT"/artifacts/crash-* "$OUT"/artifacts/timeout-* "$OUT"/artifacts/oom-* "$OUT"/artifacts/leak-*; do
+  [ -f "$a" ] && cp "$a" "$SRC/tests/fuzz/texture_crashers/"
+done
+exit $status
