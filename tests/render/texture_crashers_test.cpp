@@ -18,7 +18,9 @@ using namespace render_test;
 class TextureCrashers : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string root = KVX_SCRATCH_DIR "/test_tmp/texture_crashers";
+    // A directory a test: ctest runs them side by side.
+    const std::string root = KVX_SCRATCH_DIR "/test_tmp/texture_crashers/" +
+                             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).substr(0, 12);
     // The chooser's and editors' dialogs wait for the mouse when they close.
     ASSERT_TRUE(host_start_headless(""));
     start_render_environment(root);

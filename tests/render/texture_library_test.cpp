@@ -694,3 +694,47 @@ TEST_F(TextureDeclarations, WorkFileTextsCannotAddSceneStatements) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- damaged records ------------------------------------------------------------
+
+// A stored number that is no number (no editor makes one) keeps the field's
+// default: the editors show it and the scene gets it, never "nan" or "inf".
+TEST_F(TextureDeclarations, NumbersThatAreNoNumbersKeepTheirDefaults) {
+  TEXTURE_RECORD shown = named("Damaged");
+  shown.pigment.kind = 3;
+  shown.pigment.map_used[0] = 1;
+  shown.pigment.map_colors[0].red = 0.5f;
+  shown.normal.kind = 3;
+  shown.finish.switches = FINISH_DIFFUSE | FINISH_PHONG;
+  shown.transform.scale.x = 2.0;
+  std::string image = image_of(shown);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const double minus_inf = -std::numeric_limits<double>::infinity();
+  for (size_t at : {20u, 88u + 4u, 408u, 632u, 796u}) std::memcpy(&image[at], &nan, 4);
+  std::memcpy(&image[776], &inf, 4);
+  std::memcpy(&image[936 + 8], &minus_inf, 8);
+  write_text_file(library(), image);
+  TEXTURE_RECORD got;
+  ASSERT_EQ(load_texture_record(got, "Damaged"), 1);
+  EXPECT_EQ(got.pigment.colors[0].red, 1.0f);
+  EXPECT_EQ(got.pigment.map_colors[0].red, 0.5f) << "finite numbers are kept";
+  EXPECT_EQ(got.pigment.map_colors[0].green, 1.0f);
+  EXPECT_EQ(got.pigment.map_positions[0], 0.0f);
+  EXPECT_EQ(got.normal.bumps, 0.0f);
+  EXPECT_EQ(got.finish.phong, 0.0f);
+  EXPECT_EQ(got.finish.diffuse, 0.6f);
+  EXPECT_EQ(got.transform.scale.x, 2.0);
+  EXPECT_EQ(got.transform.scale.y, 1.0);
+  add_layer("SHOWN", LAYER_ON);
+  OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{}));
+  std::snprintf(n->texture, sizeof n->texture, "Damaged");
+  const std::string text = used();
+  EXPECT_EQ(text, declare(shown)) << text;
+  EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+  EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+}
+
+}  // namespace
