@@ -12,6 +12,7 @@ OUT=${2:-$SRC/build/fuzz-texture}
 JOBS=${3:-1}
 CXX=${FUZZ_CXX:-clang++}
 mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/artifacts"
+OUT=$(cd "$OUT" && pwd)
 
 . "$SRC/tests/fuzz/fuzz_build.sh"
 # shellcheck disable=SC2086
@@ -21,6 +22,8 @@ $CXX $FLAGS -fsanitize=fuzzer "-DTEXTURE_FUZZ_SUPPORT=\"$SRC/support\"" "$SRC/te
 KVX_TEXTURE_SEEDS="$OUT/corpus" "$OUT/texture_fuzz"
 
 set +e
+# Parallel jobs write their logs (fuzz-N.log) into the current directory.
+cd "$OUT"
 if [ "$JOBS" -gt 1 ]; then
   "$OUT/texture_fuzz" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 -jobs="$JOBS" \
     -workers="$JOBS" -artifact_prefix="$OUT/artifacts/" "$OUT/corpus" "$SRC/tests/fuzz/texture_crashers"

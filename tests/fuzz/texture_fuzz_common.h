@@ -118,23 +118,35 @@ inline const char* check_name_list(size_t records) {
   return nullptr;
 }
 
-// Every record is found by its name; the part editors show the first few.
-inline const char* check_loads(const std::vector<TEXTURE_RECORD>& records) {
-  for (size_t i = 0; i < records.size(); ++i) {
-    TEXTURE_RECORD got;
-    if (load_texture_record(got, records[i].name) != 1 || !is_same_name(got.name, records[i].name))
+// Every record is found by its name; one part editor (by the size of the
+// input: the dialogs are slow to open and close) shows the first.
+inline const char* check_loads(const std::vector<TEXTURE_RECORD>& records, size_t size) {
+  for (const TEXTURE_RECORD& r : records)
+    if (TEXTURE_RECORD got; load_texture_record(got, r.name) != 1 || !is_same_name(got.name, r.name))
       return "a record is not found by its name";
-    if (i >= 3) continue;
-    DIALOG pigment, color_map, normal, transform;
-    if (!load_pigment_dialog(pigment, got.pigment) || !load_color_map_dialog(color_map, got.pigment) ||
-        !load_normal_dialog(normal, got.normal) || !load_transform_dialog(transform, got.transform))
-      return "a part editor's dialog not loaded";
-    show_pigment_kind(pigment, got.pigment.kind);
-    show_pattern_kind(color_map, got.pigment.pattern);
-    show_normal_kind(normal, got.normal.kind);
-    for (int n = 0; n < TEX_MAP_ENTRIES; ++n) show_color_map_entry(color_map, got.pigment, n);
+  if (records.empty()) return nullptr;
+  const TEXTURE_RECORD& first = records[0];
+  DIALOG d;
+  int loaded = 0;
+  switch (size % 4) {
+    case 0:
+      loaded = load_pigment_dialog(d, first.pigment);
+      if (loaded) show_pigment_kind(d, first.pigment.kind);
+      break;
+    case 1:
+      loaded = load_color_map_dialog(d, first.pigment);
+      if (loaded) show_pattern_kind(d, first.pigment.pattern);
+      for (int n = 0; loaded && n < TEX_MAP_ENTRIES; ++n) show_color_map_entry(d, first.pigment, n);
+      break;
+    case 2:
+      loaded = load_normal_dialog(d, first.normal);
+      if (loaded) show_normal_kind(d, first.normal.kind);
+      break;
+    default:
+      loaded = load_transform_dialog(d, first.transform);
+      break;
   }
-  return nullptr;
+  return loaded ? nullptr : "a part editor's dialog not loaded";
 }
 
 inline bool is_word_character(char c) {
@@ -242,7 +254,7 @@ inline const char* run_library(const uint8_t* data, size_t size) {
   build_model(records);
   const char* fault = check_name_list(count);
   close_texture_list();
-  if (fault == nullptr) fault = check_loads(records);
+  if (fault == nullptr) fault = check_loads(records, size);
   if (fault == nullptr) fault = check_used_textures(host_support + "/SCENE.TMP", records);
   if (fault == nullptr) fault = check_save_and_delete(library, count);
   clear_scene();

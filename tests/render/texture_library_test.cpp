@@ -737,4 +737,22 @@ TEST_F(TextureDeclarations, NumbersThatAreNoNumbersKeepTheirDefaults) {
   EXPECT_EQ(text.find("inf"), std::string::npos) << text;
 }
 
+// A texture that is not declared (a name or file name the scene can't take)
+// is not named by the textures that use it either: they are declared
+// without it, and so are their users in turn.
+TEST_F(TextureDeclarations, TexturesNamingARefusedTextureLeaveItOut) {
+  TEXTURE_RECORD refused_file = named("BadFile");
+  refused_file.pigment.kind = 4;
+  std::snprintf(refused_file.pigment.image_file, sizeof refused_file.pigment.image_file, "a\"b.gif");
+  write_library({tiled("Top", "Mid"), tiled("Mid", "BadLayers"), layered("BadLayers", "Ch\xe2in"),
+                 layered("Over", "BadFile", "Leaf"), refused_file, named("Leaf")});
+  add_layer("SHOWN", LAYER_ON);
+  for (const char* name : {"Over", "Top"}) {
+    OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{}));
+    std::snprintf(n->texture, sizeof n->texture, "%s", name);
+  }
+  EXPECT_EQ(used(), declare(named("Mid")) + declare(tiled("Top", "Mid")) + declare(named("Leaf")) +
+                        declare(layered("Over", "Leaf")));
+}
+
 }  // namespace
