@@ -322,7 +322,10 @@ void write_pigment(FILE* f, const TEX_PIGMENT& p) {
       std::fprintf(f, " \"%s\"", p.image_file);
       if (p.once) std::fputs(" once", f);
       std::fprintf(f, "\n            map_type %d", image_map_type(p.map_type));
-      if (p.interpolate_on) std::fprintf(f, "\n            interpolate %d", static_cast<int>(p.interpolate));
+      // An image map refuses interpolation methods other than 2 to 4 (the
+      // editor makes 2 and 4): a damaged one is not written.
+      if (p.interpolate_on && p.interpolate >= 2 && p.interpolate <= 4)
+        std::fprintf(f, "\n            interpolate %d", static_cast<int>(p.interpolate));
       std::fputs("\n        }", f);
       break;
   }

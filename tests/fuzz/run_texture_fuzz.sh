@@ -4,7 +4,7 @@
 # writer and the kept crashers. A crash is copied into
 # tests/fuzz/texture_crashers (the texture tests open every file there) and
 # fails the run.
-# usage: run_texture_fuzz.sh [SECONDS] [BUILD_DIR] [JOBS]
+# usage: run_texture_fuzz.sh [SECONDS] [BUILD_DIR] [WORKERS]
 set -e
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 RUN_SECONDS=${1:-20}
@@ -22,11 +22,13 @@ $CXX $FLAGS -fsanitize=fuzzer "-DTEXTURE_FUZZ_SUPPORT=\"$SRC/support\"" "$SRC/te
 KVX_TEXTURE_SEEDS="$OUT/corpus" "$OUT/texture_fuzz"
 
 set +e
-# Parallel jobs write their logs (fuzz-N.log) into the current directory.
+# Forked workers write their logs into the current directory.
 cd "$OUT"
 if [ "$JOBS" -gt 1 ]; then
-  "$OUT/texture_fuzz" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 -jobs="$JOBS" \
-    -workers="$JOBS" -artifact_prefix="$OUT/artifacts/" "$OUT/corpus" "$SRC/tests/fuzz/texture_crashers"
+  # Every crash of a longer run is kept, not only the first.
+  "$OUT/texture_fuzz" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 -fork="$JOBS" \
+    -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -artifact_prefix="$OUT/artifacts/" "$OUT/corpus" "$SRC/tests/fuzz/texture_crashers"
 else
   "$OUT/texture_fuzz" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$OUT/artifacts/" "$OUT/corpus" "$SRC/tests/fuzz/texture_crashers"
@@ -34,6 +36,9 @@ fi
 status=$?
 set -e
 for a in "$OUT"/artifacts/crash-* "$OUT"/artifacts/timeout-* "$OUT"/artifacts/oom-* "$OUT"/artifacts/leak-*; do
-  [ -f "$a" ] && cp "$a" "$SRC/tests/fuzz/texture_crashers/"
+  if [ -f "$a" ]; then
+    cp "$a" "$SRC/tests/fuzz/texture_crashers/"
+    status=1
+  fi
 done
 exit $status

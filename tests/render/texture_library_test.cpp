@@ -418,6 +418,14 @@ TEST_F(TextureDeclarations, KindsAndPigmentForms) {
        },
        "\n\n#declare T = texture {\n    pigment {\n        image_map {\n            gif \"SKY.GIF\""
        "\n            map_type 0\n        }\n    }\n}"},
+      {"image map of an interpolation it refuses goes without one", [](TEXTURE_RECORD& r) {
+         r.pigment.kind = 4;
+         r.pigment.interpolate_on = 1;
+         r.pigment.interpolate = 7;
+         std::snprintf(r.pigment.image_file, 13, "SKY.GIF");
+       },
+       "\n\n#declare T = texture {\n    pigment {\n        image_map {\n            gif \"SKY.GIF\""
+       "\n            map_type 0\n        }\n    }\n}"},
       {"image map of type dump left out", [](TEXTURE_RECORD& r) {
          r.pigment.kind = 4;
          r.pigment.image_type = 3;
