@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/layers.h"
@@ -516,7 +517,19 @@ void leave_out_unusable_names(LIBRARY_TEXTURE& t) {
 
 }  // namespace
 
+namespace {
+
+// The keys of the library textures the last declaration writing refused.
+std::unordered_set<std::string> refused_textures;
+
+}  // namespace
+
+int is_refused_library_texture(const char* name) {
+  return !refused_textures.empty() && refused_textures.count(name_key(name)) != 0;
+}
+
 void write_used_textures() {
+  refused_textures.clear();
   FILE* library = open_library(0);
   if (library == nullptr) return;
   std::vector<LIBRARY_TEXTURE> textures;
@@ -548,6 +561,7 @@ void write_used_textures() {
       if (step.next == t.named_count) {
         leave_out_unusable_names(t);
         t.state = declare_library_texture(library, t) ? 2 : 3;
+        if (t.state == 3) refused_textures.insert(name_key(t.name));
         path.pop_back();
         continue;
       }

@@ -763,4 +763,40 @@ TEST_F(TextureDeclarations, TexturesNamingARefusedTextureLeaveItOut) {
                         declare(layered("Over", "Leaf")));
 }
 
+// An object or layer whose library texture was refused names no texture, so
+// the ray tracer still reads the scene; the others keep theirs.
+TEST_F(TextureDeclarations, ObjectsOfARefusedTextureGoWithoutIt) {
+  TEXTURE_RECORD refused_file = named("BadFile");
+  refused_file.pigment.kind = 4;
+  std::snprintf(refused_file.pigment.image_file, sizeof refused_file.pigment.image_file, "a\"b.gif");
+  TEXTURE_RECORD green = named("Green");
+  green.pigment.colors[0] = RGBF_COLOR{0.0f, 1.0f, 0.0f, 0.0f};
+  write_library({refused_file, green});
+  int csg = add_layer("CSG", LAYER_ON | LAYER_CSG_UNION);
+  std::snprintf(layer_table[csg].texture, sizeof layer_table[csg].texture, "badfile");
+  add_primitive(primitive(PRIM_SPHERE, VEC3{-1.5, 0, 0}));
+  add_layer("PLAIN", LAYER_ON);
+  for (const char* name : {"BadFile", "Green"}) {
+    OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{1.5, 0, 0}));
+    std::snprintf(n->texture, sizeof n->texture, "%s", name);
+  }
+  add_light(0, VEC3{5, 10, -10}, VEC3{});
+  render_options.width = 32;
+  render_options.height = 24;
+  ASSERT_EQ(cmd_exportpov(), 1);
+  const std::string scene = read_file(root_ + "/SCENE/KVX.POV");
+  EXPECT_EQ(scene.find("BadFile"), std::string::npos) << scene;
+  EXPECT_EQ(scene.find("badfile"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("texture { Green }"), std::string::npos) << scene;
+  EXPECT_EQ(rejected_texture_names, 2);
+  ASSERT_EQ(cmd_cml(), 1);
+  std::string option_file;
+  ASSERT_TRUE(dos_path_to_host(path_buffer, option_file));
+  EXPECT_EQ(run_bridge(option_file), 0) << scene;
+  // The next scene, without the library, keeps the names again.
+  std::filesystem::remove(library());
+  ASSERT_EQ(cmd_exportpov(), 1);
+  EXPECT_NE(read_file(root_ + "/SCENE/KVX.POV").find("texture { BadFile }"), std::string::npos);
+}
+
 }  // namespace
