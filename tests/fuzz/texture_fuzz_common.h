@@ -218,7 +218,20 @@ inline const char* check_used_textures(const std::string& scratch, const std::ve
   for (size_t n; (n = std::fread(block, 1, sizeof block, export_file)) > 0;) text.append(block, n);
   std::fclose(export_file);
   export_file = nullptr;
-  return check_declarations(text, records);
+  if (const char* fault = check_declarations(text, records)) return fault;
+  // Every library texture the shown layer uses is declared, or refused so
+  // that its users name no texture.
+  std::set<std::string> library, declared;
+  for (const TEXTURE_RECORD& r : records) library.insert(name_key(r.name));
+  for (size_t at = text.find("#declare "); at != std::string::npos; at = text.find("#declare ", at + 1))
+    declared.insert(name_key(word_at(text, at + 9).c_str()));
+  for (const OBJ_NODE* n = layer_table[0].head; n; n = n->next) {
+    const std::string key = name_key(n->texture);
+    if (key.empty() || library.count(key) == 0) continue;
+    if ((declared.count(key) != 0) == (is_refused_library_texture(n->texture) != 0))
+      return "a used library texture neither declared nor refused, or both";
+  }
+  return nullptr;
 }
 
 // A save lands behind the last whole record and a delete takes it out again.
