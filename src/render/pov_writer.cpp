@@ -91,7 +91,7 @@ int is_scene_word(const char* name) {
 
 const char* scene_texture_name(const char* name) {
   if (name[0] == '\0') return nullptr;
-  if (is_scene_word(name)) return name;
+  if (is_scene_word(name) && !is_refused_library_texture(name)) return name;
   ++rejected_texture_names;
   return nullptr;
 }

@@ -85,8 +85,9 @@ std::string scene_quoted_text(const char* text);
 // starting with a digit).
 int is_scene_word(const char* name);
 // The texture name to write: null for none (the empty name) and for a name
-// that is not a scene word, which is counted in rejected_texture_names and
-// reported at the end of the scene.
+// that is not a scene word or is a library texture the declarations refused,
+// which is counted in rejected_texture_names and reported at the end of the
+// scene.
 const char* scene_texture_name(const char* name);
 extern std::atomic<int> rejected_texture_names;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/layers.h"
@@ -322,7 +323,10 @@ void write_pigment(FILE* f, const TEX_PIGMENT& p) {
       std::fprintf(f, " \"%s\"", p.image_file);
       if (p.once) std::fputs(" once", f);
       std::fprintf(f, "\n            map_type %d", image_map_type(p.map_type));
-      if (p.interpolate_on) std::fprintf(f, "\n            interpolate %d", static_cast<int>(p.interpolate));
+      // An image map refuses interpolation methods other than 2 to 4 (the
+      // editor makes 2 and 4): a damaged one is not written.
+      if (p.interpolate_on && p.interpolate >= 2 && p.interpolate <= 4)
+        std::fprintf(f, "\n            interpolate %d", static_cast<int>(p.interpolate));
       std::fputs("\n        }", f);
       break;
   }
@@ -446,7 +450,7 @@ struct LIBRARY_TEXTURE {
   std::string name;
   std::string named[2];
   int named_count;
-  int state;      // 0 not reached, 1 its names being declared, 2 declared (or refused)
+  int state;      // 0 not reached, 1 its names being declared, 2 declared, 3 refused
   int left_out;   // bit k: named[k] is left out (it names this texture again, or is tiles to lay over it)
   const LIBRARY_TEXTURE* found[2];  // the library texture named[k] stands for
 };
@@ -472,10 +476,11 @@ void leave_out_names(TEXTURE_RECORD& r, int left_out) {
   }
 }
 
-void declare_library_texture(FILE* library, const LIBRARY_TEXTURE& t) {
+// 1 when the texture was declared.
+int declare_library_texture(FILE* library, const LIBRARY_TEXTURE& t) {
   if (std::fseek(library, t.index * TEXTURE_RECORD_SIZE, SEEK_SET) != 0 ||
       !read_texture_record(library, texture_buffer))
-    return;
+    return 0;
   // The scene's names are case-sensitive: a named library texture is called
   // as it is declared.
   char* fields[2] = {texture_buffer.kind == 1 ? texture_buffer.texture_name_1 : texture_buffer.texture_name_2,
@@ -485,27 +490,46 @@ void declare_library_texture(FILE* library, const LIBRARY_TEXTURE& t) {
   leave_out_names(texture_buffer, t.left_out);
   if (!is_declarable(texture_buffer)) {
     show_message("\nTexture <%s> of TEXTURES.WRK not declared: a name the scene can't take", texture_buffer.name);
-    return;
+    return 0;
   }
   write_texture_declare(texture_buffer);
+  return 1;
 }
 
-// Tiles are a patterned texture, which the ray tracer lays only at the
-// bottom of a layered texture: such a layer is left out.
-void leave_out_patterned_layers(LIBRARY_TEXTURE& t) {
-  if (t.kind != 2) return;
+// The named textures the ray tracer cannot take here are left out: one that
+// was not declared (the scene would name an unknown texture), and tiles as a
+// layer (a patterned texture lies only at the bottom of a layered one).
+void leave_out_unusable_names(LIBRARY_TEXTURE& t) {
   for (int k = 0; k < t.named_count; ++k) {
-    const LIBRARY_TEXTURE* layer = t.found[k];
-    if (layer == nullptr || (t.left_out & (1 << k)) || layer->kind != 1 || layer->left_out != 0) continue;
-    t.left_out |= 1 << k;
-    show_message("\nTexture <%s> of TEXTURES.WRK declared without <%s>: tiles can't lie over a texture",
-                 t.name.c_str(), layer->name.c_str());
+    const LIBRARY_TEXTURE* named = t.found[k];
+    if (named == nullptr || (t.left_out & (1 << k))) continue;
+    if (named->state == 3) {
+      t.left_out |= 1 << k;
+      show_message("\nTexture <%s> of TEXTURES.WRK declared without <%s>, which is not declared", t.name.c_str(),
+                   named->name.c_str());
+    } else if (t.kind == 2 && named->kind == 1 && named->left_out == 0) {
+      t.left_out |= 1 << k;
+      show_message("\nTexture <%s> of TEXTURES.WRK declared without <%s>: tiles can't lie over a texture",
+                   t.name.c_str(), named->name.c_str());
+    }
   }
 }
 
 }  // namespace
 
+namespace {
+
+// The keys of the library textures the last declaration writing refused.
+std::unordered_set<std::string> refused_textures;
+
+}  // namespace
+
+int is_refused_library_texture(const char* name) {
+  return !refused_textures.empty() && refused_textures.count(name_key(name)) != 0;
+}
+
 void write_used_textures() {
+  refused_textures.clear();
   FILE* library = open_library(0);
   if (library == nullptr) return;
   std::vector<LIBRARY_TEXTURE> textures;
@@ -535,9 +559,9 @@ void write_used_textures() {
       STEP& step = path.back();
       LIBRARY_TEXTURE& t = textures[step.texture];
       if (step.next == t.named_count) {
-        leave_out_patterned_layers(t);
-        declare_library_texture(library, t);
-        t.state = 2;
+        leave_out_unusable_names(t);
+        t.state = declare_library_texture(library, t) ? 2 : 3;
+        if (t.state == 3) refused_textures.insert(name_key(t.name));
         path.pop_back();
         continue;
       }

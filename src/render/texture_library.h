@@ -11,6 +11,10 @@ void save_texture_record(const TEXTURE_RECORD& record);
 void delete_texture_record(const char* name);
 int build_texture_list();
 void write_used_textures();
+// 1 when the last write_used_textures refused the library texture of this
+// name (the scene can't take it): the scene's objects and layers then name
+// no texture rather than an unknown one.
+int is_refused_library_texture(const char* name);
 void write_texture_declare(const TEXTURE_RECORD& record);
 
 // One record from the stream's position: 1 when a whole record was read.

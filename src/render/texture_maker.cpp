@@ -2,6 +2,7 @@
 // (TEXTURE.DLG) and the texture maker (MAKETEXT.DLG).
 #include "render/texture_maker.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/byte_codec.h"
@@ -92,6 +93,8 @@ struct IMAGE_WRITER {
 };
 
 // Reads each field from its offset; a text ends at its NUL or at its width.
+// A stored number that is no finite number (no editor makes one) keeps the
+// field's default, so that it cannot reach the scene as "nan" or "inf".
 struct IMAGE_READER {
   const unsigned char* image;
   void text(size_t at, char* t, size_t width) {
@@ -104,8 +107,16 @@ struct IMAGE_READER {
   void u8(size_t at, uint8_t& v) { v = image[at]; }
   void i32(size_t at, int32_t& v) { v = get_le_i32(image + at); }
   void u32(size_t at, uint32_t& v) { v = get_le_u32(image + at); }
-  void f32(size_t at, float& v) { v = get_le_f32(image + at); }
-  void vec(size_t at, VEC3& v) { v = get_le_vec3(image + at); }
+  void f32(size_t at, float& v) {
+    const float stored = get_le_f32(image + at);
+    if (std::isfinite(stored)) v = stored;
+  }
+  void vec(size_t at, VEC3& v) {
+    const VEC3 stored = get_le_vec3(image + at);
+    if (std::isfinite(stored.x)) v.x = stored.x;
+    if (std::isfinite(stored.y)) v.y = stored.y;
+    if (std::isfinite(stored.z)) v.z = stored.z;
+  }
 };
 
 // The one list of the stored layout, for both directions.
@@ -201,7 +212,7 @@ void encode_texture_record(const TEXTURE_RECORD& r, unsigned char* image) {
 }
 
 void decode_texture_record(TEXTURE_RECORD& r, const unsigned char* image) {
-  r = TEXTURE_RECORD{};
+  set_default_texture(r);
   IMAGE_READER reader{image};
   each_stored_field(r, reader);
 }

@@ -418,6 +418,14 @@ TEST_F(TextureDeclarations, KindsAndPigmentForms) {
        },
        "\n\n#declare T = texture {\n    pigment {\n        image_map {\n            gif \"SKY.GIF\""
        "\n            map_type 0\n        }\n    }\n}"},
+      {"image map of an interpolation it refuses goes without one", [](TEXTURE_RECORD& r) {
+         r.pigment.kind = 4;
+         r.pigment.interpolate_on = 1;
+         r.pigment.interpolate = 7;
+         std::snprintf(r.pigment.image_file, 13, "SKY.GIF");
+       },
+       "\n\n#declare T = texture {\n    pigment {\n        image_map {\n            gif \"SKY.GIF\""
+       "\n            map_type 0\n        }\n    }\n}"},
       {"image map of type dump left out", [](TEXTURE_RECORD& r) {
          r.pigment.kind = 4;
          r.pigment.image_type = 3;
@@ -691,6 +699,104 @@ TEST_F(TextureDeclarations, WorkFileTextsCannotAddSceneStatements) {
   EXPECT_NE(scene.find("gif \"a_#decl_\""), std::string::npos) << scene;
   EXPECT_NE(scene.find("texture { Jade }"), std::string::npos) << "a plain name is still written";
   EXPECT_EQ(rejected_texture_names, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- damaged records ------------------------------------------------------------
+
+// A stored number that is no number (no editor makes one) keeps the field's
+// default: the editors show it and the scene gets it, never "nan" or "inf".
+TEST_F(TextureDeclarations, NumbersThatAreNoNumbersKeepTheirDefaults) {
+  TEXTURE_RECORD shown = named("Damaged");
+  shown.pigment.kind = 3;
+  shown.pigment.map_used[0] = 1;
+  shown.pigment.map_colors[0].red = 0.5f;
+  shown.normal.kind = 3;
+  shown.finish.switches = FINISH_DIFFUSE | FINISH_PHONG;
+  shown.transform.scale.x = 2.0;
+  std::string image = image_of(shown);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const double minus_inf = -std::numeric_limits<double>::infinity();
+  for (size_t at : {20u, 88u + 4u, 408u, 632u, 796u}) std::memcpy(&image[at], &nan, 4);
+  std::memcpy(&image[776], &inf, 4);
+  std::memcpy(&image[936 + 8], &minus_inf, 8);
+  write_text_file(library(), image);
+  TEXTURE_RECORD got;
+  ASSERT_EQ(load_texture_record(got, "Damaged"), 1);
+  EXPECT_EQ(got.pigment.colors[0].red, 1.0f);
+  EXPECT_EQ(got.pigment.map_colors[0].red, 0.5f) << "finite numbers are kept";
+  EXPECT_EQ(got.pigment.map_colors[0].green, 1.0f);
+  EXPECT_EQ(got.pigment.map_positions[0], 0.0f);
+  EXPECT_EQ(got.normal.bumps, 0.0f);
+  EXPECT_EQ(got.finish.phong, 0.0f);
+  EXPECT_EQ(got.finish.diffuse, 0.6f);
+  EXPECT_EQ(got.transform.scale.x, 2.0);
+  EXPECT_EQ(got.transform.scale.y, 1.0);
+  add_layer("SHOWN", LAYER_ON);
+  OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{}));
+  std::snprintf(n->texture, sizeof n->texture, "Damaged");
+  const std::string text = used();
+  EXPECT_EQ(text, declare(shown)) << text;
+  EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+  EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+}
+
+// A texture that is not declared (a name or file name the scene can't take)
+// is not named by the textures that use it either: they are declared
+// without it, and so are their users in turn.
+TEST_F(TextureDeclarations, TexturesNamingARefusedTextureLeaveItOut) {
+  TEXTURE_RECORD refused_file = named("BadFile");
+  refused_file.pigment.kind = 4;
+  std::snprintf(refused_file.pigment.image_file, sizeof refused_file.pigment.image_file, "a\"b.gif");
+  write_library({tiled("Top", "Mid"), tiled("Mid", "BadLayers"), layered("BadLayers", "Ch\xe2in"),
+                 layered("Over", "BadFile", "Leaf"), refused_file, named("Leaf")});
+  add_layer("SHOWN", LAYER_ON);
+  for (const char* name : {"Over", "Top"}) {
+    OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{}));
+    std::snprintf(n->texture, sizeof n->texture, "%s", name);
+  }
+  EXPECT_EQ(used(), declare(named("Mid")) + declare(tiled("Top", "Mid")) + declare(named("Leaf")) +
+                        declare(layered("Over", "Leaf")));
+}
+
+// An object or layer whose library texture was refused names no texture, so
+// the ray tracer still reads the scene; the others keep theirs.
+TEST_F(TextureDeclarations, ObjectsOfARefusedTextureGoWithoutIt) {
+  TEXTURE_RECORD refused_file = named("BadFile");
+  refused_file.pigment.kind = 4;
+  std::snprintf(refused_file.pigment.image_file, sizeof refused_file.pigment.image_file, "a\"b.gif");
+  TEXTURE_RECORD green = named("Green");
+  green.pigment.colors[0] = RGBF_COLOR{0.0f, 1.0f, 0.0f, 0.0f};
+  write_library({refused_file, green});
+  int csg = add_layer("CSG", LAYER_ON | LAYER_CSG_UNION);
+  std::snprintf(layer_table[csg].texture, sizeof layer_table[csg].texture, "badfile");
+  add_primitive(primitive(PRIM_SPHERE, VEC3{-1.5, 0, 0}));
+  add_layer("PLAIN", LAYER_ON);
+  for (const char* name : {"BadFile", "Green"}) {
+    OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{1.5, 0, 0}));
+    std::snprintf(n->texture, sizeof n->texture, "%s", name);
+  }
+  add_light(0, VEC3{5, 10, -10}, VEC3{});
+  render_options.width = 32;
+  render_options.height = 24;
+  ASSERT_EQ(cmd_exportpov(), 1);
+  const std::string scene = read_file(root_ + "/SCENE/KVX.POV");
+  EXPECT_EQ(scene.find("BadFile"), std::string::npos) << scene;
+  EXPECT_EQ(scene.find("badfile"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("texture { Green }"), std::string::npos) << scene;
+  EXPECT_EQ(rejected_texture_names, 2);
+  ASSERT_EQ(cmd_cml(), 1);
+  std::string option_file;
+  ASSERT_TRUE(dos_path_to_host(path_buffer, option_file));
+  EXPECT_EQ(run_bridge(option_file), 0) << scene;
+  // The next scene, without the library, keeps the names again.
+  std::filesystem::remove(library());
+  ASSERT_EQ(cmd_exportpov(), 1);
+  EXPECT_NE(read_file(root_ + "/SCENE/KVX.POV").find("texture { BadFile }"), std::string::npos);
 }
 
 }  // namespace
