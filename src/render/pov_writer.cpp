@@ -91,9 +91,39 @@ int is_scene_word(const char* name) {
 
 const char* scene_texture_name(const char* name) {
   if (name[0] == '\0') return nullptr;
-  if (is_scene_word(name) && !is_refused_library_texture(name)) return name;
-  ++rejected_texture_names;
-  return nullptr;
+  // The triangles of a union mostly name one texture: the last answer of
+  // this thread is kept, until the declarations are written again.
+  struct LAST_ANSWER {
+    char name[32];
+    const char* answer;
+    unsigned declarations;
+    bool valid;
+  };
+  thread_local LAST_ANSWER last{{}, nullptr, 0, false};
+  const unsigned declarations = texture_declarations_written.load(std::memory_order_relaxed);
+  const size_t length = strnlen(name, sizeof last.name);
+  const bool cacheable = length < sizeof last.name;
+  const char* answer;
+  if (cacheable && last.valid && last.declarations == declarations && std::strcmp(last.name, name) == 0) {
+    answer = last.answer;
+  } else {
+    answer = nullptr;
+    if (is_scene_word(name) && !is_refused_library_texture(name)) {
+      // A library texture is declared as the library spells it.
+      const char* spelled = declared_texture_spelling(name);
+      answer = spelled ? spelled : name;
+    }
+    if (cacheable) {
+      std::memcpy(last.name, name, length + 1);
+      // The name itself may be another node's text next time: keep a copy.
+      last.answer = answer == name ? last.name : answer;
+      last.declarations = declarations;
+      last.valid = true;
+      answer = last.answer;
+    }
+  }
+  if (answer == nullptr) ++rejected_texture_names;
+  return answer;
 }
 
 namespace {

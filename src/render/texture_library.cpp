@@ -3,6 +3,7 @@
 // library textures that a scene uses.
 #include "render/texture_library.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cctype>
 #include <cstring>
@@ -519,17 +520,29 @@ void leave_out_unusable_names(LIBRARY_TEXTURE& t) {
 
 namespace {
 
-// The keys of the library textures the last declaration writing refused.
+// The keys of the library textures the last declaration writing refused,
+// and of those it declared with the library's spelling of each name.
 std::unordered_set<std::string> refused_textures;
+std::unordered_map<std::string, std::string> declared_spellings;
 
 }  // namespace
+
+std::atomic<unsigned> texture_declarations_written{0};
 
 int is_refused_library_texture(const char* name) {
   return !refused_textures.empty() && refused_textures.count(name_key(name)) != 0;
 }
 
+const char* declared_texture_spelling(const char* name) {
+  if (declared_spellings.empty()) return nullptr;
+  auto found = declared_spellings.find(name_key(name));
+  return found == declared_spellings.end() ? nullptr : found->second.c_str();
+}
+
 void write_used_textures() {
   refused_textures.clear();
+  declared_spellings.clear();
+  texture_declarations_written.fetch_add(1, std::memory_order_relaxed);
   FILE* library = open_library(0);
   if (library == nullptr) return;
   std::vector<LIBRARY_TEXTURE> textures;
@@ -562,6 +575,7 @@ void write_used_textures() {
         leave_out_unusable_names(t);
         t.state = declare_library_texture(library, t) ? 2 : 3;
         if (t.state == 3) refused_textures.insert(name_key(t.name));
+        else declared_spellings.emplace(name_key(t.name), t.name);
         path.pop_back();
         continue;
       }

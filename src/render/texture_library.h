@@ -2,6 +2,8 @@
 // The texture library TEXTURES.WRK (960-byte records), the predefined names
 // of TEXTURES.DAT, the chooser's name list TEXTURE.TMP, deletion through
 // WORK.TMP, and the declarations of the textures a scene uses.
+#include <atomic>
+
 #include "render/texture_maker.h"
 
 enum { TEXTURE_LIST_RECORD_SIZE = 21 };
@@ -15,6 +17,12 @@ void write_used_textures();
 // name (the scene can't take it): the scene's objects and layers then name
 // no texture rather than an unknown one.
 int is_refused_library_texture(const char* name);
+// The library's spelling of the texture of this name (found with case
+// ignored) that the last write_used_textures declared, else null: the
+// ray tracer's names keep their case.
+const char* declared_texture_spelling(const char* name);
+// One more each time write_used_textures begins.
+extern std::atomic<unsigned> texture_declarations_written;
 void write_texture_declare(const TEXTURE_RECORD& record);
 
 // One record from the stream's position: 1 when a whole record was read.

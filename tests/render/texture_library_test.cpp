@@ -765,6 +765,55 @@ TEST_F(TextureDeclarations, TexturesNamingARefusedTextureLeaveItOut) {
 
 // An object or layer whose library texture was refused names no texture, so
 // the ray tracer still reads the scene; the others keep theirs.
+// Spheres on the current layer, one naming each texture.
+void add_textured_spheres(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{1.5, 0, 0}));
+    std::snprintf(n->texture, sizeof n->texture, "%s", name);
+  }
+}
+
+// With a light, a small picture: the scene's text as EXPORTPOV writes it.
+std::string export_lit_scene(const std::string& root) {
+  add_light(0, VEC3{5, 10, -10}, VEC3{});
+  render_options.width = 32;
+  render_options.height = 24;
+  EXPECT_EQ(cmd_exportpov(), 1);
+  return read_file(root + "/SCENE/KVX.POV");
+}
+
+// The scene written last, rendered by POV-Ray through the bridge.
+void expect_scene_renders(const std::string& scene) {
+  ASSERT_EQ(cmd_cml(), 1);
+  std::string option_file;
+  ASSERT_TRUE(dos_path_to_host(path_buffer, option_file));
+  EXPECT_EQ(run_bridge(option_file), 0) << scene;
+}
+
+// The library is searched with case ignored, the ray tracer is not: objects
+// and layers name a library texture as the library spells it, whatever case
+// they were given it in; a name the library lacks keeps its own spelling.
+TEST_F(TextureDeclarations, ObjectsNameALibraryTextureAsTheLibrarySpellsIt) {
+  TEXTURE_RECORD green = named("Green");
+  green.pigment.colors[0] = RGBF_COLOR{0.0f, 1.0f, 0.0f, 0.0f};
+  write_library({green});
+  int csg = add_layer("CSG", LAYER_ON | LAYER_CSG_UNION);
+  std::snprintf(layer_table[csg].texture, sizeof layer_table[csg].texture, "gReEn");
+  add_primitive(primitive(PRIM_SPHERE, VEC3{-1.5, 0, 0}));
+  add_layer("PLAIN", LAYER_ON);
+  add_textured_spheres({"green", "GREEN", "Green", "Jade"});
+  const std::string scene = export_lit_scene(root_);
+  for (const char* typed : {"green", "GREEN", "gReEn"})
+    EXPECT_EQ(scene.find(std::string("texture { ") + typed + " }"), std::string::npos) << typed << "\n" << scene;
+  size_t uses = 0;
+  for (size_t at = scene.find("texture { Green }"); at != std::string::npos; at = scene.find("texture { Green }", at + 1))
+    ++uses;
+  EXPECT_EQ(uses, 4u) << scene;  // the layer's and three objects'
+  EXPECT_NE(scene.find("texture { Jade }"), std::string::npos) << scene;
+  EXPECT_EQ(rejected_texture_names, 0);
+  expect_scene_renders(scene);
+}
+
 TEST_F(TextureDeclarations, ObjectsOfARefusedTextureGoWithoutIt) {
   TEXTURE_RECORD refused_file = named("BadFile");
   refused_file.pigment.kind = 4;
@@ -776,23 +825,13 @@ TEST_F(TextureDeclarations, ObjectsOfARefusedTextureGoWithoutIt) {
   std::snprintf(layer_table[csg].texture, sizeof layer_table[csg].texture, "badfile");
   add_primitive(primitive(PRIM_SPHERE, VEC3{-1.5, 0, 0}));
   add_layer("PLAIN", LAYER_ON);
-  for (const char* name : {"BadFile", "Green"}) {
-    OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{1.5, 0, 0}));
-    std::snprintf(n->texture, sizeof n->texture, "%s", name);
-  }
-  add_light(0, VEC3{5, 10, -10}, VEC3{});
-  render_options.width = 32;
-  render_options.height = 24;
-  ASSERT_EQ(cmd_exportpov(), 1);
-  const std::string scene = read_file(root_ + "/SCENE/KVX.POV");
+  add_textured_spheres({"BadFile", "Green"});
+  const std::string scene = export_lit_scene(root_);
   EXPECT_EQ(scene.find("BadFile"), std::string::npos) << scene;
   EXPECT_EQ(scene.find("badfile"), std::string::npos) << scene;
   EXPECT_NE(scene.find("texture { Green }"), std::string::npos) << scene;
   EXPECT_EQ(rejected_texture_names, 2);
-  ASSERT_EQ(cmd_cml(), 1);
-  std::string option_file;
-  ASSERT_TRUE(dos_path_to_host(path_buffer, option_file));
-  EXPECT_EQ(run_bridge(option_file), 0) << scene;
+  expect_scene_renders(scene);
   // The next scene, without the library, keeps the names again.
   std::filesystem::remove(library());
   ASSERT_EQ(cmd_exportpov(), 1);
