@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the DXF and RAW import fuzzers: a headless screen for the
-// message area and the drawing, the input written to a file, and the checks
-// every imported model must pass.
+// Shared by the DXF, RAW and work-file fuzzers: a headless screen for the
+// message area and the drawing, the input written to a file, the checks
+// every loaded model must pass, and the model drawn and exported as a user
+// would after a load.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,13 @@
 #include "model/layers.h"
 #include "model/poly.h"
 #include "platform/dos.h"
+#include "model/work_names.h"
+#include "model/workfile.h"
 #include "platform/graphics.h"
+#include "render/exchange_export.h"
+#include "render/pov_writer.h"
+#include "model/render_options.h"
+#include "shell/layouts.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
@@ -33,6 +40,38 @@ inline void start_screen() {
   init_screen_globals();
   compute_screen_metrics();
   init_message_area();
+  set_default_render_options(render_options);
+}
+
+// The process's own directory for what it writes (scenes, exports, saved
+// work files), the program's directories pointing into it; its DOS path.
+inline const std::string& scratch_dir() {
+  static const std::string dos = [] {
+    const std::string host = "/tmp/kvx_fuzz_" + std::to_string(getpid());
+    std::string mkdir = "mkdir -p " + host;
+    if (std::system(mkdir.c_str()) != 0) std::abort();
+    return host_path_to_dos(host.c_str());
+  }();
+  return dos;
+}
+
+inline void use_scratch_dir() {
+  const std::string& dir = scratch_dir();
+  for (char* d : {program_dir, work_dir, support_dir, pov_dir, scene_dir, out_dir})
+    std::snprintf(d, DIR_LENGTH + 1, "%s", dir.c_str());
+}
+
+// What a user does with a loaded model: every viewport drawn, the scene,
+// DXF and RAW files written (over the last ones, without asking).
+inline void draw_and_export() {
+  use_scratch_dir();
+  std::snprintf(work_name, sizeof work_name, "FUZZ");
+  std::snprintf(scene_name, sizeof scene_name, "FUZZ");
+  overwrite_without_asking = 1;
+  redraw_all_viewports();
+  if (cmd_exportpov() != 1) __builtin_trap();
+  cmd_exportdxf();
+  cmd_exportraw();
 }
 
 // The input as a file; its DOS path.
@@ -48,8 +87,10 @@ inline std::string write_input(const uint8_t* data, size_t size, const char* ext
 inline bool finite(const VEC3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // Well-linked lists, a current layer, records that draw within bounds, no
-// coordinate that is not a number, and the selected count as marked.
-inline void check_model() {
+// coordinate that is not a number, and the selected count as marked. An
+// import makes no polygon of fewer than two vertices; a work file may hold
+// one without vertices.
+inline void check_model(int min_poly_vertices = 2) {
   if (layer_count < 1 || layer_count > MAX_LAYERS) __builtin_trap();
   if (current_layer < 0 || current_layer >= layer_count) __builtin_trap();
   int selected = 0;
@@ -67,10 +108,10 @@ inline void check_model() {
         if (!finite(r.corner1) || !finite(r.corner2) || !finite(r.corner3)) __builtin_trap();
       } else if (n->type == OBJ_POLY) {
         const auto& r = *static_cast<const POLY_RECORD*>(n->record);
-        if (r.count < 2 || !r.vertices) __builtin_trap();
+        if (r.count < min_poly_vertices || r.count < 0 || (r.count > 0 && !r.vertices)) __builtin_trap();
         for (int k = 0; k < r.count; ++k)
           if (!finite(r.vertices[k])) __builtin_trap();
-        if (r.subtype == POLY_MESH && (r.m < 0 || r.n < 0 || (r.m + 1LL) * (r.n + 1LL) != r.count))
+        if (r.subtype == POLY_MESH && r.count > 0 && (r.m < 0 || r.n < 0 || (r.m + 1LL) * (r.n + 1LL) != r.count))
           __builtin_trap();
       }
       prev = n;
