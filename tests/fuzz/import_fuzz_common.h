@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -28,8 +30,32 @@
 
 namespace import_fuzz {
 
+// The process's own directory for everything it writes (the input, scenes,
+// exports, saved work files), removed when the process ends; its host path.
+inline const std::string& scratch_host_dir() {
+  static const std::string host = [] {
+    std::string dir = "/tmp/kvx_fuzz_" + std::to_string(getpid());
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) std::abort();
+    return dir;
+  }();
+  // Registered once `host` is made, so that it runs before `host` goes.
+  [[maybe_unused]] static const bool removed_at_exit = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_host_dir(), ignored);
+  }) == 0;
+  return host;
+}
+
+// The scratch directory's DOS path.
+inline const std::string& scratch_dir() {
+  static const std::string dos = host_path_to_dos(scratch_host_dir().c_str());
+  return dos;
+}
+
 inline void start_screen() {
-  static const std::string script = "/tmp/kvx_import_fuzz_" + std::to_string(getpid()) + ".script";
+  const std::string script = scratch_host_dir() + "/empty.script";
   if (FILE* f = std::fopen(script.c_str(), "w")) std::fclose(f);
   setenv("KVX_SCRIPT", script.c_str(), 1);
   setenv("KVX_WATCHDOG", "0", 1);
@@ -43,18 +69,17 @@ inline void start_screen() {
   set_default_render_options(render_options);
 }
 
-// The process's own directory for what it writes (scenes, exports, saved
-// work files), the program's directories pointing into it; its DOS path.
-inline const std::string& scratch_dir() {
-  static const std::string dos = [] {
-    const std::string host = "/tmp/kvx_fuzz_" + std::to_string(getpid());
-    std::string mkdir = "mkdir -p " + host;
-    if (std::system(mkdir.c_str()) != 0) std::abort();
-    return host_path_to_dos(host.c_str());
-  }();
-  return dos;
+// The input as a file; its DOS path.
+inline std::string write_input(const uint8_t* data, size_t size, const char* ext) {
+  const std::string host = scratch_host_dir() + "/input" + ext;
+  FILE* f = std::fopen(host.c_str(), "wb");
+  if (!f) return "";
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  return host_path_to_dos(host.c_str());
 }
 
+// The program's directories, all in the scratch directory.
 inline void use_scratch_dir() {
   const std::string& dir = scratch_dir();
   for (char* d : {program_dir, work_dir, support_dir, pov_dir, scene_dir, out_dir})
@@ -72,16 +97,6 @@ inline void draw_and_export() {
   if (cmd_exportpov() != 1) __builtin_trap();
   cmd_exportdxf();
   cmd_exportraw();
-}
-
-// The input as a file; its DOS path.
-inline std::string write_input(const uint8_t* data, size_t size, const char* ext) {
-  const std::string host = "/tmp/kvx_import_fuzz_" + std::to_string(getpid()) + ext;
-  FILE* f = std::fopen(host.c_str(), "wb");
-  if (!f) return "";
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  return host_path_to_dos(host.c_str());
 }
 
 inline bool finite(const VEC3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
