@@ -17,6 +17,7 @@
 #include "model/face.h"
 #include "model/layers.h"
 #include "model/poly.h"
+#include "model/visitors.h"
 #include "platform/dos.h"
 #include "model/work_names.h"
 #include "model/workfile.h"
@@ -26,6 +27,7 @@
 #include "model/render_options.h"
 #include "shell/layouts.h"
 #include "shell/message.h"
+#include "shell/shade.h"
 #include "shell/startup.h"
 
 namespace import_fuzz {
@@ -86,14 +88,22 @@ inline void use_scratch_dir() {
     std::snprintf(d, DIR_LENGTH + 1, "%s", dir.c_str());
 }
 
-// What a user does with a loaded model: every viewport drawn, the scene,
-// DXF and RAW files written (over the last ones, without asking).
+// What a user does with a loaded model: every viewport drawn, the current
+// one shaded (with the loaded shade settings), the scene, DXF and RAW files
+// written (over the last ones, without asking).
 inline void draw_and_export() {
   use_scratch_dir();
   std::snprintf(work_name, sizeof work_name, "FUZZ");
   std::snprintf(scene_name, sizeof scene_name, "FUZZ");
   overwrite_without_asking = 1;
   redraw_all_viewports();
+  shade_thread_limit = 1;
+  if (init_shade_buffers()) {
+    visit_mode = VISIT_SHADE;
+    redraw_viewport();
+    visit_mode = VISIT_DRAW;
+    free_shade_buffers();
+  }
   if (cmd_exportpov() != 1) __builtin_trap();
   cmd_exportdxf();
   cmd_exportraw();
