@@ -40,7 +40,11 @@ void expect_sound_model(const std::string& name) {
 
 class ImportCrashers : public ::testing::Test {
  protected:
-  void SetUp() override { start_render_environment(KVX_SCRATCH_DIR "/test_tmp/import_crashers"); }
+  // A directory per test: CTest runs the cases in parallel processes.
+  void SetUp() override {
+    start_render_environment(std::string(KVX_SCRATCH_DIR "/test_tmp/import_crashers_") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
   void TearDown() override { stop_render_environment(); }
 
   int run_all(const char* dir, bool dxf) {
