@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
 #include "model/face.h"
 #include "model/layers.h"
 #include "model/poly.h"
+#include "model/view.h"
 #include "model/visitors.h"
 #include "platform/dos.h"
 #include "model/work_names.h"
@@ -56,6 +58,41 @@ inline const std::string& scratch_dir() {
   return dos;
 }
 
+// What a load or an import may change besides the model: the views, the
+// render options and the stored settings. Each input starts from the state
+// kept at the start, so that a crasher does the same on its own.
+struct PROGRAM_STATE {
+  Graph_Win view, slots[4];
+  int32_t active, layout;
+  RENDER_OPTIONS options;
+  int settings[WF_SETTINGS_COUNT];
+};
+
+inline PROGRAM_STATE& start_state() {
+  static PROGRAM_STATE state;
+  return state;
+}
+
+inline void keep_start_state() {
+  PROGRAM_STATE& s = start_state();
+  s.view = current_view;
+  for (int i = 0; i < 4; ++i) s.slots[i] = viewport_slots[i];
+  s.active = active_viewport;
+  s.layout = viewport_layout;
+  s.options = render_options;
+  for (int i = 0; i < WF_SETTINGS_COUNT; ++i) s.settings[i] = *work_settings[i];
+}
+
+inline void restore_start_state() {
+  const PROGRAM_STATE& s = start_state();
+  current_view = s.view;
+  for (int i = 0; i < 4; ++i) viewport_slots[i] = s.slots[i];
+  active_viewport = s.active;
+  viewport_layout = s.layout;
+  render_options = s.options;
+  for (int i = 0; i < WF_SETTINGS_COUNT; ++i) *work_settings[i] = s.settings[i];
+}
+
 inline void start_screen() {
   const std::string script = scratch_host_dir() + "/empty.script";
   if (FILE* f = std::fopen(script.c_str(), "w")) std::fclose(f);
@@ -69,6 +106,7 @@ inline void start_screen() {
   compute_screen_metrics();
   init_message_area();
   set_default_render_options(render_options);
+  keep_start_state();
 }
 
 // The input as a file; its DOS path.
@@ -90,8 +128,8 @@ inline void use_scratch_dir() {
 
 // What a user does with a loaded model: every viewport drawn, the current
 // one shaded (with the loaded shade settings), the scene, DXF and RAW files
-// written (over the last ones, without asking).
-inline void draw_and_export() {
+// written (over the last ones, without asking). What went wrong, or null.
+inline const char* draw_and_export() {
   use_scratch_dir();
   std::snprintf(work_name, sizeof work_name, "FUZZ");
   std::snprintf(scene_name, sizeof scene_name, "FUZZ");
@@ -104,45 +142,52 @@ inline void draw_and_export() {
     visit_mode = VISIT_DRAW;
     free_shade_buffers();
   }
-  if (cmd_exportpov() != 1) __builtin_trap();
+  if (cmd_exportpov() != 1) return "scene not written";
   cmd_exportdxf();
   cmd_exportraw();
+  return nullptr;
 }
 
 inline bool finite(const VEC3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Well-linked lists, a current layer, records that draw within bounds, no
-// coordinate that is not a number, and the selected count as marked. An
+// What is wrong with the model, or null: lists not well linked, no current
+// layer, records that do not draw within bounds, a coordinate that is not a
+// number, a selected count other than the marks. An
 // import makes no polygon of fewer than two vertices; a work file may hold
 // one without vertices.
-inline void check_model(int min_poly_vertices = 2) {
-  if (layer_count < 1 || layer_count > MAX_LAYERS) __builtin_trap();
-  if (current_layer < 0 || current_layer >= layer_count) __builtin_trap();
+inline const char* model_fault(int min_poly_vertices = 2) {
+  if (layer_count < 1 || layer_count > MAX_LAYERS) return "layer count";
+  if (current_layer < 0 || current_layer >= layer_count) return "current layer";
   int selected = 0;
   for (int i = 0; i < layer_count; ++i) {
-    if (layer_table[i].name[sizeof layer_table[i].name - 1] != '\0') __builtin_trap();
+    if (layer_table[i].name[sizeof layer_table[i].name - 1] != '\0') return "layer name";
     OBJ_NODE* prev = nullptr;
     for (OBJ_NODE* n = layer_table[i].head; n; n = n->next) {
-      if (n->prev != prev || !n->record) __builtin_trap();
+      if (n->prev != prev || !n->record) return "object list";
       selected += n->selected != 0;
       if (n->type == OBJ_FACE) {
         const auto& r = *static_cast<const FACE_RECORD*>(n->record);
-        if (!finite(r.corner1) || !finite(r.corner2) || !finite(r.corner3) || !finite(r.corner4)) __builtin_trap();
+        if (!finite(r.corner1) || !finite(r.corner2) || !finite(r.corner3) || !finite(r.corner4)) return "face corner";
       } else if (n->type == OBJ_TRIANGLE) {
         const auto& r = *static_cast<const TRIANGLE_RECORD*>(n->record);
-        if (!finite(r.corner1) || !finite(r.corner2) || !finite(r.corner3)) __builtin_trap();
+        if (!finite(r.corner1) || !finite(r.corner2) || !finite(r.corner3)) return "triangle corner";
       } else if (n->type == OBJ_POLY) {
         const auto& r = *static_cast<const POLY_RECORD*>(n->record);
-        if (r.count < min_poly_vertices || r.count < 0 || (r.count > 0 && !r.vertices)) __builtin_trap();
+        if (r.count < min_poly_vertices || r.count < 0 || (r.count > 0 && !r.vertices)) return "polygon vertices";
         for (int k = 0; k < r.count; ++k)
-          if (!finite(r.vertices[k])) __builtin_trap();
+          if (!finite(r.vertices[k])) return "polygon vertex";
         if (r.subtype == POLY_MESH && r.count > 0 && (r.m < 0 || r.n < 0 || (r.m + 1LL) * (r.n + 1LL) != r.count))
-          __builtin_trap();
+          return "mesh grid";
       }
       prev = n;
     }
   }
-  if (selected != selected_count) __builtin_trap();
+  if (selected != selected_count) return "selected count";
+  return nullptr;
+}
+
+inline void check_model(int min_poly_vertices = 2) {
+  if (model_fault(min_poly_vertices)) __builtin_trap();
 }
 
 // The RAW insertion questions answered in turn by a point, an empty answer
@@ -155,10 +200,41 @@ inline int place_move_keep_or_erase(VEC3& insertion, int call_count) {
   }
 }
 
-inline void fresh_model() {
+// The objects of each layer.
+inline std::vector<int> object_counts() {
+  std::vector<int> counts;
+  for (int i = 0; i < layer_count; ++i) {
+    int n = 0;
+    for (OBJ_NODE* o = layer_table[i].head; o; o = o->next) ++n;
+    counts.push_back(n);
+  }
+  return counts;
+}
+
+// An empty model of `layers` layers, the first current, in the start state.
+inline void fresh_model(int layers = 1) {
+  restore_start_state();
   clear_scene();
-  append_layer();
+  for (int i = 0; i < layers; ++i) append_layer();
   current_layer = 0;
+}
+
+// A work file opened, or merged into a model of two layers; what loads is
+// drawn, shaded and exported, saved, and must open again whole into the
+// same model. What went wrong, or null.
+inline const char* work_file_fault(const std::string& dos, bool merge) {
+  fresh_model(2);
+  const int loaded = merge ? merge_work_file(dos.c_str()) : open_work_file(dos.c_str());
+  if (const char* fault = model_fault(0)) return fault;
+  if (!loaded) return nullptr;
+  if (const char* fault = draw_and_export()) return fault;
+  const std::vector<int> counts = object_counts();
+  const std::string saved = scratch_dir() + "\\FUZZ.KVX";
+  if (!save_work_file(saved.c_str())) return "not saved";
+  fresh_model(1);
+  if (!open_work_file(saved.c_str()) || work_file_damaged) return "saved file does not open whole";
+  if (object_counts() != counts) return "saved file opens into another model";
+  return model_fault(0);
 }
 
 }  // namespace import_fuzz

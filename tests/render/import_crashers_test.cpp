@@ -1,5 +1,6 @@
 // Every input the DXF and RAW import fuzzers found troublesome, kept as a
-// regression file: each must import quickly into a sound model.
+// regression file: each must import quickly into a sound model, which is
+// then drawn, shaded and exported as the fuzzers do it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -63,6 +64,8 @@ class ImportCrashers : public ::testing::Test {
       EXPECT_EQ(result, 1) << name;
       EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0) << name;
       expect_sound_model(name);
+      const char* fault = import_fuzz::draw_and_export();
+      EXPECT_EQ(fault, nullptr) << name << ": " << fault;
     }
     return files;
   }
