@@ -97,10 +97,10 @@ static int ramp_index(const Graph_Win& view, const VEC3& n, int layer_color) {
   if (band == 0) band = 15;
   else if (band > 15) band /= 16;
   const double d = n.x * view.UP.x + n.y * view.UP.y + n.z * view.UP.z;
-  // A normal is a unit vector, but UP need not be (a loaded view may hold a
-  // huge one), and the normal of a facet whose corners are huge is not a
-  // number: kept within the ramp before it becomes an integer, the darkest
-  // for no number.
+  // A normal is a unit vector, but UP need not be: with a huge one (a loaded
+  // view may hold it) the level lies far outside the int range, or is no
+  // number when its terms overflow both ways. Kept within the ramp before it
+  // becomes an integer, the darkest for no number.
   const double level = d * 7.5 + 7.75;
   const int shade = level >= 15.0 ? 15 : (level > 0.0 ? static_cast<int>(level) : 0);
   return shade + 16 * band;
