@@ -53,6 +53,13 @@ int batch_render = 0;
 int deselect_after_edit = 0;
 int shade_edges_edge_color = 0;
 
+int* const work_settings[WF_SETTINGS_COUNT] = {
+    &overwrite_without_asking, &write_scene_before_render, &ortho_mode, &blips_mode,
+    &spare_setting_a, &no_erase_confirm, &auto_seg, &seg_value, &spare_setting_b,
+    &regen_after_create, &restart_after_render, &shade_type, &shade_diffuse, &shade_spare,
+    &coords_mode, &drag_preview, &auto_redraw, &default_no_shadow, &default_smooth_triangle,
+    &batch_render, &deselect_after_edit, &shade_edges_edge_color};
+
 static FILE* work_fp = nullptr;
 
 // ---------------------------------------------------------------------------
@@ -267,14 +274,6 @@ void get_render_options(const unsigned char* bytes, RENDER_OPTIONS& r) {
   o.spare_3 = sane(o.spare_3, r.spare_3);
   r = o;
 }
-
-// The 22 settings in their stored order.
-int* const work_settings[WF_SETTINGS_COUNT] = {
-    &overwrite_without_asking, &write_scene_before_render, &ortho_mode, &blips_mode,
-    &spare_setting_a, &no_erase_confirm, &auto_seg, &seg_value, &spare_setting_b,
-    &regen_after_create, &restart_after_render, &shade_type, &shade_diffuse, &shade_spare,
-    &coords_mode, &drag_preview, &auto_redraw, &default_no_shadow, &default_smooth_triangle,
-    &batch_render, &deselect_after_edit, &shade_edges_edge_color};
 
 void put_layer(BYTES& b, const LAYER_RECORD& l) {
   b.text(l.name, 40);

@@ -56,3 +56,6 @@ extern int default_smooth_triangle;   // 19: 1
 extern int batch_render;              // 20: 0
 extern int deselect_after_edit;       // 21: 0
 extern int shade_edges_edge_color;    // 22: 0
+
+// The 22 settings above, in their stored order.
+extern int* const work_settings[WF_SETTINGS_COUNT];

@@ -97,10 +97,12 @@ static int ramp_index(const Graph_Win& view, const VEC3& n, int layer_color) {
   if (band == 0) band = 15;
   else if (band > 15) band /= 16;
   const double d = n.x * view.UP.x + n.y * view.UP.y + n.z * view.UP.z;
-  int shade = static_cast<int>(d * 7.5 + 7.75);
-  // A normal is a unit vector, but UP need not be: keep within the ramp.
-  if (shade < 0) shade = 0;
-  if (shade > 15) shade = 15;
+  // A normal is a unit vector, but UP need not be: with a huge one (a loaded
+  // view may hold it) the level lies far outside the int range, or is no
+  // number when its terms overflow both ways. Kept within the ramp before it
+  // becomes an integer, the darkest for no number.
+  const double level = d * 7.5 + 7.75;
+  const int shade = level >= 15.0 ? 15 : (level > 0.0 ? static_cast<int>(level) : 0);
   return shade + 16 * band;
 }
 

@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   import_fuzz::fresh_model();
   if (import_dxf_file(path.c_str(), ask) != 1) __builtin_trap();
   import_fuzz::check_model();
+  if (import_fuzz::draw_and_export()) __builtin_trap();
   import_fuzz::fresh_model();
   return 0;
 }

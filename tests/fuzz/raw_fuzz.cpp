@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   selected_count = 1;
   if (import_raw_file(path.c_str(), ask) != 1) __builtin_trap();
   import_fuzz::check_model();
+  if (import_fuzz::draw_and_export()) __builtin_trap();
   // The oldest object of layer 0 is the one made before the import.
   OBJ_NODE* last = layer_table[0].head;
   while (last && last->next) last = last->next;

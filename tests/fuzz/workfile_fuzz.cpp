@@ -1,52 +1,23 @@
 // libFuzzer target for the work-file reader: any bytes, opened and merged,
-// must load or be refused without a crash, a hang or a bad read.
+// must load or be refused without a crash, a hang or a bad read. What loads
+// is drawn, shaded, exported and saved, and the saved file must open whole
+// into the same model.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
-#include <unistd.h>
+#include "import_fuzz_common.h"
 
-#include "model/layers.h"
-#include "model/workfile.h"
-#include "platform/dos.h"
-
-namespace {
-
-std::string fuzz_file() {
-  static std::string path = "/tmp/kvx_workfile_fuzz_" + std::to_string(getpid()) + ".KVX";
-  return path;
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  import_fuzz::start_screen();
+  return 0;
 }
-
-void fresh_model(int layers) {
-  clear_scene();
-  for (int i = 0; i < layers; ++i) append_layer();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string host = fuzz_file();
-  FILE* f = std::fopen(host.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  const std::string dos = host_path_to_dos(host.c_str());
+  const std::string dos = import_fuzz::write_input(data, size, ".KVX");
+  if (dos.empty()) return 0;
   // Odd sizes merge into a small model, even sizes open.
-  fresh_model(2);
-  if (size % 2)
-    merge_work_file(dos.c_str());
-  else
-    open_work_file(dos.c_str());
-  // Walk what was loaded: every list must be well linked.
-  for (int i = 0; i < layer_count; ++i) {
-    OBJ_NODE* prev = nullptr;
-    for (OBJ_NODE* n = layer_table[i].head; n; n = n->next) {
-      if (n->prev != prev || !n->record) __builtin_trap();
-      prev = n;
-    }
-  }
-  if (layer_count < 1 || current_layer < 0 || current_layer >= layer_count) __builtin_trap();
-  fresh_model(1);
+  if (import_fuzz::work_file_fault(dos, size % 2 != 0)) __builtin_trap();
+  import_fuzz::fresh_model();
   return 0;
 }

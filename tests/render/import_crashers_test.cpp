@@ -1,5 +1,6 @@
 // Every input the DXF and RAW import fuzzers found troublesome, kept as a
-// regression file: each must import quickly into a sound model.
+// regression file: each must import quickly into a sound model, which is
+// then drawn, shaded and exported as the fuzzers do it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,7 +41,11 @@ void expect_sound_model(const std::string& name) {
 
 class ImportCrashers : public ::testing::Test {
  protected:
-  void SetUp() override { start_render_environment(KVX_SCRATCH_DIR "/test_tmp/import_crashers"); }
+  // A directory per test: CTest runs the cases in parallel processes.
+  void SetUp() override {
+    start_render_environment(std::string(KVX_SCRATCH_DIR "/test_tmp/import_crashers_") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
   void TearDown() override { stop_render_environment(); }
 
   int run_all(const char* dir, bool dxf) {
@@ -59,6 +64,8 @@ class ImportCrashers : public ::testing::Test {
       EXPECT_EQ(result, 1) << name;
       EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0) << name;
       expect_sound_model(name);
+      const char* fault = import_fuzz::draw_and_export();
+      EXPECT_EQ(fault, nullptr) << name << ": " << fault;
     }
     return files;
   }
