@@ -344,7 +344,18 @@ static void prepare_facet(Graph_Win& view, VEC3* v, int n, int layer, unsigned c
   for (int i = 0; i < n && inside; ++i)
     inside = pts[i][0] >= shade_clip_rect[0] && pts[i][0] <= shade_clip_rect[2] && pts[i][1] >= shade_clip_rect[1] &&
              pts[i][1] <= shade_clip_rect[3];
-  if (!inside) n = clip_to_viewport(pts, n);
+  if (!inside) {
+    n = clip_to_viewport(pts, n);
+    // Clipped corners lie on the rectangle but for rounding, which corners
+    // of huge size make large; corners that overflowed are no numbers at
+    // all. The latter leave nothing to draw, the former are held near the
+    // rectangle.
+    for (int i = 0; i < n; ++i) {
+      if (!std::isfinite(pts[i][0]) || !std::isfinite(pts[i][1])) return;
+      pts[i][0] = std::clamp(pts[i][0], shade_clip_rect[0] - 2.0, shade_clip_rect[2] + 2.0);
+      pts[i][1] = std::clamp(pts[i][1], shade_clip_rect[1] - 2.0, shade_clip_rect[3] + 2.0);
+    }
+  }
   if (n == 0) return;
   f.n = n;
   f.inside = inside;
