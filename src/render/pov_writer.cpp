@@ -30,6 +30,7 @@
 #include "model/light.h"
 #include "render/number_text.h"
 #include "render/pov_objects.h"
+#include "render/pov_reserved_words.h"
 #include "render/texture_library.h"
 #include "render/render_options.h"
 #include "render/shared_corners.h"
@@ -86,7 +87,7 @@ int is_scene_word(const char* name) {
     char c = *p;
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return 0;
   }
-  return 1;
+  return is_pov_reserved_word(name) ? 0 : 1;
 }
 
 const char* scene_texture_name(const char* name) {
@@ -108,10 +109,11 @@ const char* scene_texture_name(const char* name) {
     answer = last.answer;
   } else {
     answer = nullptr;
-    if (is_scene_word(name) && !is_refused_library_texture(name)) {
+    if (!is_refused_library_texture(name)) {
       // A library texture is declared as the library spells it.
       const char* spelled = declared_texture_spelling(name);
-      answer = spelled ? spelled : name;
+      const char* written = spelled ? spelled : name;
+      if (is_scene_word(written)) answer = written;
     }
     if (cacheable) {
       std::memcpy(last.name, name, length + 1);

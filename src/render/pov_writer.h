@@ -81,11 +81,12 @@ void write_pov_scene_body();
 // file name its quotes and backslashes (each becomes '_').
 std::string scene_comment_text(const char* text);
 std::string scene_quoted_text(const char* text);
-// 1 when name is a word of the scene language (letters, digits, '_', not
-// starting with a digit).
+// 1 when name can name a texture of the scene language: letters, digits
+// and '_', not starting with a digit, and none of the ray tracer's own words.
 int is_scene_word(const char* name);
-// The texture name to write: null for none (the empty name) and for a name
-// that is not a scene word or is a library texture the declarations refused,
+// The texture name to write (a library texture's as the library spells it):
+// null for none (the empty name) and for a name that is not a scene word or
+// is a library texture the declarations refused,
 // which is counted in rejected_texture_names and reported at the end of the
 // scene.
 const char* scene_texture_name(const char* name);

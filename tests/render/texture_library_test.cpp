@@ -763,8 +763,6 @@ TEST_F(TextureDeclarations, TexturesNamingARefusedTextureLeaveItOut) {
                         declare(layered("Over", "Leaf")));
 }
 
-// An object or layer whose library texture was refused names no texture, so
-// the ray tracer still reads the scene; the others keep theirs.
 // Spheres on the current layer, one naming each texture.
 void add_textured_spheres(std::initializer_list<const char*> names) {
   for (const char* name : names) {
@@ -814,6 +812,33 @@ TEST_F(TextureDeclarations, ObjectsNameALibraryTextureAsTheLibrarySpellsIt) {
   expect_scene_renders(scene);
 }
 
+// A word of the ray tracer's own ("wood", "x") names no texture: a library
+// texture of such a name is refused, as are objects and layers naming it;
+// the same letters in another case, or with more, are names like any other.
+TEST_F(TextureDeclarations, TheRayTracersOwnWordsNameNoTexture) {
+  struct Case {
+    const char* name;
+    int scene_word;
+  } cases[] = {{"wood", 0}, {"marble", 0},  {"agate", 0},  {"x", 0},    {"t", 0},   {"color", 0},
+               {"sphere", 0}, {"Wood", 1}, {"wood2", 1}, {"MARBLE", 1}, {"Leaf", 1}, {"x_", 1}};
+  for (const Case& c : cases) EXPECT_EQ(is_scene_word(c.name), c.scene_word) << c.name;
+  TEXTURE_RECORD wood = named("wood"), oak = named("Oak");
+  wood.pigment.colors[0] = RGBF_COLOR{1.0f, 0.0f, 0.0f, 0.0f};
+  write_library({wood, oak});
+  add_layer("PLAIN", LAYER_ON);
+  add_textured_spheres({"wood", "Oak", "marble"});
+  const std::string scene = export_lit_scene(root_);
+  EXPECT_EQ(scene.find("#declare wood"), std::string::npos) << scene;
+  EXPECT_EQ(scene.find("texture { wood }"), std::string::npos) << scene;
+  EXPECT_EQ(scene.find("texture { marble }"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("#declare Oak"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("texture { Oak }"), std::string::npos) << scene;
+  EXPECT_EQ(rejected_texture_names, 2);
+  expect_scene_renders(scene);
+}
+
+// An object or layer whose library texture was refused names no texture, so
+// the ray tracer still reads the scene; the others keep theirs.
 TEST_F(TextureDeclarations, ObjectsOfARefusedTextureGoWithoutIt) {
   TEXTURE_RECORD refused_file = named("BadFile");
   refused_file.pigment.kind = 4;
