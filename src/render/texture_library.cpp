@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "model/layers.h"
@@ -520,28 +519,32 @@ void leave_out_unusable_names(LIBRARY_TEXTURE& t) {
 
 namespace {
 
-// The keys of the library textures the last declaration writing refused,
-// and of those it declared with the library's spelling of each name.
-std::unordered_set<std::string> refused_textures;
-std::unordered_map<std::string, std::string> declared_spellings;
+// The library textures the last declaration writing reached, by key: the
+// library's spelling of a declared one's name, empty for a refused one.
+std::unordered_map<std::string, std::string> reached_textures;
+
+const std::string* reached_texture(const char* name) {
+  if (reached_textures.empty()) return nullptr;
+  auto found = reached_textures.find(name_key(name));
+  return found == reached_textures.end() ? nullptr : &found->second;
+}
 
 }  // namespace
 
 std::atomic<unsigned> texture_declarations_written{0};
 
 int is_refused_library_texture(const char* name) {
-  return !refused_textures.empty() && refused_textures.count(name_key(name)) != 0;
+  const std::string* spelling = reached_texture(name);
+  return spelling != nullptr && spelling->empty();
 }
 
 const char* declared_texture_spelling(const char* name) {
-  if (declared_spellings.empty()) return nullptr;
-  auto found = declared_spellings.find(name_key(name));
-  return found == declared_spellings.end() ? nullptr : found->second.c_str();
+  const std::string* spelling = reached_texture(name);
+  return spelling != nullptr && !spelling->empty() ? spelling->c_str() : nullptr;
 }
 
 void write_used_textures() {
-  refused_textures.clear();
-  declared_spellings.clear();
+  reached_textures.clear();
   texture_declarations_written.fetch_add(1, std::memory_order_relaxed);
   FILE* library = open_library(0);
   if (library == nullptr) return;
@@ -574,8 +577,7 @@ void write_used_textures() {
       if (step.next == t.named_count) {
         leave_out_unusable_names(t);
         t.state = declare_library_texture(library, t) ? 2 : 3;
-        if (t.state == 3) refused_textures.insert(name_key(t.name));
-        else declared_spellings.emplace(name_key(t.name), t.name);
+        reached_textures.emplace(name_key(t.name), t.state == 2 ? t.name : std::string());
         path.pop_back();
         continue;
       }
