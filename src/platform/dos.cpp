@@ -132,19 +132,6 @@ void sync_directory(const std::string& dir) {
   ::close(fd);
 }
 
-bool write_all(int fd, const unsigned char* p, size_t n) {
-  while (n > 0) {
-    ssize_t done = ::write(fd, p, n);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += done;
-    n -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 // NAME.$$$ beside the file (NAME.$$T beside a NAME.$$$).
 std::string temp_beside(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -163,6 +150,17 @@ bool may_replace(const std::string& target, const struct stat& st) {
   if (fd < 0) return false;
   ::close(fd);
   return true;
+}
+
+// A new file of the program's own in `dir` under a fresh name (mkstemp
+// follows nothing); its descriptor, or -1. `name` gets its host path.
+int private_file_in(const std::string& dir, std::string& name) {
+  std::string pattern = dir + "/.kvx-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  int fd = ::mkstemp(buf.data());
+  if (fd >= 0) name = buf.data();
+  return fd;
 }
 
 }  // namespace
@@ -236,57 +234,108 @@ FILE* dos_fopen(const char* path, const char* mode) {
   return std::fopen(host.c_str(), mode);
 }
 
-int dos_replace_file(const char* path, const void* data, size_t size) {
-  if (!path || !*path) return -1;
+int dos_fclose_checked(FILE* fp, int sync) {
+  if (!fp) return -1;
+  bool ok = std::fflush(fp) == 0 && std::ferror(fp) == 0;
+  if (ok && sync) ok = ::fsync(fileno(fp)) == 0;
+  ok = std::fclose(fp) == 0 && ok;
+  return ok ? 0 : -1;
+}
+
+FILE* dos_replace_begin(DOS_REPLACEMENT& r, const char* path, int flags, const char* temp_name) {
+  r = DOS_REPLACEMENT{};
+  if (!path || !*path) return nullptr;
   const char last = path[std::strlen(path) - 1];
-  if (last == '\\' || last == '/' || last == ':') return -1;  // no file name
+  if (last == '\\' || last == '/' || last == ':') return nullptr;  // no file name
   std::string target;
-  if (!dos_path_to_host(path, target) || !follow_links(target)) return -1;
+  if (!dos_path_to_host(path, target)) return nullptr;
+  const bool follow = (flags & DOS_REPLACE_FOLLOW_LINK) != 0;
+  if (follow && !follow_links(target)) return nullptr;
   struct stat old{};
   const bool exists = ::lstat(target.c_str(), &old) == 0;
-  if (exists && !may_replace(target, old)) return -1;
+  // Without following, a link at the name is replaced as it is.
+  const bool keeps_old = exists && !S_ISLNK(old.st_mode);
+  if (keeps_old && !may_replace(target, old)) return nullptr;
 
-  // A temporary file left by a save that was cut short goes; anything else
-  // of that name (a directory) stops the save.
-  const std::string temp = temp_beside(target);
-  struct stat st{};
-  if (::lstat(temp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(temp.c_str());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  bool ok = write_all(fd, static_cast<const unsigned char*>(data), size);
-  if (ok && exists) {
+  int fd = -1;
+  std::string temp;
+  if (temp_name || follow) {
+    temp = temp_name ? parent_dir(target) + "/" + temp_name : temp_beside(target);
+    // A temporary file left by a write that was cut short goes; anything
+    // else of that name (a directory) stops the write.
+    struct stat st{};
+    if (::lstat(temp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(temp.c_str());
+    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } else {
+    fd = private_file_in(parent_dir(target), temp);
+  }
+  if (fd < 0) return nullptr;
+  bool ok = true;
+  if (flags & DOS_REPLACE_EXECUTABLE) {
+    ok = ::fchmod(fd, 0755) == 0;
+  } else if (keeps_old) {
     // The owner where the system allows it, then the old permission bits.
     [[maybe_unused]] int owned = ::fchown(fd, old.st_uid, old.st_gid);
     ok = ::fchmod(fd, old.st_mode & 07777) == 0;
   }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
+  FILE* fp = ok ? ::fdopen(fd, "w+b") : nullptr;
+  if (!fp) {
+    ::close(fd);
     ::unlink(temp.c_str());
+    return nullptr;
+  }
+  r.fp = fp;
+  r.temp = temp;
+  r.target = target;
+  return fp;
+}
+
+void dos_replace_abandon(DOS_REPLACEMENT& r) {
+  if (r.fp) std::fclose(r.fp);
+  if (!r.temp.empty()) ::unlink(r.temp.c_str());
+  r = DOS_REPLACEMENT{};
+}
+
+int dos_replace_commit(DOS_REPLACEMENT& r) {
+  if (!r.fp) return -1;
+  FILE* fp = r.fp;
+  r.fp = nullptr;
+  if (dos_fclose_checked(fp, 1) != 0) {
+    dos_replace_abandon(r);
     return -1;
   }
   test_stop_point("before-replace");
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  if (::rename(r.temp.c_str(), r.target.c_str()) != 0) {
+    dos_replace_abandon(r);
     return -1;
   }
   test_stop_point("after-replace");
-  sync_directory(parent_dir(target));
+  sync_directory(parent_dir(r.target));
+  r = DOS_REPLACEMENT{};
   return 0;
+}
+
+int dos_replace_file(const char* path, const void* data, size_t size) {
+  DOS_REPLACEMENT r;
+  FILE* fp = dos_replace_begin(r, path, DOS_REPLACE_FOLLOW_LINK);
+  if (!fp) return -1;
+  if (size > 0 && std::fwrite(data, 1, size, fp) != size) {
+    dos_replace_abandon(r);
+    return -1;
+  }
+  return dos_replace_commit(r);
 }
 
 FILE* dos_create_fresh(const char* path) {
   std::string host;
   if (!dos_path_to_host(path, host)) return nullptr;
-  // Made under a name of its own (mkstemp follows nothing), then renamed over
-  // whatever the name holds: a link there is replaced, never followed.
-  std::string pattern = parent_dir(host) + "/.kvx-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
+  // Made under a name of its own, then renamed over whatever the name holds:
+  // a link there is replaced, never followed.
+  std::string name;
+  int fd = private_file_in(parent_dir(host), name);
   if (fd < 0) return nullptr;
-  if (::rename(name.data(), host.c_str()) != 0) {
-    ::unlink(name.data());
+  if (::rename(name.c_str(), host.c_str()) != 0) {
+    ::unlink(name.c_str());
     ::close(fd);
     return nullptr;
   }
@@ -431,12 +480,6 @@ int dos_run_shell() {
   const char* shell = std::getenv("SHELL");
   std::string program = shell && *shell ? shell : "/bin/sh";
   return dos_spawn(program, {});
-}
-
-int dos_set_executable(const char* path) {
-  std::string host;
-  if (!dos_path_to_host(path, host)) return -1;
-  return ::chmod(host.c_str(), 0755) == 0 ? 0 : -1;
 }
 
 std::string dos_own_program_path() {

@@ -16,17 +16,49 @@ bool dos_path_to_host(const char* dos_path, std::string& host_path);
 std::string host_path_to_dos(const char* path);
 
 FILE* dos_fopen(const char* path, const char* mode);
-// Replaces the file at `path` with `size` bytes in one step: they are written
-// to a new file beside it (the name with the extension ".$$$"), flushed to
-// disk and renamed over the old file, which is never deleted first; then the
-// directory is flushed. At every instant the name holds the whole old or the
-// whole new contents. A symbolic link is followed: its target is replaced and
-// the link stays. The new file keeps the old one's permission bits. Refused,
-// with the old file untouched: a name without a file name, a target that is
-// not a plain file or cannot be opened for writing, and a file without write
-// permission (the DOS read-only attribute), for the superuser too. 0 when done.
+// Closes a stream that was written: what it buffers is flushed, a write that
+// failed on the way is found, the data is synced to disk when `sync` is set,
+// and the close itself is checked. The stream is closed in every case; 0 when
+// everything written is in the file.
+int dos_fclose_checked(FILE* fp, int sync);
+
+// A file written beside its target and put in its place in one step, only
+// when it is whole: dos_replace_begin opens the new file, the caller writes
+// to `fp`, dos_replace_commit flushes it to disk and renames it over the old
+// file, which is never deleted or truncated first; then the directory is
+// flushed. At every instant the name holds the whole old or the whole new
+// contents. The new file keeps the old one's permission bits.
+// Refused, with the old file untouched: a name without a file name, a target
+// that is not a plain file or cannot be opened for writing, and a file
+// without write permission (the DOS read-only attribute), for the superuser
+// too.
 // Test hook: KVX_TEST_STOP_AT=before-replace (or after-replace) stops the
 // process with SIGSTOP just before (after) the rename.
+struct DOS_REPLACEMENT {
+  FILE* fp = nullptr;   // the new contents go here
+  std::string temp;     // host path of the file being written
+  std::string target;   // host path it will replace
+};
+enum {
+  // A symbolic link at the name is followed: its target is replaced and the
+  // link stays (the user's own files). Without it the name itself is
+  // replaced: whatever it holds is never written through.
+  DOS_REPLACE_FOLLOW_LINK = 1,
+  // The new file is executable (mode 755).
+  DOS_REPLACE_EXECUTABLE = 2,
+};
+// `temp_name` is the file name of the new file beside the target; without
+// it the name with the extension ".$$$" (NAME.$$T beside a NAME.$$$) when
+// links are followed, else a fresh private name. A file left at that name by
+// a write cut short is removed first (never opened); the new file is made
+// with O_EXCL and follows no link. Null when refused or not made.
+FILE* dos_replace_begin(DOS_REPLACEMENT& r, const char* path, int flags, const char* temp_name = nullptr);
+// 0 when the whole new file is in place; otherwise the new file is removed
+// and the old one stays as it was. The stream is closed either way.
+int dos_replace_commit(DOS_REPLACEMENT& r);
+// Gives the new file up: closed and removed, the old file untouched.
+void dos_replace_abandon(DOS_REPLACEMENT& r);
+// The same in one call for `size` bytes, links followed; 0 when done.
 int dos_replace_file(const char* path, const void* data, size_t size);
 // Creates an empty file at `path` for binary update ("w+b") without following
 // what the name holds: a symbolic link or a second name of another file there
@@ -58,8 +90,5 @@ int dos_spawn(const std::string& program, const std::vector<std::string>& args);
 // The user's command interpreter ($SHELL, else /bin/sh) in the terminal.
 int dos_run_shell();
 
-// Makes a file executable by its owner, group and others (mode 755);
-// 0 when done.
-int dos_set_executable(const char* path);
 // The host path of the running program itself; empty when it is unknown.
 std::string dos_own_program_path();

@@ -333,14 +333,29 @@ void write_raw_quad(const VEC3& p0, const VEC3& p1, const VEC3& p2, const VEC3& 
   export_text.end_entity(put_raw_corner(o, p0, '\n'));
 }
 
-// WORK_DIR \ work_name . ext, created for writing; null after the message.
+// The export being written beside the file it will replace.
+static DOS_REPLACEMENT export_replacement;
+
+// The old file, when there is one, is what the failure left.
+static void report_export_failure(const char* path) {
+  show_message("\nError: Creating <%s>!", path);
+  if (dos_file_exists(path)) show_message("\nThe file there is kept as it was.");
+}
+
+FILE* open_export_file(const char* path) {
+  export_text.failed = false;
+  FILE* f = dos_replace_begin(export_replacement, path, DOS_REPLACE_FOLLOW_LINK);
+  if (!f) report_export_failure(path);
+  return f;
+}
+
+void fail_export_file() { export_text.failed = true; }
+
+// WORK_DIR \ work_name . ext, opened for writing; null after the message.
 static FILE* create_export_file(const char* ext, char* path, size_t size) {
   std::snprintf(path, size, "%s\\%s.%s", work_dir, work_name, ext);
-  FILE* f = dos_fopen(path, "w");
-  if (!f) {
-    show_message("\nError: Creating <%s>!", path);
-    return nullptr;
-  }
+  FILE* f = open_export_file(path);
+  if (!f) return nullptr;
   // The entities' text is gathered apart; the stream holds the tables.
   static char buffer[1 << 16];
   std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
@@ -348,8 +363,6 @@ static FILE* create_export_file(const char* ext, char* path, size_t size) {
   return f;
 }
 
-// Closes the export; a file that could not be written whole (disk full) is
-// removed and reported as not created rather than as created. 1 when written.
 int close_export_file(const char* path) {
   export_text.flush();
   if (!export_text.writer.stop()) export_text.failed = true;
@@ -357,11 +370,13 @@ int close_export_file(const char* path) {
   export_text.gathering = false;
   export_text.failed = false;
   face_head.layer = -1;
-  const bool close_failed = std::fclose(export_file) != 0;
   export_file = nullptr;
-  if (!write_failed && !close_failed) return 1;
-  dos_remove(path);
-  show_message("\nError: Creating <%s>!", path);
+  if (write_failed) {
+    dos_replace_abandon(export_replacement);
+  } else if (dos_replace_commit(export_replacement) == 0) {
+    return 1;
+  }
+  report_export_failure(path);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // DXF and RAW export, and the entity writers the object visitors use in
 // visit modes 2 (DXF) and 3 (RAW).
 #include <cstdint>
+#include <cstdio>
 #include "core/vector.h"
 
 // Index of the layer whose objects are being exported.
@@ -34,8 +35,14 @@ char* format_dxf_number(char* first, char* last, double v);
 // written to it directly; closing the file does it too).
 void flush_export_text();
 
-// Closes export_file; a file that could not be written whole is removed and
-// reported ("\nError: Creating <%s>!"). 1 when the file was written.
+// An export is written beside its file (path) and replaces it in one step
+// only when whole: a failed or interrupted export leaves the file as it was.
+// open_export_file gives the stream for export_file; null after the message.
+FILE* open_export_file(const char* path);
+// Marks the open export as not whole (a part of it could not be made).
+void fail_export_file();
+// Closes export_file and puts it in place when it was written whole; else
+// reports it and leaves the old file. 1 when the file was written.
 int close_export_file(const char* path);
 
 struct GEOMETRY_SINK;

@@ -19,6 +19,7 @@
 #include "model/primitive.h"
 #include "model/visitors.h"
 #include "platform/dos.h"
+#include "render/exchange_export.h"
 #include "core/byte_codec.h"
 #include "render/pov_writer.h"
 #include "render/shared_corners.h"
@@ -153,7 +154,8 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
 // ---- TRIANGLE.TMP ------------------------------------------------------------
 
 int open_temp_triangle_file() {
-  temp_triangle_file = dos_fopen(TEMP_TRIANGLE_NAME, "w+b");
+  // A fresh file of our own: a link planted under the name is not followed.
+  temp_triangle_file = dos_create_fresh(TEMP_TRIANGLE_NAME);
   if (temp_triangle_file == nullptr) return 0;
   std::setvbuf(temp_triangle_file, temp_triangle_buffer, _IOFBF, sizeof temp_triangle_buffer);
   temp_triangle_count = 0;
@@ -231,7 +233,13 @@ void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
 
 void write_pov_temp_triangles(OBJ_NODE* node) {
   if (temp_triangle_file == nullptr) return;
-  std::fflush(temp_triangle_file);
+  // Triangles lost on a full disk would leave a hole in the object: the
+  // scene is then not whole and does not replace the old one.
+  if (std::fflush(temp_triangle_file) != 0 || std::ferror(temp_triangle_file)) {
+    show_message("\nError: Writing <TRIANGLE.TMP>...can't add poly to POV file!");
+    fail_export_file();
+    return;
+  }
   VEC3* all = nullptr;
   if (!temp_triangles_force_stream && temp_triangle_count > 0)
     all = new (std::nothrow) VEC3[static_cast<size_t>(temp_triangle_count) * 3];

@@ -1102,11 +1102,8 @@ int cmd_exportpov() {
     }
   }
   compute_output_round_step();
-  export_file = dos_fopen(path, "w");
-  if (export_file == nullptr) {
-    show_message("\nError: Creating <%s>!", path);
-    return 2;
-  }
+  export_file = open_export_file(path);
+  if (export_file == nullptr) return 2;
   std::setvbuf(export_file, scene_buffer, _IOFBF, sizeof scene_buffer);
   show_message("\nMaking <%s.POV>", scene_name);
   write_pov_scene_body();

@@ -76,13 +76,14 @@ int cmd_cml() {
   pending_command = 0;
   show_message("\nMaking <%s.CML>", scene_name);
   build_option_file_path(path_buffer, sizeof path_buffer);
-  FILE* f = dos_fopen(path_buffer, "w");
-  if (f == nullptr) {
+  // Replaced in one step only when whole, as a SAVE is.
+  DOS_REPLACEMENT r;
+  FILE* f = dos_replace_begin(r, path_buffer, DOS_REPLACE_FOLLOW_LINK);
+  if (f != nullptr) write_option_lines(f);
+  if (f == nullptr || dos_replace_commit(r) != 0) {
     show_message("\nError: Unable to create <%s>!", path_buffer);
     return 2;
   }
-  write_option_lines(f);
-  std::fclose(f);
   if (!batch_render) return 1;
   return write_render_batch() == 2 ? 2 : 1;
 }
@@ -144,15 +145,18 @@ std::string render_batch_hint() {
 }
 
 int write_render_batch() {
-  FILE* f = dos_fopen("RENDER.BAT", "w");
-  if (f == nullptr) {
+  // Made whole under a private name, then put in place: a link planted at
+  // RENDER.BAT is replaced, never written through.
+  DOS_REPLACEMENT r;
+  FILE* f = dos_replace_begin(r, "RENDER.BAT", DOS_REPLACE_EXECUTABLE);
+  if (f != nullptr) {
+    const std::string text = render_batch_text(path_buffer);
+    std::fwrite(text.data(), 1, text.size(), f);
+  }
+  if (f == nullptr || dos_replace_commit(r) != 0) {
     show_message("\nError: Unable to create <RENDER.BAT>!");
     return 2;
   }
-  std::string text = render_batch_text(path_buffer);
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-  dos_set_executable("RENDER.BAT");
   return 0;
 }
 

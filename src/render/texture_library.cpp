@@ -25,12 +25,38 @@ void support_path(char* out, size_t size, const char* name) {
   std::snprintf(out, size, "%s\\%s", support_dir, name);
 }
 
+void library_path(char* out, size_t size) { support_path(out, size, "TEXTURES.WRK"); }
+
+// The library for reading; a missing one is first created empty (through
+// the same one-step replace as every other write of it) when `create`.
 FILE* open_library(int create) {
   char path[DIR_LENGTH + 20];
-  support_path(path, sizeof path, "TEXTURES.WRK");
-  FILE* f = dos_fopen(path, "r+b");
-  if (f == nullptr && create) f = dos_fopen(path, "w+b");
+  library_path(path, sizeof path);
+  FILE* f = dos_fopen(path, "rb");
+  if (f == nullptr && create && !dos_file_exists(path) && dos_replace_file(path, nullptr, 0) == 0)
+    f = dos_fopen(path, "rb");
   return f;
+}
+
+// Every change of the library writes the whole new library to WORK.TMP
+// beside it, which then replaces TEXTURES.WRK in one step: at any moment the
+// library is the whole old or the whole new one. Null (after the message)
+// when WORK.TMP cannot be made.
+FILE* begin_library_rewrite(DOS_REPLACEMENT& r) {
+  char path[DIR_LENGTH + 20];
+  library_path(path, sizeof path);
+  FILE* f = dos_replace_begin(r, path, DOS_REPLACE_FOLLOW_LINK, "WORK.TMP");
+  if (f == nullptr) show_message("Can't open/create WORK.TMP");
+  return f;
+}
+
+// Puts the new library in place when every record reached the disk; else the
+// old library stays and the user is told. 1 when replaced.
+int finish_library_rewrite(DOS_REPLACEMENT& r, bool written) {
+  if (written && dos_replace_commit(r) == 0) return 1;
+  if (r.fp) dos_replace_abandon(r);
+  show_message("\nCan't write TEXTURES.WRK");
+  return 0;
 }
 
 // The library is a file of whole records: a cut-off record at its end (from
@@ -90,60 +116,63 @@ int load_texture_record(TEXTURE_RECORD& buffer, const char* name) {
   return 0;
 }
 
-void save_texture_record(const TEXTURE_RECORD& record) {
-  FILE* f = open_library(1);
-  if (f == nullptr) {
-    show_message("Can't open/create TEXTURES.WRK");
-    return;
-  }
-  const long end = whole_records_end(f);
-  long position = 0;
-  bool found = false;
-  while (position < end && read_texture_record(f, texture_buffer)) {
-    if (is_same_name(texture_buffer.name, record.name)) {
+namespace {
+
+// The library's whole records to `work`, each as stored (read through
+// texture_buffer to see its name), for a save or a delete of the name `key`:
+// with a replacement the first record of the name is replaced by it, or it
+// goes behind the last record; without one every record of the name is left
+// out. True when everything was read and written.
+bool copy_library(FILE* library, FILE* work, const char* key, const TEXTURE_RECORD* replacement) {
+  const long end = whole_records_end(library);
+  bool found = false, written = true;
+  unsigned char image[TEXTURE_RECORD_SIZE];
+  for (long position = 0; position < end && std::fread(image, 1, sizeof image, library) == sizeof image;
+       position += TEXTURE_RECORD_SIZE) {
+    decode_texture_record(texture_buffer, image);
+    if (!is_same_name(texture_buffer.name, key) || (replacement && found)) {
+      written = written && std::fwrite(image, 1, sizeof image, work) == sizeof image;
+    } else if (replacement) {
       found = true;
-      break;
+      written = written && write_texture_record(work, *replacement);
     }
-    position += TEXTURE_RECORD_SIZE;
   }
-  // Appending goes behind the last whole record, over any cut-off one.
-  if (!found) position = end;
-  std::fseek(f, position, SEEK_SET);
-  if (!write_texture_record(f, record)) show_message("\nCan't write TEXTURES.WRK");
-  std::snprintf(current_texture_name, sizeof current_texture_name, "%.*s", TEX_NAME - 1, record.name);
-  std::fclose(f);
+  if (replacement && !found) written = written && write_texture_record(work, *replacement);
+  return written && std::ferror(library) == 0;
 }
 
-void delete_texture_record(const char* name) {
-  FILE* library = open_library(0);
-  if (library == nullptr) return;
-  char work_path[DIR_LENGTH + 20];
-  support_path(work_path, sizeof work_path, "WORK.TMP");
-  FILE* work = dos_fopen(work_path, "w+b");
+// The library rewritten by copy_library through WORK.TMP; 1 when the new
+// library is in place, 0 after the message.
+int rewrite_library(const char* key, const TEXTURE_RECORD* replacement, int create) {
+  FILE* library = open_library(create);
+  if (library == nullptr) {
+    if (create) show_message("Can't open/create TEXTURES.WRK");
+    return 0;
+  }
+  DOS_REPLACEMENT r;
+  FILE* work = begin_library_rewrite(r);
   if (work == nullptr) {
-    show_message("Can't open/create WORK.TMP");
     std::fclose(library);
-    return;
+    return 0;
   }
-  // The name may be the record now in texture_buffer: compare with a copy.
-  char key[TEX_NAME];
-  std::snprintf(key, sizeof key, "%s", name);
-  bool written = true;
-  while (read_texture_record(library, texture_buffer))
-    if (!is_same_name(texture_buffer.name, key) && !write_texture_record(work, texture_buffer)) written = false;
+  // The key may be the record now in texture_buffer: compare with a copy.
+  char name[TEX_NAME];
+  std::snprintf(name, sizeof name, "%s", key);
+  const bool written = copy_library(library, work, name, replacement);
   std::fclose(library);
-  if (std::fclose(work) != 0) written = false;
-  // A short copy must not replace the library.
-  if (!written) {
-    dos_remove(work_path);
-    show_message("Can't open/create WORK.TMP");
-    return;
-  }
-  char path[DIR_LENGTH + 20];
-  support_path(path, sizeof path, "TEXTURES.WRK");
-  dos_remove(path);
-  dos_rename(work_path, path);
-  current_texture_name[0] = '\0';
+  return finish_library_rewrite(r, written);
+}
+
+}  // namespace
+
+void save_texture_record(const TEXTURE_RECORD& record) {
+  if (!rewrite_library(record.name, &record, 1)) return;
+  std::snprintf(current_texture_name, sizeof current_texture_name, "%.*s", TEX_NAME - 1, record.name);
+}
+
+// A missing library is left missing, without a message.
+void delete_texture_record(const char* name) {
+  if (rewrite_library(name, nullptr, 0)) current_texture_name[0] = '\0';
 }
 
 int build_texture_list() {
@@ -161,7 +190,8 @@ int build_texture_list() {
     return 0;
   }
   if (texture_list_open && texture_list_file != nullptr) std::fclose(texture_list_file);
-  texture_list_file = dos_fopen("TEXTURE.TMP", "w+b");
+  // A fresh file of our own: a link planted under the name is not followed.
+  texture_list_file = dos_create_fresh("TEXTURE.TMP");
   if (texture_list_file == nullptr) {
     show_message("Can't open/create TEXTURE.TMP");
     std::fclose(library);
@@ -184,6 +214,14 @@ int build_texture_list() {
   }
   std::fclose(library);
   std::fclose(names);
+  // A list cut short by a full disk would hide names: none rather than that.
+  if (std::fflush(texture_list_file) != 0 || std::ferror(texture_list_file)) {
+    show_message("Can't open/create TEXTURE.TMP");
+    std::fclose(texture_list_file);
+    texture_list_file = nullptr;
+    texture_list_open = 0;
+    return 0;
+  }
   return 1;
 }
 

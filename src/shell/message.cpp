@@ -82,8 +82,15 @@ int save_screen_rect(void* strips[4], int x1, int y1, int x2, int y2) {
   ++screen_save_counter;
   char name[32];
   screen_file_name(name, sizeof name, screen_save_counter);
-  FILE* f = dos_fopen(name, "wb");
-  if (f == nullptr) {
+  // A fresh file of our own: a link planted under the name is not followed.
+  FILE* f = dos_create_fresh(name);
+  bool saved = f != nullptr;
+  if (saved) {
+    for (int y = y1 + k * h; y <= y1 + 4 * h; ++y) write_row_runs(f, x1, x2, y);
+    saved = dos_fclose_checked(f, 0) == 0;
+    if (!saved) dos_remove(name);
+  }
+  if (!saved) {
     // Nothing is saved: give back what was taken, so no restore is owed.
     --screen_save_counter;
     for (int i = 0; i < k; ++i) {
@@ -92,12 +99,9 @@ int save_screen_rect(void* strips[4], int x1, int y1, int x2, int y2) {
     }
     return 0;
   }
-  for (int y = y1 + k * h; y <= y1 + 4 * h; ++y) {
-    write_row_runs(f, x1, x2, y);
-    setcolor(1);
-    line(x1, y, x2, y);
-  }
-  std::fclose(f);
+  // The rows are covered only once they are all in the file.
+  setcolor(1);
+  for (int y = y1 + k * h; y <= y1 + 4 * h; ++y) line(x1, y, x2, y);
   return 1;
 }
 
