@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/file_size_limit.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -172,6 +174,88 @@ TEST_F(DosFiles, ReplaceRefusesWhatCannotBeWrittenAndLeavesIt) {
   EXPECT_EQ(mode_of(w / "ro.kvx"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_TRUE(fs::is_directory(w / "Sub"));
   EXPECT_FALSE(fs::exists(w / "ro.$$$"));
+}
+
+// Temporary files and RENDER.BAT are put in place without following what
+// the name holds: a link planted at the name, or at the name of the file
+// being written beside it, is replaced, never written through.
+TEST_F(DosFiles, ReplaceWithoutFollowingNeverWritesThroughAPlantedLink) {
+  const fs::path w = root / "Work";
+  std::ofstream(root / "victim.txt") << "precious";
+  struct Case {
+    const char* what;
+    const char* name;       // the target, under WORK
+    const char* link_at;    // where the link is planted
+    int flags;
+    const char* temp_name;
+  };
+  const Case cases[] = {
+      {"link at the name", "RENDER.BAT", "RENDER.BAT", DOS_REPLACE_EXECUTABLE, nullptr},
+      {"link at the new file's name", "TEXTURES.WRK", "WORK.TMP", DOS_REPLACE_FOLLOW_LINK, "WORK.TMP"},
+      {"link at NAME.$$$", "SCENE.POV", "SCENE.$$$", DOS_REPLACE_FOLLOW_LINK, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_symlink(root / "victim.txt", w / c.link_at);
+    DOS_REPLACEMENT r;
+    FILE* f = dos_replace_begin(r, (dos_form(root) + "\\WORK\\" + c.name).c_str(), c.flags, c.temp_name);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fputs("#!/bin/sh\n", f), 1);
+    std::fflush(f);
+    EXPECT_NE(contents(w / c.name), "#!/bin/sh\n") << "nothing is in place before the commit";
+    ASSERT_EQ(dos_replace_commit(r), 0);
+    EXPECT_EQ(contents(root / "victim.txt"), "precious");
+    EXPECT_EQ(contents(w / c.name), "#!/bin/sh\n");
+    EXPECT_FALSE(fs::is_symlink(w / c.name));
+    if (std::string(c.link_at) != c.name) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(w / c.link_at)));
+    }
+  }
+  EXPECT_EQ(mode_of(w / "RENDER.BAT"), static_cast<fs::perms>(0755));
+  // Nothing of the private names is left behind.
+  for (const auto& e : fs::directory_iterator(w)) EXPECT_NE(e.path().filename().string().rfind(".kvx-", 0), 0u);
+}
+
+// A disk that fills up: the write is found at the close (where a buffered
+// write fails) and the old file stays whole; an abandoned file leaves it too.
+TEST_F(DosFiles, ReplaceOnAFullDiskLeavesTheOldFile) {
+  const fs::path scene = root / "Work" / "Scene.KVX";
+  const std::string before = contents(scene);
+  const std::string dos = dos_form(root) + "\\WORK\\SCENE.KVX";
+  const std::string big(5000, 'n');
+  FileSizeLimit limit;
+  ASSERT_NO_FATAL_FAILURE(limit_file_size(limit, 4096));
+  DOS_REPLACEMENT r;
+  FILE* f = dos_replace_begin(r, dos.c_str(), DOS_REPLACE_FOLLOW_LINK);
+  const bool begun = f != nullptr;
+  const size_t buffered = begun ? std::fwrite(big.data(), 1, 3000, f) : 0;  // still in the buffer
+  if (begun) std::fwrite(big.data(), 1, 3000, f);
+  const int committed = begun ? dos_replace_commit(r) : 0;
+  const int whole = dos_replace_file(dos.c_str(), big.data(), big.size());
+  lift_file_size_limit(limit);
+  ASSERT_TRUE(begun);
+  EXPECT_EQ(buffered, 3000u);
+  EXPECT_NE(committed, 0);
+  EXPECT_NE(whole, 0);
+  EXPECT_EQ(contents(scene), before);
+  EXPECT_FALSE(fs::exists(root / "Work" / "Scene.$$$"));
+
+  f = dos_replace_begin(r, dos.c_str(), DOS_REPLACE_FOLLOW_LINK);
+  ASSERT_NE(f, nullptr);
+  std::fputs("half", f);
+  dos_replace_abandon(r);
+  EXPECT_EQ(contents(scene), before);
+  EXPECT_FALSE(fs::exists(root / "Work" / "SCENE.$$$"));
+
+  // The checked close of any stream says what became of its writes.
+  f = std::fopen((root / "Work" / "notes.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("fits", f);
+  EXPECT_EQ(dos_fclose_checked(f, 1), 0);
+  f = std::fopen("/dev/full", "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("never fits", f);
+  EXPECT_NE(dos_fclose_checked(f, 0), 0);
 }
 
 TEST_F(DosFiles, FreshFileReplacesAPlantedLinkAndTruncatesNothing) {

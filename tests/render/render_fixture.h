@@ -3,8 +3,6 @@
 // a scratch directory with the program's directory globals pointing into it,
 // a model built through the creators, and the run of the ray-tracer bridge.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cctype>
 #include <cstdio>
@@ -26,6 +24,7 @@
 #include "shell/message.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
+#include "support/file_size_limit.h"
 #include "support/kvx_harness.h"
 
 namespace render_test {
@@ -46,29 +45,6 @@ inline void copy_file_to(const std::string& from, const std::string& to) {
   std::error_code ec;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
   ASSERT_FALSE(ec) << from << " -> " << to << ": " << ec.message();
-}
-
-// Files the process writes may grow to `bytes`; a write beyond fails (EFBIG)
-// instead of ending the program. lift_file_size_limit puts back what
-// limit_file_size kept.
-struct FileSizeLimit {
-  struct sigaction kept {};
-  rlimit old {};
-};
-
-inline void limit_file_size(FileSizeLimit& saved, rlim_t bytes) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved.kept), 0);
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved.old), 0);
-  rlimit small = saved.old;
-  small.rlim_cur = bytes;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-}
-
-inline void lift_file_size_limit(const FileSizeLimit& saved) {
-  setrlimit(RLIMIT_FSIZE, &saved.old);
-  sigaction(SIGXFSZ, &saved.kept, nullptr);
 }
 
 inline void set_text(char* dest, size_t size, const std::string& text) {

@@ -310,13 +310,6 @@ class KilledSave : public ::testing::Test {
     return std::string::npos;
   }
 
-  // Kills the program and collects it.
-  static void kill_now(pid_t pid) {
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-
   std::string dir, work, old_bytes;
   // Adds a layer and saves; the save is the last thing the program does.
   const std::string script = ADD_LAYER + command("SAVE") + "wait Saving <BIG>...\n" + EXIT_NO;
@@ -349,7 +342,7 @@ TEST_F(KilledSave, AtAnyMomentTheFileIsTheOldOrTheNewModel) {
     ASSERT_GT(pid, 0);
     ASSERT_NE(wait_for("Saving <BIG>...", 0, pid), std::string::npos) << k;
     std::this_thread::sleep_for(save_time * 3 / 2 * k / (kills - 1));
-    kill_now(pid);
+    kill_and_reap(pid);
     const std::string got = read_text_file(work);
     EXPECT_TRUE(got == old_bytes || got == new_bytes) << "kill " << k << ": " << got.size() << " bytes";
     old_seen += got == old_bytes;
@@ -374,12 +367,9 @@ TEST_P(KilledAtReplace, TheNameHoldsAWholeModel) {
   const StopCase& c = GetParam();
   pid_t pid = start_kvx(dir, script, {"BIG.KVX"}, {std::string("KVX_TEST_STOP_AT=") + c.point});
   ASSERT_GT(pid, 0);
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(pid, &status, WUNTRACED | WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (!WIFSTOPPED(status)) kill_now(pid);
-  ASSERT_TRUE(WIFSTOPPED(status)) << read_text_file(dir + "/transcript.txt");
+  const bool stopped = wait_until_stopped(pid, 60);
+  if (!stopped) kill_and_reap(pid);
+  ASSERT_TRUE(stopped) << read_text_file(dir + "/transcript.txt");
   const std::string temp = dir + "/WORK/BIG.$$$";
   if (c.replaced) {
     EXPECT_FALSE(fs::exists(temp));
@@ -388,7 +378,7 @@ TEST_P(KilledAtReplace, TheNameHoldsAWholeModel) {
     EXPECT_EQ(stored_layer_count(temp), 2);  // the whole new model, beside it
     EXPECT_EQ(read_text_file(temp).size(), old_bytes.size() + 72);
   }
-  kill_now(pid);
+  kill_and_reap(pid);
   EXPECT_EQ(stored_layer_count(work), c.replaced ? 2 : 1);
   if (!c.replaced) {
     EXPECT_EQ(read_text_file(work), old_bytes);

@@ -210,6 +210,24 @@ int start_kvx(const std::string& program_dir, const std::string& script, const s
   return spawn_program(argv, env, program_dir, (dir / "stdout.txt").string(), (dir / "stderr.txt").string());
 }
 
+bool wait_until_stopped(int pid, int timeout_s) {
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t got = waitpid(pid, &status, WUNTRACED | WNOHANG);
+    if (got == pid) return WIFSTOPPED(status);
+    if (got < 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+void kill_and_reap(int pid) {
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
 KvxRun run_kvx_rendering(const std::string& program_dir, const std::string& script,
                          const std::vector<std::string>& args, int timeout_s) {
   KvxRun run =

@@ -63,6 +63,12 @@ KvxRun run_headless(const std::string& exe, const std::string& program_dir, cons
 int start_kvx(const std::string& program_dir, const std::string& script, const std::vector<std::string>& args,
               const std::vector<std::string>& extra_env, int timeout_s = 60);
 
+// Waits until a process started by start_kvx stops (a KVX_TEST_STOP_AT point
+// raises SIGSTOP) or ends; true when it stopped within timeout_s.
+bool wait_until_stopped(int pid, int timeout_s);
+// Kills it (kill -9) and collects it.
+void kill_and_reap(int pid);
+
 // What tests/render/dxf_reader.py (the independent DXF reader, ezdxf) prints
 // of the file at host_path, its error output included; *exit_code gets the
 // reader's exit code (-1 when it did not end normally).
