@@ -412,6 +412,121 @@ TEST(TextureProgram, DamagedLibraryInTheChooser) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/TEXTURE.TMP")) << "deleted at exit";
 }
 
+// ---- the library at a kill, on a full disk, and planted links ----------------
+
+// A library of the given names, default textures.
+std::string library_of(const std::vector<std::string>& names) {
+  std::string bytes;
+  for (const std::string& n : names) {
+    TEXTURE_RECORD r;
+    set_default_texture(r);
+    std::snprintf(r.name, sizeof r.name, "%s", n.c_str());
+    bytes += record_image(r);
+  }
+  return bytes;
+}
+
+std::vector<std::string> names_in(const std::string& path) {
+  std::vector<std::string> names;
+  for (const TEXTURE_RECORD& r : read_library(path)) names.emplace_back(r.name);
+  return names;
+}
+
+const std::string kOpenChooser = "wait Command: \ntype TEXTURE\nkey Enter\nsleep 100\n";
+// In the chooser: the maker for a new texture named Added, saved with OK.
+const std::string kSaveAdded = kMakeEdit + "sleep 60\n" + kMaker.type(13, 3, "Added") + kMaker.click(3, 17) + "sleep 60\n";
+// In the chooser: Beta (the library's second name) deleted from the maker.
+const std::string kDeleteBeta = chooser_row(1) + kMakeEdit + "sleep 60\n" + kMaker.click(25, 17) + "sleep 60\n";
+
+struct LibraryKill {
+  const char* name;
+  const std::string* steps;          // in the chooser
+  std::vector<std::string> after;    // the new library's names
+  const char* point;                 // KVX_TEST_STOP_AT
+};
+
+void PrintTo(const LibraryKill& c, std::ostream* os) { *os << c.name; }
+
+class LibraryKilledAtTheRename : public ::testing::TestWithParam<LibraryKill> {};
+
+// A save or a delete stopped just before or just after the new library takes
+// the old one's name, then killed (kill -9): TEXTURES.WRK is the whole old or
+// the whole new library, never missing or cut; before the rename the new
+// one waits whole in WORK.TMP.
+TEST_P(LibraryKilledAtTheRename, TheLibraryIsTheOldOrTheNewOne) {
+  const LibraryKill& c = GetParam();
+  const std::string dir = make_program_dir(std::string("tex_kill_") + c.name);
+  const std::string lib = dir + "/SUPPORT/TEXTURES.WRK", work = dir + "/SUPPORT/WORK.TMP";
+  const std::string old_bytes = library_of({"Alpha", "Beta", "Gamma"});
+  write_text_file(lib, old_bytes);
+  const int pid = start_kvx(dir, kOpenChooser + *c.steps + kChooserOk + kExit, {},
+                            {std::string("KVX_TEST_STOP_AT=") + c.point});
+  ASSERT_GT(pid, 0);
+  const bool stopped = wait_until_stopped(pid, 60);
+  const std::string at_stop = read_file(lib), waiting = read_file(work);
+  const bool work_left = std::filesystem::exists(work);
+  kill_and_reap(pid);
+  ASSERT_TRUE(stopped) << read_text_file(dir + "/transcript.txt");
+  const bool renamed = std::string(c.point) == "after-replace";
+  if (renamed) {
+    EXPECT_FALSE(work_left);
+    EXPECT_EQ(names_in(lib), c.after);
+    EXPECT_EQ(read_file(lib).size(), c.after.size() * TEXTURE_RECORD_SIZE);
+  } else {
+    EXPECT_EQ(at_stop, old_bytes);
+    EXPECT_EQ(waiting.size(), c.after.size() * TEXTURE_RECORD_SIZE);
+    EXPECT_EQ(read_file(lib), old_bytes) << "the kill left the old library";
+  }
+  EXPECT_EQ(at_stop, read_file(lib));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, LibraryKilledAtTheRename,
+    ::testing::Values(LibraryKill{"DeleteBeforeRename", &kDeleteBeta, {"Alpha", "Gamma"}, "before-replace"},
+                      LibraryKill{"DeleteAfterRename", &kDeleteBeta, {"Alpha", "Gamma"}, "after-replace"},
+                      LibraryKill{"SaveBeforeRename", &kSaveAdded, {"Alpha", "Beta", "Gamma", "Added"}, "before-replace"},
+                      LibraryKill{"SaveAfterRename", &kSaveAdded, {"Alpha", "Beta", "Gamma", "Added"}, "after-replace"}),
+    [](const ::testing::TestParamInfo<LibraryKill>& info) { return std::string(info.param.name); });
+
+// A texture saved on a full disk: the write fails where the buffered record
+// reaches the disk; the user is told and the library is the one before.
+TEST(TextureProgram, SaveOnAFullDiskSaysSoAndKeepsTheLibrary) {
+  const std::string dir = make_program_dir("tex_full_disk");
+  const std::string lib = dir + "/SUPPORT/TEXTURES.WRK";
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) names.push_back("T" + std::to_string(i));
+  const std::string old_bytes = library_of(names);
+  write_text_file(lib, old_bytes);
+  // Room for the old library, not for one record more.
+  FileSizeLimit limit;
+  ASSERT_NO_FATAL_FAILURE(limit_file_size(limit, old_bytes.size() + 400));
+  KvxRun run = run_kvx(dir, kOpenChooser + kSaveAdded + kChooserOk + kExit);
+  lift_file_size_limit(limit);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_NE(run.transcript.find("Can't write TEXTURES.WRK"), std::string::npos) << run.transcript;
+  EXPECT_EQ(read_file(lib), old_bytes);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir + "/SUPPORT/WORK.TMP")));
+}
+
+// Links planted at the chooser's name list and at the library's new file:
+// their targets keep what they hold, the delete still works, and neither
+// name is left behind.
+TEST(TextureProgram, LinksPlantedAtTheTemporaryNamesAreNotFollowed) {
+  const std::string dir = make_program_dir("tex_planted_links");
+  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", library_of({"Alpha", "Beta", "Gamma"}));
+  write_text_file(dir + "/LIST_VICTIM.TXT", "precious list");
+  write_text_file(dir + "/WORK_VICTIM.TXT", "precious work");
+  std::filesystem::create_symlink(dir + "/LIST_VICTIM.TXT", dir + "/TEXTURE.TMP");
+  std::filesystem::create_symlink("../WORK_VICTIM.TXT", dir + "/SUPPORT/WORK.TMP");
+  KvxRun run = run_kvx(dir, kOpenChooser + kDeleteBeta + kChooserOk + kExit);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(read_file(dir + "/LIST_VICTIM.TXT"), "precious list");
+  EXPECT_EQ(read_file(dir + "/WORK_VICTIM.TXT"), "precious work");
+  EXPECT_EQ(names_in(dir + "/SUPPORT/TEXTURES.WRK"), (std::vector<std::string>{"Alpha", "Gamma"}));
+  for (const char* name : {"/TEXTURE.TMP", "/SUPPORT/WORK.TMP"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir + name))) << name;
+}
+
 // ---- every texture form, rendered ------------------------------------------
 
 // A 4 x 4 GIF of four colours. The codes are all literals, with a clear code
