@@ -420,16 +420,24 @@ TEST(ExchangeExportProgram, TypedCommandsWriteBothFiles) {
   EXPECT_EQ(lines_of(read_text_file(dir + "/WORK/EXPORTS.RAW")).size(), 3u);
 }
 
+class ExportOnAFullDisk : public ::testing::TestWithParam<bool> {};
+
 // A disk that fills up while the file is written: the export is reported as
-// not created, and no cut-off file is left for another program to read.
-TEST(ExchangeExportProgram, FileThatCannotBeWrittenWholeIsNotReportedCreated) {
-  const std::string dir = make_program_dir("exchange_export_full_disk");
+// not created, no cut-off file is left for another program to read, and an
+// older export of the name is kept as it was (and the user is told so).
+TEST_P(ExportOnAFullDisk, IsNotReportedCreatedAndKeepsTheOlderFile) {
+  const bool older = GetParam();
+  const std::string dir = make_program_dir(std::string("exchange_export_full_disk_") + (older ? "older" : "none"));
   face_program::write_start_file(dir, "FULL", [] {
     PRIMITIVE_RECORD sphere = primitive(PRIM_SPHERE, VEC3{0, 0, 0});
     sphere.radius1 = 2;
     sphere.segments = 16;  // 256 facets: far more than the limit below
     create_primitive_node(sphere);
   });
+  if (older) {
+    write_text_file(dir + "/WORK/FULL.DXF", "the older DXF");
+    write_text_file(dir + "/WORK/FULL.RAW", "the older RAW");
+  }
   const std::string script =
       "wait Command: \ntype EXPORTDXF\nkey Enter\nwait Command: \n"
       "type EXPORTRAW\nkey Enter\nwait Command: \n"
@@ -444,8 +452,24 @@ TEST(ExchangeExportProgram, FileThatCannotBeWrittenWholeIsNotReportedCreated) {
   EXPECT_NE(run.transcript.find("Error: Creating <"), std::string::npos) << run.transcript;
   EXPECT_NE(run.transcript.find("FULL.DXF>!"), std::string::npos) << run.transcript;
   EXPECT_NE(run.transcript.find("FULL.RAW>!"), std::string::npos) << run.transcript;
-  EXPECT_FALSE(std::filesystem::exists(dir + "/WORK/FULL.DXF"));
-  EXPECT_FALSE(std::filesystem::exists(dir + "/WORK/FULL.RAW"));
+  size_t kept = 0;
+  for (size_t at = run.transcript.find("The file there is kept as it was."); at != std::string::npos;
+       at = run.transcript.find("The file there is kept as it was.", at + 1))
+    ++kept;
+  EXPECT_EQ(kept, older ? 2u : 0u) << run.transcript;
+  if (older) {
+    EXPECT_EQ(read_text_file(dir + "/WORK/FULL.DXF"), "the older DXF");
+    EXPECT_EQ(read_text_file(dir + "/WORK/FULL.RAW"), "the older RAW");
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(dir + "/WORK/FULL.DXF"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/WORK/FULL.RAW"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/WORK/FULL.$$$"));
 }
+
+INSTANTIATE_TEST_SUITE_P(ExchangeExportProgram, ExportOnAFullDisk, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "OverAnOlderExport" : "WithoutOne");
+                         });
 
 }  // namespace

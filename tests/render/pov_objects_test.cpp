@@ -125,6 +125,24 @@ TEST_F(Declarations, TempTrianglesHeapAndStreamedAgree) {
             "\n    triangle {<5, 5, 5>, <6, 5, 5>, <5, 6, 5>  no_shadow }");
 }
 
+// A link planted at TRIANGLE.TMP is replaced by the program's own file: its
+// target keeps what it holds, the triangles come back, and no name is left.
+TEST_F(Declarations, TempTrianglesDoNotFollowAPlantedLink) {
+  write_text_file(root_ + "/victim.txt", "precious");
+  std::filesystem::create_symlink(root_ + "/victim.txt", root_ + "/TRIANGLE.TMP");
+  OBJ_NODE node{};
+  write_sample_triangles();
+  EXPECT_FALSE(std::filesystem::is_symlink(root_ + "/TRIANGLE.TMP"));
+  write_pov_temp_triangles(&node);
+  close_temp_triangle_file();
+  EXPECT_EQ(read_file(root_ + "/victim.txt"), "precious");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root_ + "/TRIANGLE.TMP")));
+  const std::string text = take_text();
+  size_t triangles = 0;
+  for (size_t at = text.find("triangle {"); at != std::string::npos; at = text.find("triangle {", at + 1)) ++triangles;
+  EXPECT_EQ(triangles, 3u) << text;
+}
+
 // A polyline has nothing to declare; a surface whose TRIANGLE.TMP cannot be
 // created gets no declaration.
 TEST_F(Declarations, PolylineAndMissingTempFile) {

@@ -165,6 +165,26 @@ TEST_F(BatchRender, ShRunsTheBatchFileAndRenders) {
   EXPECT_EQ(dos_spawn("sh", {bat}), 7) << read_file(bat);
 }
 
+// A link planted at RENDER.BAT is replaced by the program's own batch file:
+// the link's target keeps what it holds, and the batch file is an
+// executable script that renders.
+TEST_F(BatchRender, PlantedLinkAtRenderBatIsReplacedNotFollowed) {
+  prepare(KVX_SCRATCH_DIR "/test_tmp/render/batch_link");
+  const std::string bat = root_ + "/RENDER.BAT";
+  const std::string expected = read_file(bat);
+  write_text_file(root_ + "/victim.txt", "precious");
+  std::filesystem::remove(bat);
+  std::filesystem::create_symlink(root_ + "/victim.txt", bat);
+  ASSERT_EQ(write_render_batch(), 0);
+  EXPECT_EQ(read_file(root_ + "/victim.txt"), "precious");
+  EXPECT_FALSE(std::filesystem::is_symlink(bat));
+  EXPECT_EQ(read_file(bat), expected);
+  struct stat st;
+  ASSERT_EQ(stat(bat.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  EXPECT_EQ(run_render_batch(bat, true), 0);
+}
+
 // Every name the batch file holds comes from the user; none may run a
 // command. The directory below holds a blank, a quote, a command
 // substitution, back quotes, a semicolon and percent signs (kept as they are).

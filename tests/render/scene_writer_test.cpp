@@ -318,16 +318,25 @@ TEST(SceneWriterProgram, BezierSphereFromTheCommandRenders) {
 }
 
 // A disk that fills up while the scene is written: not reported as written
-// (result 2, so the render stops), and no cut-off scene is left behind.
+// (result 2, so the render stops), no cut-off scene is left behind, and an
+// older scene of the name is kept as it was.
 TEST_F(SceneWriter, SceneThatCannotBeWrittenWholeIsNotWritten) {
   add_layer("MANY", LAYER_ON);
   for (int i = 0; i < 400; ++i) add_primitive(primitive(PRIM_SPHERE, VEC3{double(i), 0, 0}));
-  FileSizeLimit limit;
-  ASSERT_NO_FATAL_FAILURE(limit_file_size(limit, 12000));
-  const int result = cmd_exportpov();
-  lift_file_size_limit(limit);
-  EXPECT_EQ(result, 2);
-  EXPECT_FALSE(std::filesystem::exists(scene_path()));
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "over an older scene" : "without one");
+    if (older) write_text_file(scene_path(), "the older scene");
+    FileSizeLimit limit;
+    ASSERT_NO_FATAL_FAILURE(limit_file_size(limit, 12000));
+    const int result = cmd_exportpov();
+    lift_file_size_limit(limit);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(std::filesystem::exists(scene_path()), older);
+    if (older) {
+      EXPECT_EQ(read_file(scene_path()), "the older scene");
+    }
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/SCENE/KVX.$$$"));
+  }
 }
 
 // A scene file that cannot be created: result 2, nothing written.

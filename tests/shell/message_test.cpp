@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/graphics.h"
 #include "shell/startup.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -326,6 +329,42 @@ TEST_F(ScreenSave, OverflowFileThatCannotBeCreatedGivesBackTheStrips) {
   EXPECT_EQ(save_screen_rect(strips, 10, 10, 100, 100), 0);
   for (void* s : strips) EXPECT_EQ(s, nullptr);
   EXPECT_EQ(screen_save_counter, 0);
+}
+
+// A link planted at SCRN1.TMP is replaced by the program's own file: its
+// target keeps what it holds, and the area comes back whole.
+TEST_F(ScreenSave, OverflowFileDoesNotFollowAPlantedLink) {
+  std::ofstream(dir_ / "victim.txt") << "precious";
+  fs::create_symlink(dir_ / "victim.txt", dir_ / "SCRN1.TMP");
+  const std::vector<unsigned char> before = screen();
+  void* strips[4];
+  screen_save_fail_strip = 1;
+  ASSERT_EQ(save_screen_rect(strips, 10, 10, 100, 100), 1);
+  EXPECT_FALSE(fs::is_symlink(dir_ / "SCRN1.TMP"));
+  scribble(10, 10, 100, 100);
+  restore_screen_rect(strips, 10, 10, 100, 100);
+  EXPECT_TRUE(screen() == before);
+  std::ifstream in(dir_ / "victim.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "SCRN1.TMP")));
+}
+
+// A full disk while the runs are written: nothing is saved (0, no file, the
+// strips given back) and the screen is left as it was, not drawn over.
+TEST_F(ScreenSave, OverflowFileOnAFullDiskSavesNothing) {
+  scribble(10, 10, 400, 300);
+  const std::vector<unsigned char> before = screen();
+  void* strips[4];
+  screen_save_fail_strip = 0;
+  FileSizeLimit limit;
+  ASSERT_NO_FATAL_FAILURE(limit_file_size(limit, 1000));
+  const int saved = save_screen_rect(strips, 10, 10, 400, 300);
+  lift_file_size_limit(limit);
+  EXPECT_EQ(saved, 0);
+  for (void* s : strips) EXPECT_EQ(s, nullptr);
+  EXPECT_EQ(screen_save_counter, 0);
+  EXPECT_TRUE(screen() == before);
+  EXPECT_FALSE(fs::exists(dir_ / "SCRN1.TMP"));
 }
 
 TEST_F(ScreenSave, MissingOverflowFileLeavesThatPart) {
