@@ -118,8 +118,8 @@ int load_texture_record(TEXTURE_RECORD& buffer, const char* name) {
 
 namespace {
 
-// The library's whole records to `work`, each as stored (read through
-// texture_buffer to see its name), for a save or a delete of the name `key`:
+// The library's whole records to `work`, each as stored (decoded apart only
+// to see its name), for a save or a delete of the name `key`:
 // with a replacement the first record of the name is replaced by it, or it
 // goes behind the last record; without one every record of the name is left
 // out. True when everything was read and written.
@@ -127,10 +127,11 @@ bool copy_library(FILE* library, FILE* work, const char* key, const TEXTURE_RECO
   const long end = whole_records_end(library);
   bool found = false, written = true;
   unsigned char image[TEXTURE_RECORD_SIZE];
+  TEXTURE_RECORD stored;
   for (long position = 0; position < end && std::fread(image, 1, sizeof image, library) == sizeof image;
        position += TEXTURE_RECORD_SIZE) {
-    decode_texture_record(texture_buffer, image);
-    if (!is_same_name(texture_buffer.name, key) || (replacement && found)) {
+    decode_texture_record(stored, image);
+    if (!is_same_name(stored.name, key) || (replacement && found)) {
       written = written && std::fwrite(image, 1, sizeof image, work) == sizeof image;
     } else if (replacement) {
       found = true;
@@ -155,10 +156,7 @@ int rewrite_library(const char* key, const TEXTURE_RECORD* replacement, int crea
     std::fclose(library);
     return 0;
   }
-  // The key may be the record now in texture_buffer: compare with a copy.
-  char name[TEX_NAME];
-  std::snprintf(name, sizeof name, "%s", key);
-  const bool written = copy_library(library, work, name, replacement);
+  const bool written = copy_library(library, work, key, replacement);
   std::fclose(library);
   return finish_library_rewrite(r, written);
 }
