@@ -22,7 +22,7 @@
 #include "core/byte_codec.h"
 #include "render/pov_writer.h"
 #include "render/shared_corners.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 
 FILE* temp_triangle_file = nullptr;
 int32_t temp_triangle_count = 0;

@@ -16,7 +16,7 @@
 #include "shell/cursor.h"
 #include "shell/layouts.h"
 #include "shell/main_menu.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
