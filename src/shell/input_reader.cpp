@@ -191,7 +191,7 @@ int read_input() {
       if (answer == 0 && host_take_close_request()) {
         // Closing the window is EXIT chosen from the menu.
         erase_cursor();
-        pending_command = 101;
+        pending_command = CODE_EXIT;
         answer = INPUT_COMMAND;
       }
       if (answer == INPUT_COMMAND && pending_command == CANCEL_CODE && active_command == 0) {
