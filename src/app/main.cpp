@@ -9,7 +9,7 @@
 #include "platform/input.h"
 #include "shell/cursor.h"
 #include "shell/file_commands.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/startup.h"
 #include "core/tokenizer.h"
 

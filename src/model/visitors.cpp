@@ -20,7 +20,6 @@
 #include "model/view.h"
 
 int32_t visit_mode = 0;
-FILE* export_file = nullptr;
 int32_t edit_op = 0;
 
 VEC3 base_point;

@@ -45,9 +45,6 @@ enum EDIT_OP {
 enum { WALK_DESELECT = 1, WALK_DRAG_PREVIEW = 2, WALK_APPLY = 3, WALK_EXPLODE = 4 };
 
 extern int32_t visit_mode;
-// The stream the scene writer or the DXF / RAW export has open; visit modes
-// 1 to 3 write to it.
-extern FILE* export_file;
 extern int32_t edit_op;
 
 // The points of the pending edit, set by the prompts as well:

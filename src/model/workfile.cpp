@@ -2,7 +2,7 @@
 #include "model/workfile.h"
 
 #include "model/model_hooks.h"
-#include "model/render_options.h"
+#include "model/render_options_record.h"
 
 #include <cmath>
 #include <cstdio>

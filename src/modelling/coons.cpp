@@ -6,7 +6,7 @@
 #include "modelling/poly_prompts.h"
 #include "modelling/surface_commands.h"
 #include "platform/graphics.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/startup.h"
 
 VEC3* coons_first_row = nullptr;

@@ -7,7 +7,7 @@
 #include "model/face.h"
 #include "model/poly.h"
 #include "model/visitors.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 
 static int explode_triangle(const VEC3& a, const VEC3& b, const VEC3& c) {
   visit_mode = VISIT_DRAW;

@@ -12,7 +12,7 @@
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
 #include "shell/layouts.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
@@ -24,7 +24,6 @@ namespace {
 
 constexpr int MODE_CORNER = 16;  // a point; an empty answer acts as at "Command: "
 constexpr int SIDE_PAGE_POINT_ENTRY = 1027;
-constexpr int EDIT_COMMAND_CODE = 302;
 constexpr int SIDE_PAGE_FACE_EDIT = 1046;
 constexpr int SIDE_PAGE_TRIANGLE_EDIT = 1045;
 
@@ -107,7 +106,7 @@ int edit_corners(R& r, int side_page, const char* prompt) {
         VEC3 p{};
         const int got = prompt_input(format_prompt("\nPoint <%3.4f,%3.4f,%3.4f>: ", corner.x, corner.y, corner.z), p);
         if (!got) {
-          if (pending_command != EDIT_COMMAND_CODE) return 0;
+          if (pending_command != CODE_EDIT) return 0;
           pending_command = 0;  // EDIT again only brings the menu back
           break;
         }

@@ -16,7 +16,7 @@
 #include "shell/command_loop.h"
 #include "shell/cursor.h"
 #include "shell/input_reader.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
@@ -31,7 +31,6 @@ namespace {
 
 constexpr int SIDE_PAGE_MESH = 1032;
 constexpr int SIDE_PAGE_PRIMPOLY = 1033;
-constexpr int EDIT_CODE = 302;
 constexpr int MODE_POINT = 16;   // a point; an empty answer ends the command
 constexpr int MODE_VALUE = 3;    // a number or empty, no point
 
@@ -43,7 +42,7 @@ const char* const NO_MARKS = "\nNot enouph memory for Modifying";
 // After a sub-question that got a command code: EDIT itself goes back to the
 // main prompt, any other code (a cancel included) ends the edit.
 int after_command() {
-  if (pending_command == EDIT_CODE) {
+  if (pending_command == CODE_EDIT) {
     pending_command = 0;
     return GO_ON;
   }

@@ -14,7 +14,7 @@
 #include "platform/graphics.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
@@ -26,7 +26,6 @@ namespace {
 constexpr int SIDE_PAGE_REVOLUTION = 1028;
 constexpr int SIDE_PAGE_SWEEP = 1030;
 constexpr int SIDE_PAGE_POLYLINE = 1031;
-constexpr int EDIT_CODE = 302;
 
 // Construction points as current points of SWEEP Edit.
 constexpr int CURRENT_POINT_A = -1;
@@ -57,7 +56,7 @@ VEC3& current_point(Editor& e) {
 // After a sub-question whose prompt_input gave 0: EDIT itself goes back to
 // the main prompt, any other code (a cancel included) ends the edit.
 int after_command() {
-  if (pending_command == EDIT_CODE) {
+  if (pending_command == CODE_EDIT) {
     pending_command = 0;
     return GO_ON;
   }

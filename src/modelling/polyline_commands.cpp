@@ -8,7 +8,7 @@
 #include "modelling/poly_prompts.h"
 #include "platform/graphics.h"
 #include "shell/input_reader.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"

@@ -15,7 +15,7 @@
 #include "model/workfile.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "core/vector.h"

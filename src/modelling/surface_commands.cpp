@@ -14,7 +14,7 @@
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
 #include "shell/layouts.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
@@ -170,8 +170,8 @@ int cmd_parray() {
   show_side_menu_page(SIDE_PAGE_SELECT);
   if (!select_one_polyline("PARRAY> Select polyline: ")) return 0;
   path_polyline = picked_polyline;
-  pending_command = 312;
-  last_command = 312;
+  pending_command = CODE_PARRAY;
+  last_command = CODE_PARRAY;
   show_message("\nPARRAY> Select Objects");
   if (select_objects() == 0) return 0;
   array_type = 3;

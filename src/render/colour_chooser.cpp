@@ -8,7 +8,7 @@
 
 #include "platform/dos.h"
 #include "shell/dialog.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/startup.h"
 #include "core/tokenizer.h"
 

@@ -22,7 +22,7 @@
 #include "shell/file_commands.h"
 #include "shell/input_reader.h"
 #include "shell/layouts.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/startup.h"
 #include "shell/sysvars.h"

@@ -21,7 +21,7 @@
 #include "render/number_text.h"
 #include "render/pov_writer.h"
 #include "shell/command_loop.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/startup.h"
 
 int32_t export_layer = 0;

@@ -23,7 +23,7 @@
 #include "core/byte_codec.h"
 #include "render/pov_writer.h"
 #include "render/shared_corners.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 
 FILE* temp_triangle_file = nullptr;
 int32_t temp_triangle_count = 0;
@@ -54,6 +54,23 @@ static char temp_triangle_buffer[1 << 16];
 
 // ---- primitives --------------------------------------------------------------
 
+namespace {
+const struct {
+  int32_t kind;
+  const char* name;
+} PRIMITIVE_DECLARATION_NAMES[] = {
+    {PRIM_SPHERE, "Sphere"}, {PRIM_CONE, "Cone"},   {PRIM_TORUS, "Torus"},
+    {PRIM_DISC, "Disc"},     {PRIM_PLANE, "Plane"}, {PRIM_CUBE, "Box"},
+    {PRIM_HEIGHTFIELD, "Height_Field"},
+};
+}  // namespace
+
+const char* primitive_declaration_name(int32_t kind) {
+  for (const auto& entry : PRIMITIVE_DECLARATION_NAMES)
+    if (entry.kind == kind) return entry.name;
+  return nullptr;
+}
+
 void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
   FILE* f = export_file;
   const PRIMITIVE_RECORD& r = *static_cast<const PRIMITIVE_RECORD*>(node->record);
@@ -64,6 +81,13 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
     layer_comment = scene_comment_text(layer_table[layer].name);
   }
   const char* layer_name = layer_comment.c_str();
+  const char* name = primitive_declaration_name(r.kind);
+  if (name == nullptr) {
+    write_scene_text("\n\n// H%" PRIu32 ": a primitive of unknown kind %d, left out // LAYER: %s", number,
+                     static_cast<int>(r.kind), layer_name);
+    mark_undeclared(number);
+    return;
+  }
   if (r.kind == PRIM_CONE && round_for_output(r.length) == 0.0) {
     // POV-Ray refuses a cone whose two ends coincide, and would then render
     // nothing at all: the object is left out of the scene instead.
@@ -79,49 +103,49 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
     mark_undeclared(number);
     return;
   }
-  write_scene_text("\n\n#declare H%" PRIu32 "_", number);
+  write_scene_text("\n\n#declare H%" PRIu32 "_%s = ", number, name);
   switch (r.kind) {
     case PRIM_SPHERE:
-      write_scene_text("Sphere = sphere { // LAYER: %s", layer_name);
+      write_scene_text("sphere { // LAYER: %s", layer_name);
       write_scene_text("\n    <0.0, 0.0, 0.0>, %g ", round_for_output(r.radius1));
       break;
     case PRIM_CONE:
-      write_scene_text("Cone = cone { // LAYER: %s", layer_name);
+      write_scene_text("cone { // LAYER: %s", layer_name);
       write_scene_text("\n    <0.0, 0.0, 0.0>, %g, <%g, 0.0, 0.0>, %g %s", round_for_output(r.radius1),
                    round_for_output(r.length), round_for_output(r.radius2),
                    (r.flags & PRIM_FLAG_OPEN) ? "open" : "");
       break;
     case PRIM_TORUS:
-      write_scene_text("Torus = torus { // LAYER: %s", layer_name);
+      write_scene_text("torus { // LAYER: %s", layer_name);
       write_scene_text("\n    %g, %g sturm", round_for_output(r.radius1), round_for_output(r.radius2));
       break;
     case PRIM_DISC:
-      write_scene_text("Disc = disc { // LAYER: %s", layer_name);
+      write_scene_text("disc { // LAYER: %s", layer_name);
       write_scene_text("\n    <0.0, 0.0, 0.0>, <0.0, 1.0, 0.0>, %g, %g", round_for_output(r.radius2),
                    round_for_output(r.radius1));
       break;
     case PRIM_PLANE:
-      write_scene_text("Plane = plane { y, 0.0 // LAYER: %s", layer_name);
+      write_scene_text("plane { y, 0.0 // LAYER: %s", layer_name);
       break;
     case PRIM_CUBE: {
-      write_scene_text("Box = box { // LAYER: %s", layer_name);
+      write_scene_text("box { // LAYER: %s", layer_name);
       fputs_unlocked("\n    <0.0, 0.0, 0.0>, ", f);
       write_pov_vector(r.size);
       fputs_unlocked(" ", f);
       break;
     }
     case PRIM_HEIGHTFIELD: {
-      char name[sizeof r.file_name + 1];
-      std::memcpy(name, r.file_name, sizeof r.file_name);
-      name[sizeof r.file_name] = '\0';
-      std::snprintf(name, sizeof name, "%s", scene_quoted_text(name).c_str());
-      write_scene_text("Height_Field = height_field { // LAYER: %s", layer_name);
+      char file[sizeof r.file_name + 1];
+      std::memcpy(file, r.file_name, sizeof r.file_name);
+      file[sizeof r.file_name] = '\0';
+      std::snprintf(file, sizeof file, "%s", scene_quoted_text(file).c_str());
+      write_scene_text("height_field { // LAYER: %s", layer_name);
       if (r.image_type == PRIM_IMAGE_GIF)
-        write_scene_text("\n    gif \"%s\"  water_level %g", name, round_for_output(r.radius1));
+        write_scene_text("\n    gif \"%s\"  water_level %g", file, round_for_output(r.radius1));
       else if (r.image_type == PRIM_IMAGE_TGA)
-        write_scene_text("\n    tga \"%s\"", name);
+        write_scene_text("\n    tga \"%s\"", file);
       else
-        write_scene_text("\n    pot \"%s\"", name);
+        write_scene_text("\n    pot \"%s\"", file);
       break;
     }
     default:

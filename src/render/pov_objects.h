@@ -26,6 +26,10 @@ extern int temp_triangles_force_direct;
 void clear_undeclared_objects();
 int is_undeclared_object(uint32_t number);
 
+// The name a primitive's declaration has after "H<number>_" (the scene's
+// statements use it too), by kind; null for a kind outside PRIM_SPHERE ..
+// PRIM_HEIGHTFIELD, which is left out of the scene.
+const char* primitive_declaration_name(int32_t kind);
 void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number);
 void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number);
 // After "#declare H<number>_": the opening and the bicubic patches of a mesh

@@ -32,17 +32,18 @@
 #include "render/pov_objects.h"
 #include "render/pov_reserved_words.h"
 #include "render/texture_library.h"
-#include "render/render_options.h"
+#include "render/render_option_dialogs.h"
 #include "render/shared_corners.h"
 #include "model/workfile.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/settings_dialogs.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
 
+FILE* export_file = nullptr;
 double output_round_step = 1e-6;
 
 // DECIMALS as the writers use it. Beyond 15 places a double has no digits
@@ -962,18 +963,6 @@ static const char* poly_statement_name(const OBJ_NODE* n) {
   }
 }
 
-static const char* primitive_statement_name(int kind) {
-  switch (kind) {
-    case 1: return "Sphere";
-    case 2: return "Cone";
-    case 3: return "Torus";
-    case 5: return "Plane";
-    case 6: return "Box";
-    case 7: return "Height_Field";
-    default: return nullptr;
-  }
-}
-
 static int primitive_kind(const OBJ_NODE* n) {
   return static_cast<const PRIMITIVE_RECORD*>(n->record)->kind;
 }
@@ -990,7 +979,7 @@ static void write_action_pass() {
     for (OBJ_NODE* n = layer.head; n != nullptr; n = n->next) {
       switch (n->type) {
         case OBJ_PRIMITIVE:
-          if (primitive_kind(n) == 4)
+          if (primitive_kind(n) == PRIM_DISC)
             write_scene_text("\nobject { H%" PRIu32 "_Disc }", number);
           else if (!is_undeclared_object(number))
             csg_primitives = 1;
@@ -1038,7 +1027,9 @@ static void write_action_pass() {
       switch (n->type) {
         case OBJ_PRIMITIVE: {
           std::fputs(prefix, export_file);
-          const char* name = primitive_statement_name(primitive_kind(n));
+          // Discs are placed on their own, outside the layer's CSG.
+          const int32_t kind = primitive_kind(n);
+          const char* name = kind == PRIM_DISC ? nullptr : primitive_declaration_name(kind);
           if (name != nullptr && !is_undeclared_object(k))
             write_scene_text("object { H%" PRIu32 "_%s }", k, name);
           ++k;

@@ -6,12 +6,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "core/vector.h"
 
 struct OBJ_NODE;
+
+// The stream the scene writer or the DXF / RAW export has open; the sinks of
+// visit modes 1 to 3 write to it.
+extern FILE* export_file;
 
 // 10 to the power -DECIMALS, computed afresh at the start of every export.
 extern double output_round_step;

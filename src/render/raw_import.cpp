@@ -20,7 +20,7 @@
 #include "platform/graphics.h"
 #include "render/dxf_import.h"
 #include "shell/input_reader.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"

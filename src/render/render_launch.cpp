@@ -14,11 +14,11 @@
 #include "platform/host.h"
 #include "platform/input.h"
 #include "render/pov_writer.h"
-#include "render/render_options.h"
+#include "render/render_option_dialogs.h"
 #include "shell/command_loop.h"
 #include "shell/cursor.h"
 #include "shell/file_commands.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/startup.h"
 
 void build_option_file_path(char* out, size_t size) {

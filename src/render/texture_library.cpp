@@ -15,7 +15,7 @@
 #include "model/visitors.h"
 #include "platform/dos.h"
 #include "render/pov_writer.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/startup.h"
 #include "core/tokenizer.h"
 

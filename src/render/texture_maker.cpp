@@ -10,7 +10,7 @@
 #include "render/texture_library.h"
 #include "shell/command_loop.h"
 #include "shell/dialog.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "core/tokenizer.h"
 
 TEXTURE_RECORD texture_buffer;

@@ -9,7 +9,7 @@ int choose_complex_dialog() {
   DIALOG dialog;
   if (load_support_dialog(dialog, "COMPLEX.DLG") != 0) return 0;
   // Buttons 1 to 5 queue COONS, RULSURF, EXTRUDE, REVOLUTION, CONE-SWEEP.
-  static const int codes[5] = {214, 215, 216, 217, 218};
+  static const int codes[5] = {CODE_COONS, CODE_RULSURF, CODE_EXTRUDE, CODE_REVOLUTION, CODE_CONE_SWEEP};
   DIALOG_RESULT result;
   for (;;) {
     run_dialog(dialog, result);

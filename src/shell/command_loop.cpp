@@ -7,7 +7,7 @@
 #include "shell/cursor.h"
 #include "shell/input_reader.h"
 #include "shell/layouts.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/view_settings.h"
 #include "shell/viewport.h"
@@ -42,10 +42,12 @@ int get_command(const char* prompt) {
 
 int is_transparent_code(int code) {
   switch (code) {
-    case 401: case 402: case 403: case 404: case 405: case 407: case 410:
-    case 421: case 422: case 423: case 424: case 425: case 426: case 427: case 428:
-    case 602: case 603: case 604:
-    case 901:
+    case CODE_REDRAW: case CODE_ZOOM: case CODE_UNZOOM: case CODE_NOOP: case CODE_ZOOMALL: case CODE_PAN:
+    case CODE_REDRAWALL:
+    case CODE_3D: case CODE_WORLD: case CODE_TOP: case CODE_BOTTOM: case CODE_RIGHT: case CODE_LEFT:
+    case CODE_FRONT: case CODE_BACK:
+    case CODE_AREA: case CODE_ELEVATION: case CODE_VPOINT:
+    case CODE_ABOUT:
       return 1;
     default:
       return 0;
@@ -54,20 +56,21 @@ int is_transparent_code(int code) {
 
 int run_transparent_code(int code) {
   switch (code) {
-    case 401: return cmd_redraw();
-    case 402: return cmd_zoomin();
-    case 403: return cmd_unzoom();
-    case 404: return cmd_view_noop();
-    case 405: return cmd_zoomall();
-    case 407: return cmd_pan();
-    case 410: return cmd_redraw_all();
-    case 421: return cmd_view_3d();
-    case 422: return cmd_toggle_world();
-    case 423: case 424: case 425: case 426: case 427: case 428: return cmd_view_type(code - 422);
-    case 602: return cmd_area();
-    case 603: return cmd_elevation();
-    case 604: return cmd_vpoint();
-    case 901: return cmd_about();
+    case CODE_REDRAW: return cmd_redraw();
+    case CODE_ZOOM: return cmd_zoomin();
+    case CODE_UNZOOM: return cmd_unzoom();
+    case CODE_NOOP: return cmd_view_noop();
+    case CODE_ZOOMALL: return cmd_zoomall();
+    case CODE_PAN: return cmd_pan();
+    case CODE_REDRAWALL: return cmd_redraw_all();
+    case CODE_3D: return cmd_view_3d();
+    case CODE_WORLD: return cmd_toggle_world();
+    case CODE_TOP: case CODE_BOTTOM: case CODE_RIGHT: case CODE_LEFT: case CODE_FRONT: case CODE_BACK:
+      return cmd_view_type(code - CODE_TOP + VIEW_TOP);
+    case CODE_AREA: return cmd_area();
+    case CODE_ELEVATION: return cmd_elevation();
+    case CODE_VPOINT: return cmd_vpoint();
+    case CODE_ABOUT: return cmd_about();
     default: return 1;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The command reader and the transparent dispatcher.
+#include "shell/command_table.h"
 
 extern int pending_command;  // code waiting to be taken; 0 none, 1 cancel
 extern int active_command;   // code of the running command; 0 at "Command: "
@@ -7,13 +8,6 @@ extern int last_command;     // repeated by Space / an empty answer
 extern int in_transparent;   // 1 while a transparent command runs
 
 enum { CANCEL_CODE = 1 };
-
-// In-command codes: object snaps and point filters.
-enum {
-  CODE_OSNAP_END = 701, CODE_OSNAP_MID = 702, CODE_OSNAP_BASE = 705,
-  CODE_FILTER_X = 710, CODE_FILTER_Y = 711, CODE_FILTER_Z = 712,
-  CODE_FILTER_XY = 713, CODE_FILTER_XZ = 714, CODE_FILTER_YZ = 715
-};
 
 int get_command(const char* prompt);
 int cmd_transparent(int result);

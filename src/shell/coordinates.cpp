@@ -13,7 +13,7 @@
 #include "shell/cursor.h"
 #include "shell/input_reader.h"
 #include "shell/layouts.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/startup.h"
 #include "core/tokenizer.h"

@@ -12,7 +12,7 @@
 #include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/startup.h"
 #include "core/tokenizer.h"
 

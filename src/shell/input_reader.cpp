@@ -16,7 +16,7 @@
 #include "shell/cursor.h"
 #include "shell/layouts.h"
 #include "shell/main_menu.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
@@ -191,7 +191,7 @@ int read_input() {
       if (answer == 0 && host_take_close_request()) {
         // Closing the window is EXIT chosen from the menu.
         erase_cursor();
-        pending_command = 101;
+        pending_command = CODE_EXIT;
         answer = INPUT_COMMAND;
       }
       if (answer == INPUT_COMMAND && pending_command == CANCEL_CODE && active_command == 0) {

@@ -10,7 +10,7 @@
 #include "platform/graphics.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/startup.h"
 #include "shell/sysvars.h"

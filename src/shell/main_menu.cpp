@@ -9,7 +9,7 @@
 #include "platform/dos.h"
 #include "platform/graphics.h"
 #include "shell/cursor.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
 #include "core/tokenizer.h"

@@ -13,7 +13,7 @@
 #include "platform/graphics.h"
 #include "shell/cursor.h"
 #include "shell/input_reader.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/shade.h"
 #include "shell/startup.h"

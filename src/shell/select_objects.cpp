@@ -11,7 +11,7 @@
 #include "shell/command_loop.h"
 #include "shell/cursor.h"
 #include "shell/input_reader.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/viewport.h"
 

@@ -10,7 +10,7 @@
 #include "shell/coordinates.h"
 #include "shell/cursor.h"
 #include "shell/input_reader.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/startup.h"
 #include "shell/viewport_draw.h"
 #include "shell/layouts.h"

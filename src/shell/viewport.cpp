@@ -2,7 +2,7 @@
 #include "shell/viewport.h"
 
 #include "shell/layouts.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 
 int cmd_view_3d() {
   if (!current_view.camera_defined) {

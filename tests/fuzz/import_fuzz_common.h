@@ -26,9 +26,9 @@
 #include "platform/graphics.h"
 #include "render/exchange_export.h"
 #include "render/pov_writer.h"
-#include "model/render_options.h"
+#include "model/render_options_record.h"
 #include "shell/layouts.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/shade.h"
 #include "shell/startup.h"
 

@@ -12,6 +12,7 @@
 #include "model/light.h"
 #include "model/primitive.h"
 #include "model/visitors.h"
+#include "render/pov_writer.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "model/poly.h"
 #include "model/visitors.h"
 #include "render/pov_objects.h"
+#include "render/pov_writer.h"
 #include "shell/cursor.h"
 #include "shell/prompts.h"
 #include "shell/viewport.h"

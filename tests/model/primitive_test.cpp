@@ -14,6 +14,7 @@
 #include "model/visitors.h"
 #include "platform/graphics.h"
 #include "platform/host_internal.h"
+#include "render/pov_writer.h"
 #include "shell/viewport.h"
 #include "shell/viewport_draw.h"
 #include "shell/viewport_screen.h"

@@ -14,7 +14,7 @@
 #include "model/light.h"
 #include "shell/cursor.h"
 #include "shell/input_reader.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/viewport.h"
 #include "shell/object_drawing.h"

@@ -21,7 +21,7 @@
 #include "model/workfile.h"
 #include "platform/dos.h"
 #include "model/light.h"
-#include "render/render_options.h"
+#include "render/render_option_dialogs.h"
 #include "shell/layouts.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"

@@ -14,7 +14,7 @@
 #include "model/poly.h"
 #include "model/workfile.h"
 #include "platform/dos.h"
-#include "render/render_options.h"
+#include "render/render_option_dialogs.h"
 #include "render/render_fixture.h"
 #include "shell/layouts.h"
 #include "shell/viewport.h"

@@ -15,7 +15,7 @@
 #include "platform/dos.h"
 #include "model/light.h"
 #include "render/render_fixture.h"
-#include "render/render_options.h"
+#include "render/render_option_dialogs.h"
 #include "shell/layouts.h"
 #include "shell/viewport.h"
 

@@ -72,8 +72,12 @@ TEST_F(Declarations, PrimitiveTexts) {
             "\n\n#declare H7_Disc = disc { // LAYER: L\n    <0.0, 0.0, 0.0>, <0.0, 1.0, 0.0>, 4, 1"
             "\n    rotate <.0, 90, .0>\n    no_shadow\n}");
 
+  // A kind no writer knows (a work file from elsewhere) gets no broken
+  // declaration: it is left out, and the ACTION pass places nothing.
   PRIMITIVE_RECORD other = primitive(99, VEC3{});
-  EXPECT_EQ(declare(other), "\n\n#declare H7_\n}");
+  clear_undeclared_objects();
+  EXPECT_EQ(declare(other), "\n\n// H7: a primitive of unknown kind 99, left out // LAYER: L");
+  EXPECT_TRUE(is_undeclared_object(7));
 }
 
 // A quad split into two triangles that share an edge, a degenerate record

@@ -6,7 +6,7 @@
 
 #include "core/byte_codec.h"
 #include "model/light.h"
-#include "render/render_options.h"
+#include "render/render_option_dialogs.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/byte_codec.h"
+#include "core/text.h"
 #include "render/pov_writer.h"
 #include "render/texture_maker.h"
 #include "render_fixture.h"
@@ -611,7 +612,8 @@ TEST(TextureProgram, EveryTextureFormRenders) {
     library.emplace_back();
     TEXTURE_RECORD& r = library.back();
     set_default_texture(r);
-    std::snprintf(r.name, sizeof r.name, "%s", name);
+    EXPECT_LT(std::strlen(name), sizeof r.name) << name;
+    copy_text(r.name, sizeof r.name, name);
     r.finish.switches = FINISH_AMBIENT;
     r.finish.ambient = 0.3f;
     if (on_a_sphere) shown.push_back(name);

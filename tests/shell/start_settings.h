@@ -9,7 +9,7 @@
 #include "modelling/primitive_commands.h"
 #include "shell/coordinates.h"
 #include "shell/input_reader.h"
-#include "render/render_options.h"
+#include "render/render_option_dialogs.h"
 #include "shell/startup.h"
 
 // "C:" and the host path with backslashes.

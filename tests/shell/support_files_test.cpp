@@ -277,4 +277,53 @@ TEST_F(MenuFiles, SideMenuHasEveryPageAskedFor) {
   }
 }
 
+// The program tests command codes by the names of shell/command_table.h:
+// each keeps the code COMMAND.DAT gives its command, and every command of
+// COMMAND.DAT has one.
+TEST_F(MenuFiles, EveryCommandHasTheCodeItsNameGives) {
+  const struct {
+    const char* name;
+    int code;
+  } named[] = {
+      {"EXIT", CODE_EXIT}, {"NEW", CODE_NEW}, {"OPEN", CODE_OPEN}, {"SAVE", CODE_SAVE},
+      {"SAVEAS", CODE_SAVEAS}, {"MERGE", CODE_MERGE}, {"IMPDXF", CODE_IMPDXF}, {"EXPORTPOV", CODE_EXPORTPOV},
+      {"IMPORTRAW", CODE_IMPORTRAW}, {"EXPORTRAW", CODE_EXPORTRAW}, {"EXPORTDXF", CODE_EXPORTDXF},
+      {"SHELL", CODE_SHELL}, {"CLEAR", CODE_CLEAR}, {"POLYLINE", CODE_POLYLINE}, {"PCUBE", CODE_PCUBE},
+      {"PYRAMID", CODE_PYRAMID}, {"WEDGE", CODE_WEDGE}, {"TRIANGLE", CODE_TRIANGLE}, {"FACE", CODE_FACE},
+      {"MESH", CODE_MESH}, {"BEZIER", CODE_BEZIER}, {"STAIRCASE", CODE_STAIRCASE},
+      {"SCREWTHREAD", CODE_SCREWTHREAD}, {"SPRING", CODE_SPRING}, {"ARC", CODE_ARC}, {"CIRCLE", CODE_CIRCLE},
+      {"COONS", CODE_COONS}, {"RULSURF", CODE_RULSURF}, {"EXTRUDE", CODE_EXTRUDE},
+      {"REVOLUTION", CODE_REVOLUTION}, {"CONE-SWEEP", CODE_CONE_SWEEP}, {"COMPLEX", CODE_COMPLEX},
+      {"SPHERE", CODE_SPHERE}, {"TORUS", CODE_TORUS}, {"DISC", CODE_DISC}, {"CUBE", CODE_CUBE},
+      {"CONE", CODE_CONE}, {"CYLINDER", CODE_CYLINDER}, {"HEIGHTFIELD", CODE_HEIGHTFIELD},
+      {"PLANE", CODE_PLANE}, {"SPOTLIGHT", CODE_SPOTLIGHT}, {"POINTLIGHT", CODE_POINTLIGHT},
+      {"AREALIGHT", CODE_AREALIGHT}, {"CAMERA", CODE_CAMERA}, {"ERASE", CODE_ERASE}, {"EDIT", CODE_EDIT},
+      {"MOVE", CODE_MOVE}, {"COPY", CODE_COPY}, {"ROTATE", CODE_ROTATE}, {"SCALE", CODE_SCALE},
+      {"CHANGE", CODE_CHANGE}, {"ASSIGN", CODE_ASSIGN}, {"GRAVITY", CODE_GRAVITY}, {"ARRAY", CODE_ARRAY},
+      {"EXPLODE", CODE_EXPLODE}, {"PARRAY", CODE_PARRAY}, {"TRANS", CODE_TRANS}, {"GENERAL", CODE_GENERAL},
+      {"JOIN", CODE_JOIN}, {"THICKEN", CODE_THICKEN}, {"MIRROR", CODE_MIRROR}, {"REDRAW", CODE_REDRAW},
+      {"ZOOM", CODE_ZOOM}, {"UNZOOM", CODE_UNZOOM}, {"NOOP", CODE_NOOP}, {"ZOOMALL", CODE_ZOOMALL},
+      {"PAN", CODE_PAN}, {"REDRAWALL", CODE_REDRAWALL}, {"VIEWPORT", CODE_VIEWPORT}, {"3D", CODE_3D},
+      {"WORLD", CODE_WORLD}, {"TOP", CODE_TOP}, {"BOTTOM", CODE_BOTTOM}, {"RIGHT", CODE_RIGHT},
+      {"LEFT", CODE_LEFT}, {"FRONT", CODE_FRONT}, {"BACK", CODE_BACK}, {"AREA", CODE_AREA},
+      {"ELEVATION", CODE_ELEVATION}, {"VPOINT", CODE_VPOINT}, {"LAYERS", CODE_LAYERS},
+      {"VARIABLE", CODE_VARIABLE}, {"TEXTURE", CODE_TEXTURE}, {"CAMERADLG", CODE_CAMERADLG},
+      {"END", CODE_OSNAP_END}, {"MID", CODE_OSNAP_MID}, {"CLICK", CODE_OSNAP_BASE}, {".X", CODE_FILTER_X},
+      {".Y", CODE_FILTER_Y}, {".Z", CODE_FILTER_Z}, {".XY", CODE_FILTER_XY}, {".XZ", CODE_FILTER_XZ},
+      {".YZ", CODE_FILTER_YZ}, {"RENDER", CODE_RENDER}, {"OPTIONS", CODE_OPTIONS}, {"DIRS", CODE_DIRS},
+      {"FOG", CODE_FOG}, {"SHADE", CODE_SHADE}, {"CML", CODE_CML}, {"ABOUT", CODE_ABOUT},
+      {"DESELECT", CODE_DESELECT}, {"SELLAYER", CODE_SELLAYER}, {"UNSELLAYER", CODE_UNSELLAYER},
+      {"SELECT", CODE_SELECT}, {"UNSELECT", CODE_UNSELECT}, {"SELWINDOW", CODE_SELWINDOW},
+      {"UNSELWINDOW", CODE_UNSELWINDOW},
+  };
+  std::set<int> codes;
+  for (const auto& c : named) {
+    EXPECT_EQ(lookup_command_code(c.name), c.code) << c.name;
+    codes.insert(c.code);
+  }
+  EXPECT_EQ(std::size(named), codes.size()) << "a code named twice";
+  for (int i = 0; i < command_count; ++i)
+    EXPECT_TRUE(codes.count(command_table[i].code)) << command_table[i].name << " has no named code";
+}
+
 }  // namespace

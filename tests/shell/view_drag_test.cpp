@@ -10,7 +10,7 @@
 #include "kvx_harness.h"
 #include "model/layers.h"
 #include "model/workfile.h"
-#include "render/render_options.h"
+#include "render/render_option_dialogs.h"
 #include "shell/layouts.h"
 #include "shell/startup.h"
 #include "shell/view_settings.h"

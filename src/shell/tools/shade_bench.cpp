@@ -20,7 +20,7 @@
 #include "model/layers.h"
 #include "model/visitors.h"
 #include "platform/graphics.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/shade.h"
 #include "shell/tools/bench_setup.h"
 

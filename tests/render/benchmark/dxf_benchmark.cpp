@@ -30,7 +30,7 @@
 #include "platform/graphics.h"
 #include "render/dxf_import.h"
 #include "render/exchange_export.h"
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/startup.h"
 
 extern char** environ;

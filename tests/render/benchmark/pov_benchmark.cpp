@@ -38,8 +38,8 @@
 #include "platform/graphics.h"
 #include "model/light.h"
 #include "render/pov_writer.h"
-#include "render/render_options.h"
-#include "shell/message.h"
+#include "render/render_option_dialogs.h"
+#include "shell/mouse_and_screen_saves.h"
 #include "shell/startup.h"
 #include "shell/viewport.h"
 

@@ -13,7 +13,7 @@
 #include "model/primitive.h"
 #include "model/visitors.h"
 #include "model/workfile.h"
-#include "modelling/primitive_edit.h"
+#include "modelling/primitive_parameter_edit.h"
 #include "render/texture_maker.h"
 #include "shell/prompts.h"
 #include "shell/viewport.h"

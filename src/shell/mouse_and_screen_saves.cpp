@@ -1,5 +1,5 @@
 // The mouse and screen-area saves.
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 
 #include <cstdlib>
 

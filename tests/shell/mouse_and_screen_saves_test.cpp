@@ -1,6 +1,6 @@
 // The message area (wrapping and scrolling, checked on the screen) and the
 // screen-area saves with their overflow file.
-#include "shell/message.h"
+#include "shell/mouse_and_screen_saves.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Render options: the record, its start-up defaults and its stored image.
-#include "model/render_options.h"
+#include "model/render_options_record.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Render options: the names of the chosen indices and the option dialogs
-// that edit the record (model/render_options.h).
-#include "model/render_options.h"
+// that edit the record (model/render_options_record.h).
+#include "model/render_options_record.h"
 
 // Names shown for the indices; an index out of range gives "".
 extern const char* const PALETTE_NAMES[5];

@@ -1,6 +1,6 @@
 // Render options: the names of the indices and the option dialogs
 // OPTIONS.DLG, FOG.DLG, DIRS.DLG, DISPLAY.DLG and PALETTE.DLG.
-#include "render/render_options.h"
+#include "render/render_option_dialogs.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The parameter-editing loops of EDIT for each kind of primitive.
-#include "modelling/primitive_edit.h"
+#include "modelling/primitive_parameter_edit.h"
 #include "core/text.h"
 
 #include <climits>
