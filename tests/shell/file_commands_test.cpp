@@ -37,6 +37,9 @@ std::string command(const std::string& name) { return "wait Command: \ntype " + 
 using script_steps::answer;
 const std::string EXIT_NO = command("EXIT") + answer("Save changes to <", "N");
 
+// A layer more in the dialog: the model differs from the file it came from.
+const std::string ADD_LAYER = command("LAYERS") + "sleep 200\n" + LAYERS_NEW + "type EXTRA\nkey Enter\n" + LAYERS_OK;
+
 // Writes a work file with the test writer (an independent script).
 void write_scenario(const std::string& scenario, const std::string& host) {
   const std::string cmd = "python3 '" + std::string(KVX_SOURCE_DIR) + "/tests/model/workfile_writer.py' " +
@@ -202,21 +205,42 @@ TEST(FileCommands, BrowserLeavesOutNamesWithControlCharacters) {
 }
 
 // OPEN of a file with one layer more than the table holds: the reader says
-// why and the open fails; nothing is called damaged.
-TEST(FileCommands, OpenOfTooManyLayersFails) {
+// why and the open fails; nothing is called damaged. The model and its names
+// are those of before, so SAVE writes A and never the file that failed.
+TEST(FileCommands, OpenOfTooManyLayersFailsAndSaveKeepsToTheModelBefore) {
   const std::string dir = make_program_dir("FileCommands.TooManyLayers");
-  write_scenario("layers-32001", dir + "/WORK/A.KVX");
-  // Listing of *.KVX in WORK: [.], [..], A.KVX.
-  const std::string script = command("OPEN") + "sleep 200\n" + browser_row(2) + BROWSER_OK +
-                             "wait Can't Open or Import File!\n" + EXIT_NO;
-  KvxRun run = run_kvx(dir, script, {}, 60);
+  write_scenario("cubes", dir + "/WORK/A.KVX");
+  write_scenario("layers-32001", dir + "/WORK/T.KVX");
+  const std::string t_before = read_text_file(dir + "/WORK/T.KVX");
+  // Listing of *.KVX in WORK: [.], [..], A.KVX, T.KVX.
+  const std::string script = ADD_LAYER + command("OPEN") + "sleep 200\n" + browser_row(3) + BROWSER_OK +
+                             answer("OPEN> Save changes to <A>? <Yes,No> <N>: ", "N") +
+                             "wait Can't Open or Import File!\n" + command("SAVE") + "wait Saving <A>...\n" +
+                             EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {"A.KVX"}, 60);
   EXPECT_EQ(run.exit_code, 0) << run.transcript;
-  expect_in_order(run.transcript, {"Out of Memory for Layers!", "...Can't Open or Import File!"});
+  expect_in_order(run.transcript, {"Out of Memory for Layers!", "...Can't Open or Import File!", "Saving <A>...",
+                                   "EXIT> Save changes to <A>?"});
   EXPECT_EQ(run.transcript.find("damaged"), std::string::npos) << run.transcript;
+  EXPECT_EQ(stored_layer_count(dir + "/WORK/A.KVX"), 4);  // the model of A with its layer more
+  EXPECT_EQ(read_text_file(dir + "/WORK/T.KVX"), t_before);
 }
 
-// A layer more in the dialog: the model differs from the file it came from.
-const std::string ADD_LAYER = command("LAYERS") + "sleep 200\n" + LAYERS_NEW + "type EXTRA\nkey Enter\n" + LAYERS_OK;
+// The same file named at start-up: the work stays UNTITLED, so SAVE goes
+// through SAVE AS and T.KVX keeps its 32,001 layers and objects.
+TEST(FileCommands, StartUpOpenThatFailsLeavesTheWorkUntitled) {
+  const std::string dir = make_program_dir("FileCommands.TooManyLayersAtStart");
+  write_scenario("layers-32001", dir + "/WORK/T.KVX");
+  const std::string t_before = read_text_file(dir + "/WORK/T.KVX");
+  const std::string script = command("SAVE") + "sleep 200\n" + BROWSER_OK + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {"T.KVX"}, 60);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  expect_in_order(run.transcript, {"Out of Memory for Layers!", "\nCommand: ", "EXIT> Save changes to <UNTITLED>?"});
+  EXPECT_EQ(run.transcript.find("Saving <"), std::string::npos) << run.transcript;
+  EXPECT_EQ(read_text_file(dir + "/WORK/T.KVX"), t_before);
+  EXPECT_EQ(stored_layer_count(dir + "/WORK/UNTITLED.KVX"), 1);
+}
+
 
 struct SaveTargetCase {
   const char* name;
