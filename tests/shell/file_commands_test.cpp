@@ -226,6 +226,29 @@ TEST(FileCommands, OpenOfTooManyLayersFailsAndSaveKeepsToTheModelBefore) {
   EXPECT_EQ(read_text_file(dir + "/WORK/T.KVX"), t_before);
 }
 
+// Layer colours past the screen's (200 on 16 colours), negative ones and
+// flag bits no command sets come back from open and SAVE as they were.
+TEST(FileCommands, SaveKeepsLayerColoursAndFlagsAsOpened) {
+  const std::string dir = make_program_dir("FileCommands.LayerColours");
+  write_scenario("layer-colours", dir + "/WORK/A.KVX");
+  const std::string before = read_text_file(dir + "/WORK/A.KVX");
+  KvxRun run = run_kvx(dir, command("SAVE") + "wait Saving <A>...\n" + EXIT_NO, {"A.KVX"}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  const std::string after = read_text_file(dir + "/WORK/A.KVX");
+  ASSERT_EQ(stored_layer_count(dir + "/WORK/A.KVX"), 3);
+  ASSERT_GE(after.size(), 3071u + 3 * 72u);
+  // Each layer record after the work's views and settings, byte for byte.
+  EXPECT_EQ(after.substr(3071, 3 * 72), before.substr(3071, 3 * 72));
+  const auto color = [&](int i) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(after[3071 + 72 * i + 64 + k]);
+    return static_cast<int32_t>(v);
+  };
+  EXPECT_EQ(color(1), 200);
+  EXPECT_EQ(color(2), -255);
+  EXPECT_EQ(static_cast<unsigned char>(after[3071 + 72 * 2 + 61]), 0xD0);
+}
+
 // The same file named at start-up: the work stays UNTITLED, so SAVE goes
 // through SAVE AS and T.KVX keeps its 32,001 layers and objects.
 TEST(FileCommands, StartUpOpenThatFailsLeavesTheWorkUntitled) {
