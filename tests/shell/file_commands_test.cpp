@@ -3,6 +3,7 @@
 // LAYERS.DLG; checked on the work files it leaves and its transcript.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -247,6 +248,23 @@ TEST(FileCommands, SaveKeepsLayerColoursAndFlagsAsOpened) {
   EXPECT_EQ(color(1), 200);
   EXPECT_EQ(color(2), -255);
   EXPECT_EQ(static_cast<unsigned char>(after[3071 + 72 * 2 + 61]), 0xD0);
+}
+
+// A FIFO is no work file: named at start-up it gives "Can't Find File" at
+// once; chosen in OPEN's browser the OK does nothing, as for any file that
+// does not open, and Ctrl-C leaves the browser. Nothing waits for the FIFO's
+// other end.
+TEST(FileCommands, FifoIsNeverOpened) {
+  const std::string dir = make_program_dir("FileCommands.Fifo");
+  ASSERT_EQ(::mkfifo((dir + "/WORK/F.KVX").c_str(), 0644), 0);
+  // Listing of *.KVX in WORK: [.], [..], F.KVX.
+  const std::string script = command("OPEN") + "sleep 200\n" + browser_row(2) + BROWSER_OK + "sleep 100\n" +
+                             "key Ctrl-C\n" + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {"F.KVX"}, 20);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  expect_in_order(run.transcript, {"Can't Find File <", "F.KVX>.", "\nCommand: ", "EXIT> Save changes to <UNTITLED>?"});
+  EXPECT_EQ(run.transcript.find("Can't Open or Import File!"), std::string::npos) << run.transcript;
+  EXPECT_TRUE(fs::is_fifo(dir + "/WORK/F.KVX"));
 }
 
 // The same file named at start-up: the work stays UNTITLED, so SAVE goes
