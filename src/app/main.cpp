@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     } else {
       // A file that opens but does not load has had its own message.
       if (!can_open_for_reading(path_buffer)) show_message("\nCan't Find File <%s>.", path_buffer);
-      if (reload_after_loop) append_layer();
+      if (layer_count == 0) append_layer();  // the model NEW emptied
     }
     if (is_same_name(work_name, "KVX") || (!loaded && reload_after_loop)) name_untitled();
     reload_after_loop = 0;

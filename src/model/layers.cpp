@@ -119,24 +119,46 @@ void free_object_record(OBJ_NODE* node) {
   node->record = nullptr;
 }
 
-void clear_scene() {
-  for (int i = 0; i < layer_count; ++i) {
-    OBJ_NODE* node = layer_table[i].head;
+void free_layer_table(LAYER_TABLE_STATE& kept) {
+  for (int i = 0; i < kept.count; ++i) {
+    OBJ_NODE* node = kept.table[i].head;
     while (node) {
       OBJ_NODE* next = node->next;
       free_object_record(node);
       delete node;
       node = next;
     }
-    layer_table[i].head = nullptr;
+    kept.table[i].head = nullptr;
   }
-  delete[] layer_table;
+  delete[] kept.table;
+  kept = LAYER_TABLE_STATE{};
+}
+
+LAYER_TABLE_STATE take_layer_table() {
+  LAYER_TABLE_STATE taken{layer_table, layer_count, layer_capacity, current_layer, selected_count};
   layer_table = nullptr;
   layer_capacity = 0;
   layer_count = 0;
   current_layer = 0;
   selected_count = 0;
   layer_names_changed();
+  return taken;
+}
+
+void put_back_layer_table(LAYER_TABLE_STATE& kept) {
+  clear_scene();
+  layer_table = kept.table;
+  layer_count = kept.count;
+  layer_capacity = kept.capacity;
+  current_layer = kept.current;
+  selected_count = kept.selected;
+  kept = LAYER_TABLE_STATE{};
+  layer_names_changed();
+}
+
+void clear_scene() {
+  LAYER_TABLE_STATE model = take_layer_table();
+  free_layer_table(model);
 }
 
 int append_layer() {

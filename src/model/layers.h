@@ -34,7 +34,7 @@ struct OBJ_NODE {
 struct LAYER_RECORD {
   char name[40];
   char texture[21];
-  unsigned char flags;  // LAYER_ON and at most one CSG bit
+  unsigned char flags;  // LAYER_ON, a CSG bit (the lowest set counts), other bits kept
   int32_t color;
   OBJ_NODE* head;       // newest object; null when empty
 };
@@ -48,6 +48,18 @@ extern int32_t status_layer_color;
 
 void init_layer_record(LAYER_RECORD& layer);
 void clear_scene();
+// The layer table with its objects, taken out of the model whole: an open
+// keeps the model it replaces this way until the file has loaded.
+struct LAYER_TABLE_STATE {
+  LAYER_RECORD* table = nullptr;
+  int32_t count = 0, capacity = 0, current = 0, selected = 0;
+};
+// Takes the table out, leaving the model empty as clear_scene does.
+LAYER_TABLE_STATE take_layer_table();
+// Frees the model in hand and puts `kept` back in its place; `kept` is emptied.
+void put_back_layer_table(LAYER_TABLE_STATE& kept);
+// Frees a table taken out, with its objects; `kept` is emptied.
+void free_layer_table(LAYER_TABLE_STATE& kept);
 int append_layer();
 int delete_layer(int n);
 // Layers are found by name through a hash kept beside the table: the first
@@ -65,9 +77,9 @@ OBJ_NODE* add_object_node(void* record, int type);
 // Frees the node and joins its neighbours; a node still marked selected is
 // taken off selected_count (clear `selected` first when counting it out).
 void unlink_object_node(OBJ_NODE* node, int layer);
-// A layer keeps the colour index it was given (0 to 255, as DXF files carry
-// them); drawing uses the screen colour of it, the screen's last colour for
-// an index past it.
+// A layer keeps the colour index it was given (as DXF files and work files
+// carry it, whatever its size or sign); drawing uses the screen colour of it:
+// 0 for a negative index, the screen's last colour for an index past it.
 int get_screen_color(int color);
 // The screen colour, 0 for the viewport background colour.
 int get_visible_color(int color);

@@ -284,19 +284,14 @@ void put_layer(BYTES& b, const LAYER_RECORD& l) {
   b.zeros(4);
 }
 
-// Keeps the on bit and the lowest CSG bit; the colour within the palette.
+// The flags byte and the colour come back as stored: drawing maps the colour
+// to one of the screen's.
 void get_layer(FIELDS& f, LAYER_RECORD& l) {
   f.text(l.name, sizeof l.name, 40);
   f.text(l.texture, sizeof l.texture, 21);
-  unsigned flags = f.u8();
-  unsigned csg = flags & LAYER_CSG_MASK;
-  csg &= -csg;  // lowest bit set
-  l.flags = static_cast<unsigned char>((flags & LAYER_ON) | csg);
+  l.flags = static_cast<unsigned char>(f.u8());
   f.skip(2);
-  int32_t color = f.i32();
-  if (color < 0) color = 0;
-  if (color > screen_settings.max_colour) color = screen_settings.max_colour;
-  l.color = color;
+  l.color = f.i32();
   f.skip(4);
   l.head = nullptr;
 }
@@ -589,6 +584,48 @@ int read_layers_and_objects(READER& r, int merging) {
   return READ_DONE;
 }
 
+// What an open replaces, kept until the file has loaded: an open that fails
+// part way puts the model back with its names, views and settings, so that
+// the next SAVE cannot write a part of the failed file over either file.
+struct REPLACED_MODEL {
+  LAYER_TABLE_STATE layers;
+  int32_t layout = 1, active = 1;
+  Graph_Win view, slots[4];
+  RENDER_OPTIONS options;
+  int settings[WF_SETTINGS_COUNT] = {};
+  char work[sizeof work_name] = "", scene[sizeof scene_name] = "", output[sizeof output_name] = "";
+  char path[sizeof work_file_path] = "";
+};
+
+void keep_model(REPLACED_MODEL& m) {
+  m.layout = viewport_layout;
+  m.active = active_viewport;
+  m.view = current_view;
+  for (int i = 0; i < 4; ++i) m.slots[i] = viewport_slots[i];
+  m.options = render_options;
+  for (int i = 0; i < WF_SETTINGS_COUNT; ++i) m.settings[i] = *work_settings[i];
+  copy_text(m.work, sizeof m.work, work_name);
+  copy_text(m.scene, sizeof m.scene, scene_name);
+  copy_text(m.output, sizeof m.output, output_name);
+  copy_text(m.path, sizeof m.path, work_file_path);
+  m.layers = take_layer_table();
+}
+
+void put_model_back(REPLACED_MODEL& m) {
+  put_back_layer_table(m.layers);
+  copy_text(work_name, sizeof work_name, m.work);
+  copy_text(scene_name, sizeof scene_name, m.scene);
+  copy_text(output_name, sizeof output_name, m.output);
+  copy_text(work_file_path, sizeof work_file_path, m.path);
+  render_options = m.options;
+  for (int i = 0; i < WF_SETTINGS_COUNT; ++i) *work_settings[i] = m.settings[i];
+  model_hooks.set_viewport_layout(m.layout);
+  for (int i = 0; i < 4; ++i) viewport_slots[i] = m.slots[i];
+  current_view = m.view;
+  active_viewport = m.active;
+  model_hooks.views_loaded();
+}
+
 void report_damage() {
   if (work_file_damaged) show_message("\nWork file is damaged: loaded what could be read!");
 }
@@ -607,9 +644,16 @@ int read_work_file(const char* path, int merging) {
   READER r{work_fp, size - WF_HEADER_SIZE};
   std::vector<unsigned char> buf;
 
+  REPLACED_MODEL replaced;
   if (!merging) {
-    clear_scene();
-    append_layer();
+    keep_model(replaced);
+    if (!append_layer()) {
+      std::fclose(work_fp);
+      work_fp = nullptr;
+      show_message("Out of Memory for Layers!");
+      put_model_back(replaced);
+      return 0;
+    }
     set_names_from_path(path_copy);
   }
   int32_t layout = 0, active = 0;
@@ -651,6 +695,13 @@ int read_work_file(const char* path, int merging) {
   if (r.cut) work_file_damaged = 1;
   std::fclose(work_fp);
   work_fp = nullptr;
+  if (!merging) {
+    if (result == READ_NO_MEMORY) {
+      put_model_back(replaced);
+      return 0;
+    }
+    free_layer_table(replaced.layers);
+  }
   if (result == READ_NO_MEMORY) return 0;
   if (auto_redraw) model_hooks.redraw_all_viewports();
   report_damage();

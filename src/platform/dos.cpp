@@ -229,9 +229,30 @@ std::string host_path_to_dos(const char* path) {
 FILE* dos_fopen(const char* path, const char* mode) {
   std::string host;
   if (!mode || !dos_path_to_host(path, host)) return nullptr;
-  std::error_code ec;
-  if (fs::is_directory(host, ec)) return nullptr;
-  return std::fopen(host.c_str(), mode);
+  const bool update = std::strchr(mode, '+') != nullptr;
+  int flags = O_CLOEXEC | O_NONBLOCK;
+  bool truncate = false;
+  switch (mode[0]) {
+    case 'r': flags |= update ? O_RDWR : O_RDONLY; break;
+    case 'w': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT; truncate = true; break;
+    case 'a': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return nullptr;
+  }
+  // Only a plain file is opened: the open does not wait (a FIFO without its
+  // other end, a device), and whatever else the name holds is refused before
+  // it is truncated or read.
+  int fd = ::open(host.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st{};
+  const int plain_flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || plain_flags < 0 ||
+      ::fcntl(fd, F_SETFL, plain_flags & ~O_NONBLOCK) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* fp = ::fdopen(fd, mode);
+  if (!fp) ::close(fd);
+  return fp;
 }
 
 int dos_fclose_checked(FILE* fp, int sync) {

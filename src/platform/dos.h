@@ -15,6 +15,9 @@ bool dos_path_to_host(const char* dos_path, std::string& host_path);
 // A host path (or an already DOS one) in DOS form: "/a/b" -> "C:\a\b".
 std::string host_path_to_dos(const char* path);
 
+// Opens a plain file as std::fopen would ("r", "w", "a", with "+", "b" or
+// "t"); a directory, FIFO, device or socket of that name is refused at once
+// (null), never waited on nor truncated.
 FILE* dos_fopen(const char* path, const char* mode);
 // Closes a stream that was written: what it buffers is flushed, a write that
 // failed on the way is found, the data is synced to disk when `sync` is set,

@@ -24,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ namespace {
 
 struct Font {
   std::string host_path;
+  std::vector<unsigned char> data;  // the whole file: the face reads from it
   FT_Face face = nullptr;
   // Glyph cache for the current strike: one bitmap per byte value.
   int strike = -1;
@@ -150,8 +152,63 @@ int wanted_strike_height() {
   return static_cast<int>(std::min<long long>(INT_MAX, base * std::max(1, g.text_size)));
 }
 
+// Limits on what a damaged font may claim: a glyph cell, a bearing and the
+// line metrics past them are taken as no glyph (or the strike's height).
+constexpr int GLYPH_MAX_PIXELS = 512;
+constexpr int GLYPH_MAX_OFFSET = 4096;
+
+bool plausible(long v, long limit) { return v >= -limit && v <= limit; }
+
+// Pixel x of a bitmap row in any of the grey or mono layouts FreeType gives;
+// -1 for a layout this code does not read.
+int bitmap_pixel(const FT_Bitmap& b, const unsigned char* row, int x) {
+  switch (b.pixel_mode) {
+    case FT_PIXEL_MODE_MONO: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case FT_PIXEL_MODE_GRAY2: return ((row[x >> 2] >> (6 - 2 * (x & 3))) & 3) >= 2;
+    case FT_PIXEL_MODE_GRAY4: return ((row[x >> 1] >> (4 - 4 * (x & 1))) & 15) >= 8;
+    case FT_PIXEL_MODE_GRAY: return row[x] >= 128;
+  }
+  return -1;
+}
+
+// Bytes a row of `width` pixels takes in the bitmap's layout; 0 when unknown.
+long row_bytes(const FT_Bitmap& b, long width) {
+  switch (b.pixel_mode) {
+    case FT_PIXEL_MODE_MONO: return (width + 7) / 8;
+    case FT_PIXEL_MODE_GRAY2: return (width + 3) / 4;
+    case FT_PIXEL_MODE_GRAY4: return (width + 1) / 2;
+    case FT_PIXEL_MODE_GRAY: return width;
+  }
+  return 0;
+}
+
+// The rendered glyph in the slot, or an empty glyph when its bitmap is
+// missing, of a layout not read here, or of a size no text cell has.
+Font::Glyph take_glyph(FT_GlyphSlot slot) {
+  Font::Glyph gl;
+  const FT_Bitmap& b = slot->bitmap;
+  const long width = b.width, rows = b.rows;
+  if (width <= 0 || rows <= 0 || width > GLYPH_MAX_PIXELS || rows > GLYPH_MAX_PIXELS || !b.buffer ||
+      row_bytes(b, width) == 0 || b.pitch < row_bytes(b, width) || !plausible(slot->bitmap_left, GLYPH_MAX_OFFSET) ||
+      !plausible(slot->bitmap_top, GLYPH_MAX_OFFSET))
+    return gl;
+  gl.left = slot->bitmap_left;
+  gl.top = slot->bitmap_top;
+  gl.width = static_cast<int>(width);
+  gl.rows = static_cast<int>(rows);
+  gl.bits.assign(static_cast<size_t>(gl.width) * gl.rows, 0);
+  for (int r = 0; r < gl.rows; ++r) {
+    const unsigned char* row = b.buffer + static_cast<long>(r) * b.pitch;
+    for (int x = 0; x < gl.width; ++x) gl.bits[static_cast<size_t>(r) * gl.width + x] = bitmap_pixel(b, row, x) == 1;
+  }
+  return gl;
+}
+
+// Picks and renders the strike for the text size. Whatever the face holds,
+// the font is left with 256 glyphs (empty where one cannot be drawn) and a
+// positive ascent and advance.
 void load_strike(Font& f) {
-  if (!f.face || f.face->num_fixed_sizes <= 0) return;
+  if (!f.face || f.face->num_fixed_sizes <= 0 || !f.face->available_sizes) return;
   int want = wanted_strike_height();
   int best = 0;
   for (int i = 0; i < f.face->num_fixed_sizes; ++i) {
@@ -162,31 +219,58 @@ void load_strike(Font& f) {
   }
   if (best == f.strike) return;
   f.strike = best;
-  FT_Select_Size(f.face, best);
-  f.ascent = static_cast<int>(f.face->size->metrics.ascender >> 6);
-  f.advance = 0;
   f.glyphs.assign(256, Font::Glyph{});
+  const int strike_height = std::clamp<int>(f.face->available_sizes[best].height, 1, GLYPH_MAX_PIXELS);
+  f.ascent = strike_height;
+  f.advance = 0;
+  if (FT_Select_Size(f.face, best) != 0 || !f.face->size) {
+    f.advance = std::max(1, strike_height / 2);
+    return;
+  }
+  const long ascender = f.face->size->metrics.ascender >> 6;
+  if (ascender > 0 && ascender <= GLYPH_MAX_PIXELS) f.ascent = static_cast<int>(ascender);
   for (int c = 0; c < 256; ++c) {
     unsigned long code = c < 128 ? static_cast<unsigned long>(c) : cp437_high[c - 128];
     if (c < 32) continue;
     if (FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0) continue;
     FT_GlyphSlot slot = f.face->glyph;
-    if (c == 'H') f.advance = static_cast<int>(slot->advance.x >> 6);
-    Font::Glyph& gl = f.glyphs[c];
-    gl.left = slot->bitmap_left;
-    gl.top = slot->bitmap_top;
-    gl.width = static_cast<int>(slot->bitmap.width);
-    gl.rows = static_cast<int>(slot->bitmap.rows);
-    gl.bits.assign(static_cast<size_t>(gl.width) * gl.rows, 0);
-    for (int r = 0; r < gl.rows; ++r) {
-      const unsigned char* row = slot->bitmap.buffer + static_cast<long>(r) * slot->bitmap.pitch;
-      for (int x = 0; x < gl.width; ++x) {
-        bool on = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] >= 128;
-        gl.bits[static_cast<size_t>(r) * gl.width + x] = on ? 1 : 0;
-      }
-    }
+    if (!slot) continue;
+    const long advance = slot->advance.x >> 6;
+    if (c == 'H' && advance > 0 && advance <= GLYPH_MAX_PIXELS) f.advance = static_cast<int>(advance);
+    f.glyphs[c] = take_glyph(slot);
   }
-  if (f.advance == 0) f.advance = static_cast<int>(f.face->size->metrics.max_advance >> 6);
+  const long max_advance = f.face->size->metrics.max_advance >> 6;
+  if (f.advance == 0 && max_advance > 0 && max_advance <= GLYPH_MAX_PIXELS) f.advance = static_cast<int>(max_advance);
+  if (f.advance == 0) f.advance = std::max(1, strike_height / 2);
+}
+
+// A strike with at least one printable glyph to draw.
+bool strike_draws(const Font& f) {
+  for (size_t c = 33; c < f.glyphs.size() && c < 127; ++c)
+    if (!f.glyphs[c].bits.empty()) return true;
+  return false;
+}
+
+// The font file's bytes; grFontNotFound when it cannot be read, grNoFontMem
+// when it is larger than any font.
+int read_font_file(const char* dos_name, std::vector<unsigned char>& data) {
+  constexpr long FONT_MAX_BYTES = 64L << 20;
+  FILE* fp = dos_fopen(dos_name, "rb");
+  if (!fp) return grFontNotFound;
+  data.clear();
+  unsigned char buf[65536];
+  size_t n;
+  int result = grOk;
+  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) {
+    if (data.size() + n > static_cast<size_t>(FONT_MAX_BYTES)) {
+      result = grNoFontMem;
+      break;
+    }
+    data.insert(data.end(), buf, buf + n);
+  }
+  if (result == grOk && std::ferror(fp)) result = grFontNotFound;
+  std::fclose(fp);
+  return result;
 }
 
 Font* current_font() {
@@ -539,26 +623,39 @@ int installuserfont(const char* file) {
     return grFontNotFound;
   }
   // The font is looked up in the driver path first, then as given.
-  std::string host;
-  bool found = false;
+  std::string dos_name;
   if (!g.driver_path.empty()) {
     std::string dir = g.driver_path;
     std::string joined = dir + ((dir.back() == '\\' || dir.back() == '/') ? "" : "\\") + file;
-    if (dos_file_exists(joined.c_str()) && dos_path_to_host(joined.c_str(), host)) found = true;
+    if (dos_file_exists(joined.c_str())) dos_name = joined;
   }
-  if (!found && dos_file_exists(file) && dos_path_to_host(file, host)) found = true;
-  if (!found) {
+  if (dos_name.empty() && dos_file_exists(file)) dos_name = file;
+  if (dos_name.empty()) {
     g.result = grFontNotFound;
     return grFontNotFound;
+  }
+  Font f;
+  dos_path_to_host(dos_name.c_str(), f.host_path);
+  // Read whole (and only from a plain file): the face keeps no file open.
+  const int read = read_font_file(dos_name.c_str(), f.data);
+  if (read != grOk) {
+    g.result = read;
+    return read;
   }
   if (!g.library && FT_Init_FreeType(&g.library) != 0) {
     g.result = grNoFontMem;
     return grNoFontMem;
   }
-  Font f;
-  f.host_path = host;
-  if (FT_New_Face(g.library, host.c_str(), 0, &f.face) != 0 || !FT_IS_FIXED_WIDTH(f.face)) {
+  if (FT_New_Memory_Face(g.library, f.data.data(), static_cast<FT_Long>(f.data.size()), 0, &f.face) != 0 ||
+      !FT_IS_FIXED_WIDTH(f.face)) {
     if (f.face) FT_Done_Face(f.face);
+    g.result = grInvalidFont;
+    return grInvalidFont;
+  }
+  // A font whose strike for the text size draws nothing is no font.
+  load_strike(f);
+  if (!strike_draws(f)) {
+    FT_Done_Face(f.face);
     g.result = grInvalidFont;
     return grInvalidFont;
   }
@@ -594,7 +691,7 @@ int textheight(const char* /*text*/) {
 void outtextxy(int x, int y, const char* text) {
   if (!g.open || !text) return;
   Font* f = current_font();
-  if (!f) return;
+  if (!f || f->glyphs.size() < 256) return;
   int pen = x;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
     const Font::Glyph& gl = f->glyphs[*p];

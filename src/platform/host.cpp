@@ -229,6 +229,10 @@ void advance_script() {
         input_host_mouse_to(line.x, line.y);
         ++h.next;
         break;
+      case SCRIPT_CLOSE:
+        host_window_closed();  // as the window's close button
+        ++h.next;
+        break;
       case SCRIPT_DOWN:
       case SCRIPT_UP: {
         int b = input_buttons_now();
@@ -401,6 +405,8 @@ int host_take_close_request() {
   h.close_requests = 0;
   return n > 0 ? 1 : 0;
 }
+
+int host_close_pending() { return h.close_requests > 0 ? 1 : 0; }
 
 void host_window_closed() {
   ++h.close_requests;

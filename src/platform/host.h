@@ -29,5 +29,8 @@ int console_wait_key();
 // mouse_driver_read or bios_key_waiting).
 void host_set_close_handler(void (*handler)());
 int host_take_close_request();
+// 1 while a close waits to be taken (a dialog ends as cancelled, leaving
+// the request to the command loop's EXIT).
+int host_close_pending();
 // Exit codes of the headless host itself.
 enum { EXIT_SCRIPT_EXHAUSTED = 3, EXIT_WATCHDOG = 4, EXIT_SCRIPT_ERROR = 5 };

@@ -40,7 +40,7 @@ unsigned window_translate_text(unsigned char c);
 // --- the headless host's script (script.cpp) ---
 enum ScriptOp {
   SCRIPT_TYPE, SCRIPT_KEY, SCRIPT_HOLD, SCRIPT_RELEASE, SCRIPT_MOVE, SCRIPT_DOWN, SCRIPT_UP,
-  SCRIPT_SHOT, SCRIPT_WAIT, SCRIPT_SLEEP
+  SCRIPT_SHOT, SCRIPT_WAIT, SCRIPT_SLEEP, SCRIPT_CLOSE
 };
 struct ScriptLine {
   int number = 0;       // line number in the file, from 1

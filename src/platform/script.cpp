@@ -126,6 +126,9 @@ bool script_parse(const std::string& text, const std::string& file_name, std::ve
           line.text += rest[i];
         }
       }
+    } else if (command == "close") {
+      if (!args.empty()) return fail("close takes nothing");
+      line.op = SCRIPT_CLOSE;
     } else if (command == "sleep") {
       if (args.size() != 1 || !parse_int(args[0], line.value) || line.value < 0) return fail("sleep needs MS");
       line.op = SCRIPT_SLEEP;

@@ -416,7 +416,9 @@ int cmd_exportdxf() {
   for (int i = 0; i < layer_count; ++i) {
     const LAYER_RECORD& l = layer_table[i];
     std::fprintf(export_file, "  0\nLAYER\n  2\n%.*s\n  70\n0\n  62\n", static_cast<int>(sizeof l.name), l.name);
-    std::fprintf(export_file, (l.flags & LAYER_ON) ? "%d\n" : "-%d\n", static_cast<int>(l.color));
+    // The sign says whether the layer is on, whatever sign the colour has.
+    const long long colour = l.color < 0 ? -static_cast<long long>(l.color) : l.color;
+    std::fprintf(export_file, "%lld\n", (l.flags & LAYER_ON) ? colour : -colour);
     std::fputs("  6\nCONTINUOUS\n", export_file);
   }
   std::fputs("  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n", export_file);

@@ -1,6 +1,7 @@
 // The surface-command chooser, the layout chooser and the about box.
 #include "shell/choosers.h"
 
+#include "platform/host.h"
 #include "shell/command_loop.h"
 #include "shell/dialog.h"
 #include "shell/layouts.h"
@@ -49,11 +50,12 @@ int cmd_about() {
   DIALOG dialog;
   if (load_support_dialog(dialog, "ABOUT.DLG") != 0) return 0;
   DIALOG_RESULT result;
-  // A damaged file without the closing item must not trap the user: Ctrl-C
-  // then closes the box.
-  const int ctrl_c_closes = !dialog_has_item(dialog, 1);
+  // A box whose closing item cannot be clicked (none, empty, off the screen)
+  // must not trap the user: Ctrl-C then closes it. Closing the window always
+  // does.
+  const int ctrl_c_closes = !dialog_value_can_be_clicked(dialog, 1);
   do {
     run_dialog(dialog, result);
-  } while (result.value != 1 && !(ctrl_c_closes && result.value == -1));
+  } while (result.value != 1 && !(result.value == -1 && (ctrl_c_closes || host_close_pending())));
   return 1;
 }

@@ -2,6 +2,7 @@
 // is read; run_dialog is a modal mouse loop reporting the clicked item.
 #include "shell/dialog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "platform/host.h"
 #include "platform/input.h"
 #include "shell/mouse_and_screen_saves.h"
 #include "shell/startup.h"
@@ -348,8 +350,11 @@ int run_dialog(DIALOG& d, DIALOG_RESULT& result) {
   read_dialog_mouse(d);
   d.button_was_down = d.mouse_buttons != 0;
   for (;;) {
-    if (bios_key_waiting()) {
-      const unsigned key = bios_read_key();
+    // Closing the window cancels the dialog; the close itself is left for
+    // the command loop, which runs EXIT.
+    const bool closing = host_close_pending();
+    if (closing || bios_key_waiting()) {
+      const unsigned key = closing ? 3 : bios_read_key();
       if ((key & 0xFF) == 3) {
         draw_dialog_cursor(d.cursor_x, d.cursor_y);
         result.value = -1;
@@ -425,6 +430,42 @@ int dialog_has_item(const DIALOG& d, int value) {
   return 0;
 }
 
+int dialog_value_can_be_clicked(const DIALOG& d, int value) {
+  // The cells the mouse reaches, and the value run_dialog gives each of them
+  // (the first item in its order that covers the cell).
+  const int last_cx = getmaxx() / cw(), last_cy = getmaxy() / ch();
+  const auto value_at = [&d](int cx, int cy) {
+    for (int i = 0; i < d.shape_count; ++i)
+      if (hits(cx, cy, d.shapes[i].x, d.shapes[i].y, 2)) return d.shapes[i].value;
+    for (int i = 0; i < d.button_count; ++i)
+      if (hits(cx, cy, d.buttons[i].x, d.buttons[i].y, static_cast<int>(std::strlen(d.buttons[i].text))))
+        return d.buttons[i].value;
+    for (int i = 0; i < d.check_count; ++i)
+      if (hits(cx, cy, d.checks[i].x, d.checks[i].y, 4)) return d.checks[i].value;
+    for (int i = 0; i < d.input_count; ++i)
+      if (hits(cx, cy, d.inputs[i].x, d.inputs[i].y, d.inputs[i].width)) return d.inputs[i].value;
+    return INT_MIN;
+  };
+  const auto reachable = [&](int x, int y, int width) {
+    if (y < 0 || y > last_cy) return false;
+    const long from = x < 0 ? 0 : x, to = std::min<long>(static_cast<long>(x) + width - 1, last_cx);
+    for (long cx = from; cx <= to; ++cx)
+      if (value_at(static_cast<int>(cx), y) == value) return true;
+    return false;
+  };
+  for (int i = 0; i < d.shape_count; ++i)
+    if (d.shapes[i].value == value && reachable(d.shapes[i].x, d.shapes[i].y, 2)) return 1;
+  for (int i = 0; i < d.button_count; ++i)
+    if (d.buttons[i].value == value &&
+        reachable(d.buttons[i].x, d.buttons[i].y, static_cast<int>(std::strlen(d.buttons[i].text))))
+      return 1;
+  for (int i = 0; i < d.check_count; ++i)
+    if (d.checks[i].value == value && reachable(d.checks[i].x, d.checks[i].y, 4)) return 1;
+  for (int i = 0; i < d.input_count; ++i)
+    if (d.inputs[i].value == value && reachable(d.inputs[i].x, d.inputs[i].y, d.inputs[i].width)) return 1;
+  return 0;
+}
+
 int edit_dialog_input(DIALOG& d, int value) {
   DIALOG_INPUT* in = find_input(d, value);
   if (in == nullptr) return 0;
@@ -453,6 +494,10 @@ int edit_dialog_input(DIALOG& d, int value) {
     } else if (!d.button_was_down) {
       d.button_was_down = 1;
       accepted = (d.mouse_buttons & 1) ? 1 : 0;
+      break;
+    }
+    if (host_close_pending()) {
+      accepted = 0;  // as Esc
       break;
     }
     if (!bios_key_waiting()) continue;

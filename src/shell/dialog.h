@@ -87,6 +87,10 @@ int get_dialog_check(DIALOG& dialog, int value);
 // 1 when an item that can be clicked (shape, button, check box, input) has
 // the value.
 int dialog_has_item(const DIALOG& dialog, int value);
+// 1 when a click can choose the value: an item of it has a cell on the
+// screen that no item before it in the order of the hit test covers (an
+// empty button, one off the screen or under another item cannot be clicked).
+int dialog_value_can_be_clicked(const DIALOG& dialog, int value);
 void set_dialog_check(DIALOG& dialog, int value, int state);
 void set_dialog_input(DIALOG& dialog, int value, const char* text);
 

@@ -3,8 +3,10 @@
 // damaged files load what lies before the damage; merge renumbers layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -438,13 +440,14 @@ void PrintTo(const LayerTableCase& c, std::ostream* os) { *os << c.scenario; }
 
 class WorkFileLayerTable : public WorkFile, public ::testing::WithParamInterface<LayerTableCase> {};
 
-// A full table of 32000 layers loads; one layer more cannot be appended: the
-// 32000 stay, "Out of Memory for Layers!", and the open fails.
+// A full table of 32000 layers loads; one layer more cannot be appended:
+// "Out of Memory for Layers!", the open fails and the model before it (one
+// empty layer) is back.
 TEST_P(WorkFileLayerTable, HoldsAtMostTheLayerLimit) {
   const LayerTableCase& c = GetParam();
   Written w = write_scenario(c.scenario, "LAYERS.KVX");
   EXPECT_EQ(open_work_file(w.dos.c_str()), c.result);
-  EXPECT_EQ(layer_count, MAX_LAYERS);
+  EXPECT_EQ(layer_count, c.over ? 1 : MAX_LAYERS);
   EXPECT_EQ(object_total(), c.objects);
   EXPECT_EQ(work_file_damaged, 0);
   EXPECT_GE(current_layer, 0);
@@ -458,14 +461,16 @@ INSTANTIATE_TEST_SUITE_P(Limit, WorkFileLayerTable,
                            return std::string(info.param.over ? "OneTooMany" : "Full");
                          });
 
-TEST_F(WorkFile, TextsAndNumbersAreCutAndClampedOnReading) {
+// Texts are cut to what the records hold; a layer's flags byte and colour
+// come back as stored, whatever the screen shows of them.
+TEST_F(WorkFile, TextsAreCutAndLayerFlagsAndColoursKept) {
   Written w = write_scenario("long-texts", "TEXTS.KVX");
   ASSERT_EQ(open_work_file(w.dos.c_str()), 1);
   EXPECT_EQ(std::strlen(layer_table[1].name), 39u);
   EXPECT_EQ(std::strlen(layer_table[1].texture), 20u);
-  EXPECT_EQ(layer_table[1].flags, 0x81);  // on, and only the lowest CSG bit
-  EXPECT_EQ(layer_table[1].color, screen_settings.max_colour);
-  EXPECT_EQ(layer_table[2].color, 0);
+  EXPECT_EQ(layer_table[1].flags, 0x8F);
+  EXPECT_EQ(layer_table[1].color, 300);
+  EXPECT_EQ(layer_table[2].color, -5);
   OBJ_NODE* t = layer_table[0].head;
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(std::strlen(t->texture), 23u);
@@ -528,6 +533,64 @@ TEST_F(WorkFile, FailedSaveLeavesTheOldFileAndTheNames) {
   // And with the way free the same save replaces the file.
   EXPECT_EQ(save_work_file(w.dos.c_str()), 1);
   EXPECT_NE(read_bytes(w.host).size(), before.size());
+}
+
+// Colours past the palette and negative ones, and every bit of the flags
+// byte, survive save and open (and a second save writes the same layers).
+TEST_F(WorkFile, LayerColoursAndFlagsSurviveSaveAndOpen) {
+  const struct {
+    int32_t color;
+    unsigned char flags;
+  } layers[] = {{200, LAYER_ON}, {-255, LAYER_ON | LAYER_CSG_DIFF}, {255, 0x70}, {INT32_MIN, 0xFF}, {16, 0}};
+  for (const auto& l : layers) {
+    ASSERT_EQ(append_layer(), 1);
+    layer_table[layer_count - 1].color = l.color;
+    layer_table[layer_count - 1].flags = l.flags;
+  }
+  const std::string host = temp_dir() + "/COLOURS.KVX";
+  const std::string dos = host_path_to_dos(host.c_str());
+  ASSERT_EQ(save_work_file(dos.c_str()), 1);
+  const std::vector<unsigned char> first = read_bytes(host);
+  clear_scene();
+  append_layer();
+  ASSERT_EQ(open_work_file(dos.c_str()), 1);
+  ASSERT_EQ(layer_count, 6);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(layer_table[i + 1].color, layers[i].color) << i;
+    EXPECT_EQ(layer_table[i + 1].flags, layers[i].flags) << i;
+  }
+  ASSERT_EQ(save_work_file(dos.c_str()), 1);
+  const std::vector<unsigned char> second = read_bytes(host);
+  ASSERT_EQ(second.size(), first.size());
+  // The layer count, the current layer and the layer table, byte for byte.
+  EXPECT_TRUE(std::equal(first.begin() + 3063, first.begin() + 3071 + 6 * 72, second.begin() + 3063));
+}
+
+// An open that fails after the names were set (here a layer more than the
+// table holds) puts the model back with its names, views and settings: saving
+// it again writes the very same file, and the failed file is never named.
+TEST_F(WorkFile, FailedOpenPutsTheModelAndItsNamesBack) {
+  Written keep = write_scenario("model", "KEEP.KVX");
+  ASSERT_EQ(open_work_file(keep.dos.c_str()), 1);
+  const std::string saved = temp_dir() + "/SAVED.KVX";
+  const std::string saved_dos = host_path_to_dos(saved.c_str());
+  ASSERT_EQ(save_work_file(saved_dos.c_str()), 1);
+  const std::vector<unsigned char> before = read_bytes(saved);
+  const std::string path_before = work_file_path;
+  const int32_t layers_before = layer_count, objects_before = object_total();
+
+  Written bad = write_scenario("layers-32001", "BAD.KVX");
+  EXPECT_EQ(open_work_file(bad.dos.c_str()), 0);
+  EXPECT_STREQ(work_name, "SAVED");
+  EXPECT_STREQ(scene_name, "SAVED");
+  EXPECT_STREQ(output_name, "SAVED");
+  EXPECT_EQ(work_file_path, path_before);
+  EXPECT_EQ(layer_count, layers_before);
+  EXPECT_EQ(object_total(), objects_before);
+  expect_lists_linked();
+  ASSERT_EQ(save_work_file(work_file_path), 1);
+  EXPECT_TRUE(read_bytes(saved) == before);
+  EXPECT_EQ(read_bytes(bad.host).size(), static_cast<size_t>(bad.size));
 }
 
 TEST_F(WorkFile, EmptyModelSavesOneLayerAndTheEndMark) {

@@ -165,6 +165,11 @@ def model(scenario):
         layers[1] = layer(b"N" * 40, b"T" * 21, 0x80 | 0x0F, 300)
         layers[2] = layer("Hidden", "", 0x00, -5)
         objects[1] = obj(0, 2, b"X" * 40, 0xFF, triangle((0, 0, 0), (1, 0, 0), (0, 1, 0)))
+    elif scenario == "layer-colours":
+        # Past a 16-colour screen's palette, and negative, with flag bits
+        # no command sets.
+        layers[1] = layer("C200", "", 0x80 | 0x02, 200)
+        layers[2] = layer("Minus", "", 0x80 | 0x40 | 0x10, -255)
     elif scenario == "bad-current":
         current = 99
     return layers, current, objects

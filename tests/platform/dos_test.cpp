@@ -2,6 +2,7 @@
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -102,6 +103,35 @@ TEST_F(DosFiles, FilesOpenRenameAndDeleteWithoutRegardToCase) {
   EXPECT_NE(dos_remove((d + "\\work\\renamed.kvx").c_str()), 0);
   EXPECT_NE(dos_remove((d + "\\work\\sub").c_str()), 0);  // not a directory
   EXPECT_TRUE(fs::exists(root / "Work" / "Sub"));
+}
+
+// Only plain files open, in every mode: a FIFO (with no other end), a
+// directory and a device are refused at once, never waited on or truncated.
+// A plain file opens in each mode as std::fopen opens it.
+TEST_F(DosFiles, OnlyPlainFilesOpenAndNothingElseBlocks) {
+  const std::string d = dos_form(root);
+  ASSERT_EQ(::mkfifo((root / "Work" / "F.KVX").c_str(), 0644), 0);
+  const char* const modes[] = {"rb", "r", "rt", "r+b", "w", "wb", "w+b", "a", "ab"};
+  for (const std::string& name : {d + "\\WORK\\F.KVX", d + "\\WORK\\SUB", std::string("C:\\dev\\null")})
+    for (const char* mode : modes) EXPECT_EQ(dos_fopen(name.c_str(), mode), nullptr) << name << " " << mode;
+  EXPECT_TRUE(fs::is_fifo(root / "Work" / "F.KVX"));
+
+  const std::string plain = d + "\\WORK\\NOTES.TXT";
+  FILE* f = dos_fopen(plain.c_str(), "ab");
+  ASSERT_NE(f, nullptr);
+  std::fputs("+more", f);
+  std::fclose(f);
+  f = dos_fopen(plain.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  char buffer[64] = {};
+  EXPECT_GT(std::fread(buffer, 1, sizeof buffer - 1, f), 0u);
+  std::fclose(f);
+  EXPECT_STREQ(buffer, "Work/notes.txt+more");
+  f = dos_fopen(plain.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(fs::file_size(root / "Work" / "notes.txt"), 0u);
+  EXPECT_EQ(dos_fopen((d + "\\WORK\\MISSING.KVX").c_str(), "rb"), nullptr);
 }
 
 std::string contents(const fs::path& p) {

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -468,6 +472,57 @@ TEST_F(Graphics, TextMetricsAndTransparentDrawing) {
     outtextxy(0, offset, "gjpqy_|");
     for (int x = 0; x < 100; ++x) EXPECT_EQ(getpixel(x, line_height), 0) << "ink below the line at x " << x;
   }
+}
+
+// Damaged copies of the installed font, cut or with bytes inserted or
+// overwritten at many places: each either is refused (the caller's "can't
+// install font!") or draws every byte value at every size without reading
+// outside a glyph, and draws ink.
+TEST_F(Graphics, DamagedFontIsRefusedOrDraws) {
+  std::ifstream in(std::string(font_dir) + "/terminus-normal.otb", std::ios::binary);
+  const std::string font((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(font.size(), 1000u);
+  const std::string path = std::string(KVX_SCRATCH_DIR) + "/damaged-font.otb";
+  ASSERT_EQ(std::system(("mkdir -p '" + std::string(KVX_SCRATCH_DIR) + "'").c_str()), 0);
+  std::vector<std::string> copies;
+  for (int k = 0; k <= 16; ++k) {
+    const size_t at = font.size() * static_cast<size_t>(k) / 16;
+    copies.push_back(font.substr(0, at));  // cut
+    copies.push_back(font.substr(0, at) + std::string(4096, '\0') + font.substr(at));
+    copies.push_back(font.substr(0, at) + std::string(100000, 'A') + "\n" + font.substr(at));
+    std::string over = font;
+    std::fill_n(over.begin() + static_cast<long>(std::min(at, font.size() - 64)), 64, '\xff');
+    copies.push_back(over);
+  }
+  std::string all(255, ' ');
+  for (int c = 1; c < 256; ++c) all[static_cast<size_t>(c - 1)] = static_cast<char>(c);
+  int refused = 0, drawn = 0;
+  for (size_t i = 0; i < copies.size(); ++i) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << copies[i];
+    open_mode(9, 2);
+    const int font_number = installuserfont(path.c_str());
+    if (font_number < 0) {
+      ++refused;
+      continue;
+    }
+    ++drawn;
+    for (int size : {1, 2, 4, 100}) {
+      settextstyle(font_number, 0, size);
+      setfillstyle(1, 0);
+      bar(0, 0, getmaxx(), getmaxy());
+      setcolor(15);
+      outtextxy(-3, 5, all.c_str());
+      outtextxy(0, 40, "HELLO");
+      EXPECT_GT(textheight("H"), 0) << "copy " << i;
+      EXPECT_GT(textwidth("H"), 0) << "copy " << i;
+      if (size == 1) {
+        EXPECT_GT(count_colour(15), 0) << "copy " << i << " loads but draws nothing";
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(drawn, 0);  // the whole font and copies damaged past its glyphs
+  std::remove(path.c_str());
 }
 
 TEST(GraphicsFont, NotOpenIsAnError) {

@@ -95,6 +95,7 @@ TEST(HeadlessHost, BadScriptLinesAreNamed) {
       {"sleep -5\n", "line 1: sleep needs MS"},
       {"type\n", "line 1: nothing to type"},
       {"wait\n", "line 1: wait needs a text"},
+      {"close now\n", "line 1: close takes nothing"},
   };
   std::string dir = make_program_dir("headless_bad_lines");
   for (const Case& c : cases) {
@@ -102,6 +103,14 @@ TEST(HeadlessHost, BadScriptLinesAreNamed) {
     EXPECT_EQ(run.exit_code, KVX_EXIT_SCRIPT_ERROR) << c.script;
     EXPECT_NE(run.errors.find(c.named), std::string::npos) << c.script << " gave: " << run.errors;
   }
+}
+
+// The script's close is the window's close button: the demo's handler sees it.
+TEST(HeadlessHost, CloseReachesTheProgramAsTheWindowsCloseButton) {
+  std::string dir = make_program_dir("headless_close");
+  KvxRun run = run_headless(PLATFORM_DEMO_EXE, dir, "close\n", {}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(run.transcript, "platform demo\nwindow closed\n");
 }
 
 TEST(HeadlessHost, WaitThatNeverMatchesEndsByTheWatchdogNamingTheLine) {

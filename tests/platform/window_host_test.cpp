@@ -265,6 +265,30 @@ TEST_F(WindowHost, ClosingTheKvxWindowRunsExitOnce) {
   EXPECT_EQ(finish(kvx.child, 20), 0) << read_text_file(kvx.dir + "/stdout.txt.err");
 }
 
+// An about box whose OK lies off the screen: Ctrl-C in the window closes it,
+// and the window's close button closes it too and runs EXIT.
+TEST_F(WindowHost, AboutBoxWithoutAClickableOkLetsTheUserOut) {
+  Windowed kvx;
+  ASSERT_NO_FATAL_FAILURE(start_windowed(KVX_EXE, "window_host_kvx_about", display, kvx));
+  write_text_file(kvx.dir + "/SUPPORT/ABOUT.DLG", "CAPTION(46, 11)\nBUTTON(\" OK \", 200, 200, 1)\n");
+  ASSERT_TRUE(transcript_shows(kvx.transcript, "Command: ")) << read_text_file(kvx.transcript);
+  EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "ABOUT"}, display), 0);
+  EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(run({"xdotool", "key", "ctrl+c"}, display), 0);
+  // The box closed: the command line asks again.
+  for (int i = 0; i < 200 && count_of(read_text_file(kvx.transcript), "\nCommand: ") < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(count_of(read_text_file(kvx.transcript), "\nCommand: "), 2u) << read_text_file(kvx.transcript);
+  EXPECT_EQ(run({"xdotool", "type", "--delay", "30", "ABOUT"}, display), 0);
+  EXPECT_EQ(run({"xdotool", "key", "Return"}, display), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(run({"python3", KVX_SOURCE_DIR "/tests/platform/close_window.py", kvx.window}, display), 0);
+  EXPECT_TRUE(transcript_shows(kvx.transcript, "EXIT> Save changes to <UNTITLED>?")) << read_text_file(kvx.transcript);
+  EXPECT_EQ(run({"xdotool", "key", "n", "Return"}, display), 0);
+  EXPECT_EQ(finish(kvx.child, 20), 0) << read_text_file(kvx.dir + "/stdout.txt.err");
+}
+
 TEST(WindowClose, CloseRequestsReachTheHandlerAndThePoll) {
   static int calls;
   calls = 0;

@@ -3,6 +3,7 @@
 // LAYERS.DLG; checked on the work files it leaves and its transcript.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -36,6 +37,9 @@ const char* const LAYERS_OK = "click 24 360\n";
 std::string command(const std::string& name) { return "wait Command: \ntype " + name + "\nkey Enter\n"; }
 using script_steps::answer;
 const std::string EXIT_NO = command("EXIT") + answer("Save changes to <", "N");
+
+// A layer more in the dialog: the model differs from the file it came from.
+const std::string ADD_LAYER = command("LAYERS") + "sleep 200\n" + LAYERS_NEW + "type EXTRA\nkey Enter\n" + LAYERS_OK;
 
 // Writes a work file with the test writer (an independent script).
 void write_scenario(const std::string& scenario, const std::string& host) {
@@ -202,21 +206,82 @@ TEST(FileCommands, BrowserLeavesOutNamesWithControlCharacters) {
 }
 
 // OPEN of a file with one layer more than the table holds: the reader says
-// why and the open fails; nothing is called damaged.
-TEST(FileCommands, OpenOfTooManyLayersFails) {
+// why and the open fails; nothing is called damaged. The model and its names
+// are those of before, so SAVE writes A and never the file that failed.
+TEST(FileCommands, OpenOfTooManyLayersFailsAndSaveKeepsToTheModelBefore) {
   const std::string dir = make_program_dir("FileCommands.TooManyLayers");
-  write_scenario("layers-32001", dir + "/WORK/A.KVX");
-  // Listing of *.KVX in WORK: [.], [..], A.KVX.
-  const std::string script = command("OPEN") + "sleep 200\n" + browser_row(2) + BROWSER_OK +
-                             "wait Can't Open or Import File!\n" + EXIT_NO;
-  KvxRun run = run_kvx(dir, script, {}, 60);
+  write_scenario("cubes", dir + "/WORK/A.KVX");
+  write_scenario("layers-32001", dir + "/WORK/T.KVX");
+  const std::string t_before = read_text_file(dir + "/WORK/T.KVX");
+  // Listing of *.KVX in WORK: [.], [..], A.KVX, T.KVX.
+  const std::string script = ADD_LAYER + command("OPEN") + "sleep 200\n" + browser_row(3) + BROWSER_OK +
+                             answer("OPEN> Save changes to <A>? <Yes,No> <N>: ", "N") +
+                             "wait Can't Open or Import File!\n" + command("SAVE") + "wait Saving <A>...\n" +
+                             EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {"A.KVX"}, 60);
   EXPECT_EQ(run.exit_code, 0) << run.transcript;
-  expect_in_order(run.transcript, {"Out of Memory for Layers!", "...Can't Open or Import File!"});
+  expect_in_order(run.transcript, {"Out of Memory for Layers!", "...Can't Open or Import File!", "Saving <A>...",
+                                   "EXIT> Save changes to <A>?"});
   EXPECT_EQ(run.transcript.find("damaged"), std::string::npos) << run.transcript;
+  EXPECT_EQ(stored_layer_count(dir + "/WORK/A.KVX"), 4);  // the model of A with its layer more
+  EXPECT_EQ(read_text_file(dir + "/WORK/T.KVX"), t_before);
 }
 
-// A layer more in the dialog: the model differs from the file it came from.
-const std::string ADD_LAYER = command("LAYERS") + "sleep 200\n" + LAYERS_NEW + "type EXTRA\nkey Enter\n" + LAYERS_OK;
+// Layer colours past the screen's (200 on 16 colours), negative ones and
+// flag bits no command sets come back from open and SAVE as they were.
+TEST(FileCommands, SaveKeepsLayerColoursAndFlagsAsOpened) {
+  const std::string dir = make_program_dir("FileCommands.LayerColours");
+  write_scenario("layer-colours", dir + "/WORK/A.KVX");
+  const std::string before = read_text_file(dir + "/WORK/A.KVX");
+  KvxRun run = run_kvx(dir, command("SAVE") + "wait Saving <A>...\n" + EXIT_NO, {"A.KVX"}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  const std::string after = read_text_file(dir + "/WORK/A.KVX");
+  ASSERT_EQ(stored_layer_count(dir + "/WORK/A.KVX"), 3);
+  ASSERT_GE(after.size(), 3071u + 3 * 72u);
+  // Each layer record after the work's views and settings, byte for byte.
+  EXPECT_EQ(after.substr(3071, 3 * 72), before.substr(3071, 3 * 72));
+  const auto color = [&](int i) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(after[3071 + 72 * i + 64 + k]);
+    return static_cast<int32_t>(v);
+  };
+  EXPECT_EQ(color(1), 200);
+  EXPECT_EQ(color(2), -255);
+  EXPECT_EQ(static_cast<unsigned char>(after[3071 + 72 * 2 + 61]), 0xD0);
+}
+
+// A FIFO is no work file: named at start-up it gives "Can't Find File" at
+// once; chosen in OPEN's browser the OK does nothing, as for any file that
+// does not open, and Ctrl-C leaves the browser. Nothing waits for the FIFO's
+// other end.
+TEST(FileCommands, FifoIsNeverOpened) {
+  const std::string dir = make_program_dir("FileCommands.Fifo");
+  ASSERT_EQ(::mkfifo((dir + "/WORK/F.KVX").c_str(), 0644), 0);
+  // Listing of *.KVX in WORK: [.], [..], F.KVX.
+  const std::string script = command("OPEN") + "sleep 200\n" + browser_row(2) + BROWSER_OK + "sleep 100\n" +
+                             "key Ctrl-C\n" + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {"F.KVX"}, 20);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  expect_in_order(run.transcript, {"Can't Find File <", "F.KVX>.", "\nCommand: ", "EXIT> Save changes to <UNTITLED>?"});
+  EXPECT_EQ(run.transcript.find("Can't Open or Import File!"), std::string::npos) << run.transcript;
+  EXPECT_TRUE(fs::is_fifo(dir + "/WORK/F.KVX"));
+}
+
+// The same file named at start-up: the work stays UNTITLED, so SAVE goes
+// through SAVE AS and T.KVX keeps its 32,001 layers and objects.
+TEST(FileCommands, StartUpOpenThatFailsLeavesTheWorkUntitled) {
+  const std::string dir = make_program_dir("FileCommands.TooManyLayersAtStart");
+  write_scenario("layers-32001", dir + "/WORK/T.KVX");
+  const std::string t_before = read_text_file(dir + "/WORK/T.KVX");
+  const std::string script = command("SAVE") + "sleep 200\n" + BROWSER_OK + EXIT_NO;
+  KvxRun run = run_kvx(dir, script, {"T.KVX"}, 60);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  expect_in_order(run.transcript, {"Out of Memory for Layers!", "\nCommand: ", "EXIT> Save changes to <UNTITLED>?"});
+  EXPECT_EQ(run.transcript.find("Saving <"), std::string::npos) << run.transcript;
+  EXPECT_EQ(read_text_file(dir + "/WORK/T.KVX"), t_before);
+  EXPECT_EQ(stored_layer_count(dir + "/WORK/UNTITLED.KVX"), 1);
+}
+
 
 struct SaveTargetCase {
   const char* name;

@@ -3,6 +3,7 @@
 // screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -99,12 +100,17 @@ TEST(MenusProgram, ChoosersCancelAndReportAMissingFile) {
   expect_golden(r, "viewport.png", "viewport_chooser.png");
 }
 
-// A damaged ABOUT.DLG without its button of value 1 (empty, cut short, the
-// button with another value) would hold every key and click: Ctrl-C then
-// closes the box, and the program goes on to EXIT.
+// A damaged ABOUT.DLG whose button of value 1 cannot be clicked (none: an
+// empty file, one cut short, the button with another value; an empty button;
+// one off the screen; one under a button listed before it) would hold every
+// key and click: Ctrl-C then closes the box, and the program goes on to EXIT.
 TEST(MenusProgram, DamagedAboutBoxClosesOnCtrlC) {
   const char* const damaged[] = {"", "CAPTION(46, 11)\nTEXT(\"KVX  version 2.0A\", 14, 1)\nBUTT",
-                                 "CAPTION(46, 11)\nBUTTON(\" OK \", 21, 9, 2)\n"};
+                                 "CAPTION(46, 11)\nBUTTON(\" OK \", 21, 9, 2)\n",
+                                 "CAPTION(46, 11)\nBUTTON(\"\", 21, 9, 1)\n",
+                                 "CAPTION(46, 11)\nBUTTON(\" OK \", 200, 200, 1)\n",
+                                 "CAPTION(46, 11)\nBUTTON(\" OK \", -60, 9, 1)\n",
+                                 "CAPTION(46, 11)\nBUTTON(\"XXXXXX\", 20, 9, 2)\nBUTTON(\" OK \", 21, 9, 1)\n"};
   int n = 0;
   for (const char* text : damaged) {
     SCOPED_TRACE(text);
@@ -116,6 +122,42 @@ TEST(MenusProgram, DamagedAboutBoxClosesOnCtrlC) {
     EXPECT_EQ(r.exit_code, 0) << r.transcript << r.errors;
     EXPECT_TRUE(in_order(r.transcript, {"coordinates\nCommand: ", "\nCommand: ", "EXIT> Save changes"}));
     EXPECT_EQ(r.transcript.find("*cancel*"), std::string::npos) << r.transcript;
+  }
+}
+
+// Closing the window while a dialog is open ends the dialog as its cancel
+// would, then EXIT asks its question: the about box (whatever its OK), the
+// browser, and the browser with its mask being edited. A model read from
+// A.KVX, changed in LAYERS.DLG, is saved by the answer Y.
+TEST(MenusProgram, ClosingTheWindowEndsAnyDialogAndRunsExit) {
+  const struct {
+    const char* name;
+    const char* about;   // ABOUT.DLG, or null for the one installed
+    const char* dialog;  // opens the dialog
+  } cases[] = {
+      {"about", nullptr, "type ABOUT\nkey Enter\nsleep 100\n"},
+      {"about_off_screen", "CAPTION(46, 11)\nBUTTON(\" OK \", 200, 200, 1)\n", "type ABOUT\nkey Enter\nsleep 100\n"},
+      {"about_in_a_prompt", nullptr, "type SPHERE\nkey Enter\nwait Center point\ntype ABOUT\nkey Enter\nsleep 100\n"},
+      {"browser", nullptr, "type OPEN\nkey Enter\nsleep 200\n"},
+      {"browser_mask", nullptr, "type OPEN\nkey Enter\nsleep 200\nclick 270 120\ntype AB\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = make_program_dir(std::string("menus_close_") + c.name);
+    if (c.about) write_text_file(dir + "/SUPPORT/ABOUT.DLG", c.about);
+    ASSERT_EQ(std::system(("python3 '" + std::string(KVX_SOURCE_DIR) + "/tests/model/workfile_writer.py' cubes '" +
+                           dir + "/WORK/A.KVX' > /dev/null").c_str()),
+              0);
+    // A fourth layer: the model differs from A.KVX.
+    const std::string add_layer = "type LAYERS\nkey Enter\nsleep 200\nclick 200 312\ntype EXTRA\nkey Enter\nclick 24 360\n";
+    const KvxRun r = run_kvx(dir, std::string(kStart) + add_layer + "wait \\nCommand: \n" + c.dialog + "close\n" +
+                                      "wait EXIT> Save changes to <A>? <Yes,No> <N>: \ntype Y\nkey Enter\n",
+                             {"A.KVX"}, 30);
+    EXPECT_EQ(r.exit_code, 0) << r.transcript << r.errors;
+    EXPECT_TRUE(in_order(r.transcript, {"EXIT> Save changes to <A>?", "Saving <A>..."})) << r.transcript;
+    const std::string a = read_text_file(dir + "/WORK/A.KVX");
+    ASSERT_GE(a.size(), 3067u);
+    EXPECT_EQ(static_cast<unsigned char>(a[3063]), 4u) << "the model with its fourth layer was saved";
   }
 }
 

@@ -137,6 +137,25 @@ TEST(StartUp, MissingFontEndsWithTwo) {
   EXPECT_FALSE(zoom_files_left(dir));
 }
 
+// A damaged font (cut to half, NULs or a long line put in) is refused as a
+// missing one is: the message, exit code 2, no crash.
+TEST(StartUp, DamagedFontEndsWithTwo) {
+  const std::string dir = make_program_dir(test_name());
+  const std::string font = read_text_file(dir + "/TERMINUS.OTB");
+  ASSERT_GT(font.size(), 1000u);
+  const std::string damaged[] = {
+      font.substr(0, font.size() / 2),
+      font.substr(0, font.size() / 3) + std::string(4096, '\0') + font.substr(font.size() / 3),
+      font.substr(0, font.size() / 4) + std::string(100000, 'A') + "\n" + font.substr(font.size() / 4)};
+  for (const std::string& copy : damaged) {
+    write_text_file(dir + "/TERMINUS.OTB", copy);
+    const KvxRun run = run_kvx(dir, kExit);
+    EXPECT_EQ(run.exit_code, 2) << run.transcript << run.errors;
+    EXPECT_NE(run.transcript.find("Loading...\ncan't install font!"), std::string::npos) << run.transcript;
+    EXPECT_FALSE(zoom_files_left(dir));
+  }
+}
+
 // A menu file that cannot be loaded ends the program in order (code 0) with
 // its message on the console after graphics are closed.
 // A menu file that does not load is fatal: graphics close, the message is
