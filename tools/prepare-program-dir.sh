@@ -18,9 +18,29 @@ if [ ${#dir} -gt 89 ]; then
   echo "$0: the program directory's path is longer than 89 characters: $dir" >&2
   exit 1
 fi
-mkdir -p "$dir/SUPPORT" "$dir/WORK" "$dir/SCENE" "$dir/INCLUDE"
-cp -R "$src/support/." "$dir/SUPPORT/"
-rm -f "$dir/SUPPORT/KVX.INI.in"
+mkdir -p "$dir/SUPPORT" "$dir/WORK" "$dir/SCENE" "$dir/INCLUDE" "$dir/.installed"
+# Files a user is meant to edit are installed like configuration files: a copy
+# of what was installed last is kept in .installed/, and a file that differs
+# from it was edited, so it stays and the new one is put beside it as NAME.new.
+install_config() {  # NEW_FILE TARGET
+  last="$dir/.installed/$(basename "$2")"
+  if [ -e "$2" ] && ! cmp -s "$2" "$1" && { [ ! -e "$last" ] || ! cmp -s "$2" "$last"; }; then
+    cp "$1" "$2.new"
+    echo "$0: kept your edited $2; the one installed now is $2.new" >&2
+  else
+    cp "$1" "$2"
+    rm -f "$2.new"
+  fi
+  cp "$1" "$last"
+}
+for f in "$src"/support/*; do
+  name=$(basename "$f")
+  case "$name" in
+    KVX.INI.in) ;;
+    INCLUDE.DAT|COLORS.DAT|TEXTURES.DAT) install_config "$f" "$dir/SUPPORT/$name" ;;
+    *) cp -R "$f" "$dir/SUPPORT/" ;;
+  esac
+done
 cp /usr/share/fonts/opentype/terminus/terminus-normal.otb "$dir/TERMINUS.OTB"
 if [ -x "$build/povbridge" ]; then
   cp "$build/povbridge" "$dir/povbridge"
@@ -33,4 +53,12 @@ PROGRAM_DIR="$dir" awk '{
     out = out substr(line, 1, at - 1) ENVIRON["PROGRAM_DIR"]; line = substr(line, at + length(key))
   }
   print out line
-}' "$src/support/KVX.INI.in" > "$dir/KVX.INI"
+}' "$src/support/KVX.INI.in" > "$dir/.installed/KVX.INI.made"
+# A KVX.INI that names another program directory (the checkout moved) is of
+# no use any more; one edited here for this directory stays.
+if [ -e "$dir/KVX.INI" ] && ! grep -qF "\"$dir" "$dir/KVX.INI"; then
+  mv "$dir/KVX.INI" "$dir/KVX.INI.old"
+  echo "$0: $dir/KVX.INI named another directory; it is now KVX.INI.old" >&2
+fi
+install_config "$dir/.installed/KVX.INI.made" "$dir/KVX.INI"
+rm -f "$dir/.installed/KVX.INI.made"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "headless_screen.h"
+#include "kvx_harness.h"
 #include "shell/dialog.h"
 #include "core/tokenizer.h"
 #include "shell/command_table.h"
@@ -324,6 +325,68 @@ TEST_F(MenuFiles, EveryCommandHasTheCodeItsNameGives) {
   EXPECT_EQ(std::size(named), codes.size()) << "a code named twice";
   for (int i = 0; i < command_count; ++i)
     EXPECT_TRUE(codes.count(command_table[i].code)) << command_table[i].name << " has no named code";
+}
+
+// Preparing the program directory again (every ./run.sh) keeps what the user
+// edited there, puts the newly installed file beside it, and still updates a
+// file the user left alone.
+TEST(ProgramDirectory, PreparingAgainKeepsTheUsersEdits) {
+  const std::string dir = make_program_dir("PreparingAgainKeepsTheUsersEdits");
+  const std::string include_dat = dir + "/SUPPORT/INCLUDE.DAT";
+  const std::string ini = dir + "/KVX.INI";
+  const std::string shipped_include = read_text_file((kSupport / "INCLUDE.DAT").string());
+  const std::string shipped_ini = read_text_file(ini);
+  const std::string edited_include = shipped_include + "#default { finish { ambient 0.3 } }\n";
+  const std::string edited_ini = shipped_ini + "CROSSHAIR_TYPE(1)\n";
+  write_text_file(include_dat, edited_include);
+  write_text_file(ini, edited_ini);
+  // COLORS.DAT as an older install left it, unedited since.
+  const std::string old_colors = "COLOR(\"OLD\", 1, 2, 3)\n";
+  write_text_file(dir + "/SUPPORT/COLORS.DAT", old_colors);
+  write_text_file(dir + "/.installed/COLORS.DAT", old_colors);
+  // A program file (a menu) is always the one of this version.
+  write_text_file(dir + "/SUPPORT/MAIN.MNU", "edited\n");
+
+  const std::string log = dir + "/prepare-again.log";
+  ASSERT_EQ(run_logged({"/bin/sh", std::string(KVX_SOURCE_DIR) + "/tools/prepare-program-dir.sh", dir,
+                        KVX_BINARY_DIR},
+                       dir, log, 60),
+            0)
+      << read_text_file(log);
+
+  EXPECT_EQ(read_text_file(include_dat), edited_include);
+  EXPECT_EQ(read_text_file(include_dat + ".new"), shipped_include);
+  EXPECT_EQ(read_text_file(ini), edited_ini);
+  EXPECT_EQ(read_text_file(ini + ".new"), shipped_ini);
+  EXPECT_NE(read_text_file(log).find("kept your edited " + include_dat), std::string::npos) << read_text_file(log);
+  EXPECT_EQ(read_text_file(dir + "/SUPPORT/COLORS.DAT"), read_text_file((kSupport / "COLORS.DAT").string()));
+  EXPECT_FALSE(fs::exists(dir + "/SUPPORT/COLORS.DAT.new"));
+  EXPECT_EQ(read_text_file(dir + "/SUPPORT/MAIN.MNU"), read_text_file((kSupport / "MAIN.MNU").string()));
+
+  // The user takes the new INCLUDE.DAT back: the next preparation updates it again.
+  write_text_file(include_dat, shipped_include);
+  ASSERT_EQ(run_logged({"/bin/sh", std::string(KVX_SOURCE_DIR) + "/tools/prepare-program-dir.sh", dir,
+                        KVX_BINARY_DIR},
+                       dir, log, 60),
+            0);
+  EXPECT_FALSE(fs::exists(include_dat + ".new"));
+}
+
+// A KVX.INI naming another directory (a moved checkout) is set aside, so the
+// program does not start on directories that are gone.
+TEST(ProgramDirectory, KvxIniOfAMovedDirectoryIsMadeAgain) {
+  const std::string dir = make_program_dir("KvxIniOfAMovedDirectoryIsMadeAgain");
+  const std::string made = read_text_file(dir + "/KVX.INI");
+  const std::string elsewhere = "KVX_DIR(\"/elsewhere\")\nWORK_DIR(\"/elsewhere/WORK\")\n";
+  write_text_file(dir + "/KVX.INI", elsewhere);
+  const std::string log = dir + "/prepare-again.log";
+  ASSERT_EQ(run_logged({"/bin/sh", std::string(KVX_SOURCE_DIR) + "/tools/prepare-program-dir.sh", dir,
+                        KVX_BINARY_DIR},
+                       dir, log, 60),
+            0)
+      << read_text_file(log);
+  EXPECT_EQ(read_text_file(dir + "/KVX.INI"), made);
+  EXPECT_EQ(read_text_file(dir + "/KVX.INI.old"), elsewhere);
 }
 
 }  // namespace
