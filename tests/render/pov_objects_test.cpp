@@ -72,8 +72,10 @@ TEST_F(Declarations, PrimitiveTexts) {
             "\n\n#declare H7_Disc = disc { // LAYER: L\n    <0.0, 0.0, 0.0>, <0.0, 1.0, 0.0>, 4, 1"
             "\n    rotate <.0, 90, .0>\n    no_shadow\n}");
 
+  // A kind no creator makes declares nothing (and gets no statement).
   PRIMITIVE_RECORD other = primitive(99, VEC3{});
-  EXPECT_EQ(declare(other), "\n\n#declare H7_\n}");
+  EXPECT_EQ(declare(other), "\n\n// H7: primitive of unknown kind 99 left out // LAYER: L");
+  EXPECT_EQ(is_undeclared_object(7), 1);
 }
 
 // A quad split into two triangles that share an edge, a degenerate record
