@@ -383,7 +383,7 @@ static int format_output_units(char* out, const OUTPUT_UNITS& u, double* written
     }
     if (written != nullptr) {
       // six * 10^(x - 5), rounded once as reading the text rounds it (both
-      // factors are exact; x - 5 lies within -21 .. 10).
+      // factors are exact; x - 5 lies within -14 .. 10).
       const double magnitude = x >= 5 ? static_cast<double>(six) * POWERS_OF_TEN[x - 5]
                                       : static_cast<double>(six) / POWERS_OF_TEN[5 - x];
       *written = u.negative ? -magnitude : magnitude;
@@ -499,8 +499,9 @@ int format_scene_number(char* out, double v, double& written) {
 // The scene's recent numbers and vectors, by their units keys: their text
 // ("%g" of the rounded value, "<x, y, z>" of the rounded vector) and the
 // values of those texts, on which the tests of triangles are made (six
-// digits may make a triangle degenerate that rounding alone does not). The corners of a mesh's triangles and their normals come again and
-// again. A new DECIMALS empties the caches.
+// digits may make a triangle degenerate that rounding alone does not). The
+// corners of a mesh's triangles and their normals come again and again. A
+// new DECIMALS empties the caches.
 // Each thread that makes scene text has its own.
 thread_local number_text::TextCache<uint64_t, double, 32, 13> scene_numbers;
 thread_local number_text::TextCache<std::array<uint64_t, 3>, VEC3, 96, 12> scene_vectors;

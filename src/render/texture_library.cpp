@@ -512,7 +512,8 @@ int declare_library_texture(FILE* library, const LIBRARY_TEXTURE& t) {
   for (int k = 0; k < t.named_count; ++k)
     std::snprintf(fields[k], TEX_NAME, "%s", t.found[k] != nullptr ? t.found[k]->name.c_str() : t.named[k].c_str());
   // The files as the ray tracer will find them.
-  if (texture_buffer.pigment.kind < 0 || texture_buffer.pigment.kind > 3) take_found_file_name(texture_buffer.pigment.image_file);
+  if (texture_buffer.pigment.kind < 0 || texture_buffer.pigment.kind > 3)
+    take_found_file_name(texture_buffer.pigment.image_file);
   if (texture_buffer.normal.kind == 6) take_found_file_name(texture_buffer.normal.bump_file);
   leave_out_names(texture_buffer, t.left_out);
   if (!is_declarable(texture_buffer)) {
@@ -709,7 +710,7 @@ void write_used_textures() {
           t.left_out |= 1 << k;
           ++rejected_texture_names;
         } else {
-          t.named[k] = spelled;
+          t.named[k] = std::string(spelled);  // spelled may be the name itself
         }
         continue;
       }
