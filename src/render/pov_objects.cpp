@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "model/layers.h"
@@ -135,17 +136,17 @@ void write_pov_primitive(OBJ_NODE* node, int layer, uint32_t number) {
       break;
     }
     case PRIM_HEIGHTFIELD: {
-      char file[sizeof r.file_name + 1];
-      std::memcpy(file, r.file_name, sizeof r.file_name);
-      file[sizeof r.file_name] = '\0';
-      std::snprintf(file, sizeof file, "%s", scene_quoted_text(file).c_str());
+      char name[sizeof r.file_name + 1];
+      std::memcpy(name, r.file_name, sizeof r.file_name);
+      name[sizeof r.file_name] = '\0';
+      const std::string file = scene_quoted_text(scene_file_name(name).c_str());
       write_scene_text("height_field { // LAYER: %s", layer_name);
       if (r.image_type == PRIM_IMAGE_GIF)
-        write_scene_text("\n    gif \"%s\"  water_level %g", file, round_for_output(r.radius1));
+        write_scene_text("\n    gif \"%s\"  water_level %g", file.c_str(), round_for_output(r.radius1));
       else if (r.image_type == PRIM_IMAGE_TGA)
-        write_scene_text("\n    tga \"%s\"", file);
+        write_scene_text("\n    tga \"%s\"", file.c_str());
       else
-        write_scene_text("\n    pot \"%s\"", file);
+        write_scene_text("\n    pot \"%s\"", file.c_str());
       break;
     }
     default:
@@ -251,7 +252,9 @@ static char* put_pov_triangle(char* out, const OBJ_NODE* node, const VEC3 p[3], 
 
 void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
   char text[POV_TRIANGLE_TEXT_ROOM];
-  fwrite_unlocked(text, 1, static_cast<size_t>(put_pov_triangle(text, node, p, index) - text), export_file);
+  const char* const end = put_pov_triangle(text, node, p, index);
+  if (end == text) return;  // degenerate as written
+  fwrite_unlocked(text, 1, static_cast<size_t>(end - text), export_file);
   show_triangle_mark();
 }
 
@@ -376,7 +379,7 @@ void write_pov_bezier_patches(const POLY_RECORD& r, int layer) {
 
 void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
   POLY_RECORD& r = *static_cast<POLY_RECORD*>(node->record);
-  if (r.vertices == nullptr || r.count < 2 || r.subtype == POLY_POLYLINE) return;
+  if (r.subtype == POLY_POLYLINE) return;
   int bezier = r.subtype == POLY_MESH && (r.flags & 0x02);
   const char* name = nullptr;
   switch (r.subtype) {
@@ -388,6 +391,13 @@ void write_pov_poly_surface(OBJ_NODE* node, int layer, uint32_t number) {
     case POLY_WEDGE: name = "PolyWedge"; break;
     case POLY_PYRAMID: name = "PolyPyramid"; break;
     default: return;
+  }
+  if (r.vertices == nullptr || r.count < 2) {
+    // A record of fewer than two vertices (from a file) makes no surface.
+    write_scene_text("\n\n// H%" PRIu32 "_%s: fewer than 2 vertices, left out // LAYER: %s", number,
+                     bezier ? "Bezier" : name, scene_comment_text(layer_table[layer].name).c_str());
+    mark_undeclared(number);
+    return;
   }
   if (bezier) {
     // POV-Ray refuses an empty union: a mesh whose grid holds no patch gets
@@ -429,10 +439,11 @@ static int scene_quad(const VEC3& a, const VEC3& b, const VEC3& c, const VEC3& d
   return 0;
 }
 
-// Area light sizes written to the scene: a damaged file's count must not
-// hand the ray tracer millions of shadow rays a pixel.
+// Area light sizes written to the scene: the ray tracer refuses a count
+// below 1 (the dialog takes 0, a file may hold less), and a damaged file's
+// count must not hand it millions of shadow rays a pixel.
 static const int32_t AREA_LIGHT_COUNT_MAX = 1024;
-static int area_light_count(int32_t n) { return n < 0 ? 0 : (n > AREA_LIGHT_COUNT_MAX ? AREA_LIGHT_COUNT_MAX : n); }
+static int area_light_count(int32_t n) { return n < 1 ? 1 : (n > AREA_LIGHT_COUNT_MAX ? AREA_LIGHT_COUNT_MAX : n); }
 
 // The body of a light_source statement: position and colour, then the area
 // light's axes and sizes, then the spotlight's cone.

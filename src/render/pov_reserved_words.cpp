@@ -74,3 +74,37 @@ int is_pov_reserved_word(const char* name) {
   const auto less = [](const char* a, const char* b) { return std::strcmp(a, b) < 0; };
   return std::binary_search(std::begin(POV_RESERVED_WORDS), std::end(POV_RESERVED_WORDS), name, less) ? 1 : 0;
 }
+
+namespace {
+
+// The macros of the two include files every scene reads: a texture of such
+// a name would redefine one of them.
+const char* const INCLUDE_MACRO_NAMES[] = {
+    "CH2RGB",         "CHSL2RGB",              "CHSV2RGB",  "CRGB2H",     "CRGB2HSL",
+    "CRGB2HSV",       "Hex_Tiles_Ptrn",        "Irregular_Bricks_Ptrn", "Star_Ptrn", "Tiles_Ptrn",
+};
+
+// What follows "H<number>_" in the scene's own object declarations.
+const char* const DECLARATION_KINDS[] = {
+    "Bezier", "Box",       "Cone",     "ConeSweep", "Disc",     "Extrude",  "Faces",     "Height_Field", "Mesh",
+    "Plane",  "PolyCube", "PolyPyramid", "PolyWedge", "Revolution", "Sphere", "Torus", "Triangles",
+};
+
+bool is_declaration_name(const char* name) {
+  if (name[0] != 'H' || !(name[1] >= '0' && name[1] <= '9')) return false;
+  const char* p = name + 1;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p != '_') return false;
+  for (const char* kind : DECLARATION_KINDS)
+    if (std::strcmp(p + 1, kind) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+int is_pov_taken_name(const char* name) {
+  if (is_pov_reserved_word(name) || is_declaration_name(name)) return 1;
+  for (const char* macro : INCLUDE_MACRO_NAMES)
+    if (std::strcmp(name, macro) == 0) return 1;
+  return 0;
+}

@@ -82,13 +82,40 @@ std::string scene_quoted_text(const char* text) {
   return out;
 }
 
+std::string scene_file_name(const char* typed, std::string* found) {
+  if (found != nullptr) found->clear();
+  if (typed[0] == '\0') return std::string();
+  std::string host;
+  const bool absolute = typed[0] == '\\' || typed[0] == '/' || typed[1] == ':';
+  if (absolute) {
+    if (!dos_file_exists(typed) || !dos_path_to_host(typed, host)) return std::string(typed);
+    if (found != nullptr) *found = host;
+    return host;
+  }
+  // The directories of the option file, in its order, the output directory
+  // first: POV-Ray runs there.
+  for (const char* dir : {out_dir, lib_dir, scene_dir}) {
+    if (dir[0] == '\0') continue;
+    const std::string path = std::string(dir) + "\\" + typed;
+    std::string host_dir;
+    if (!dos_file_exists(path.c_str()) || !dos_path_to_host(path.c_str(), host) || !dos_path_to_host(dir, host_dir))
+      continue;
+    if (found != nullptr) *found = host;
+    if (host_dir.back() != '/') host_dir += '/';
+    // The typed part as the directory spells it.
+    if (host.compare(0, host_dir.size(), host_dir) == 0) return host.substr(host_dir.size());
+    return host;
+  }
+  return std::string(typed);
+}
+
 int is_scene_word(const char* name) {
   if (name[0] == '\0' || (name[0] >= '0' && name[0] <= '9')) return 0;
   for (const char* p = name; *p; ++p) {
     char c = *p;
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return 0;
   }
-  return is_pov_reserved_word(name) ? 0 : 1;
+  return is_pov_taken_name(name) ? 0 : 1;
 }
 
 const char* scene_texture_name(const char* name) {
@@ -111,10 +138,12 @@ const char* scene_texture_name(const char* name) {
   } else {
     answer = nullptr;
     if (!is_refused_library_texture(name)) {
-      // A library texture is declared as the library spells it.
+      // A library texture is declared as the library spells it; any other
+      // is named as what defines it spells it, and not at all when nothing
+      // does (a texture deleted from the library after it was given).
       const char* spelled = declared_texture_spelling(name);
-      const char* written = spelled ? spelled : name;
-      if (is_scene_word(written)) answer = written;
+      if (spelled == nullptr) spelled = predefined_texture_spelling(name);
+      if (spelled != nullptr && is_scene_word(spelled)) answer = spelled;
     }
     if (cacheable) {
       std::memcpy(last.name, name, length + 1);
@@ -322,11 +351,13 @@ int format_pov_number(char* out, double v) {
   return write_six_digits(out, v < 0, digits, x);
 }
 
-// "%g" of the rounded value that output_units found; the length.
-static int format_output_units(char* out, const OUTPUT_UNITS& u) {
+// "%g" of the rounded value that output_units found; the length. written,
+// when given, gets the value of that text, as the ray tracer reads it.
+static int format_output_units(char* out, const OUTPUT_UNITS& u, double* written = nullptr) {
   if (u.units == 0) {
     out[0] = '0';
     out[1] = '\0';
+    if (written != nullptr) *written = 0.0;
     return 1;
   }
   // The value is the decimal units / 10^places to within half its last
@@ -337,14 +368,26 @@ static int format_output_units(char* out, const OUTPUT_UNITS& u) {
   int x = count - 1 - u.places;
   if (count <= 6) {
     six *= number_text::POWERS_OF_TEN[6 - count];
+    if (written != nullptr) *written = u.value;  // the text is the value's decimal exactly
   } else {
     const uint64_t cut = number_text::POWERS_OF_TEN[count - 6];
     uint64_t rest;
     number_text::split(u.units, cut, six, rest);
-    if (rest * 2 == cut) return format_pov_number(out, u.value);
+    if (rest * 2 == cut) {
+      const int length = format_pov_number(out, u.value);
+      if (written != nullptr) *written = std::strtod(out, nullptr);
+      return length;
+    }
     if (rest * 2 > cut && ++six == 1000000) {
       six = 100000;
       ++x;
+    }
+    if (written != nullptr) {
+      // six * 10^(x - 5), rounded once as reading the text rounds it (both
+      // factors are exact; x - 5 lies within -14 .. 10).
+      const double magnitude = x >= 5 ? static_cast<double>(six) * POWERS_OF_TEN[x - 5]
+                                      : static_cast<double>(six) / POWERS_OF_TEN[5 - x];
+      *written = u.negative ? -magnitude : magnitude;
     }
   }
   return write_six_digits(out, u.negative, static_cast<long>(six), x);
@@ -442,29 +485,30 @@ bool units_key(double v, uint64_t& key) {
   return true;
 }
 
-// round_for_output(v) in rounded, "%g" of it at out (32 bytes of room); the
-// length.
-int format_scene_number(char* out, double v, double& rounded) {
+// "%g" of round_for_output(v) at out (32 bytes of room), and in written the
+// value the ray tracer reads from that text; the length.
+int format_scene_number(char* out, double v, double& written) {
   OUTPUT_UNITS u;
   if (!output_units(v, u)) {
-    rounded = round_for_output_general(v);
-    return format_pov_number(out, rounded);
+    const int length = format_pov_number(out, round_for_output_general(v));
+    written = std::strtod(out, nullptr);
+    return length;
   }
-  rounded = u.value;
-  return format_output_units(out, u);
+  return format_output_units(out, u, &written);
 }
 
 // The scene's recent numbers and vectors, by their units keys: their text
 // ("%g" of the rounded value, "<x, y, z>" of the rounded vector) and the
-// rounded values themselves, which the soundness test of smooth triangles
-// needs. The corners of a mesh's triangles and their normals come again and
-// again. A new DECIMALS empties the caches.
+// values of those texts, on which the tests of triangles are made (six
+// digits may make a triangle degenerate that rounding alone does not). The
+// corners of a mesh's triangles and their normals come again and again. A
+// new DECIMALS empties the caches.
 // Each thread that makes scene text has its own.
 thread_local number_text::TextCache<uint64_t, double, 32, 13> scene_numbers;
 thread_local number_text::TextCache<std::array<uint64_t, 3>, VEC3, 96, 12> scene_vectors;
 
-// The text of v, whose units key is key, at out (16 bytes of room); its
-// rounded value in rounded; the end.
+// The text of v, whose units key is key, at out (16 bytes of room); the
+// value of that text in rounded; the end.
 char* put_keyed_number(char* out, double v, uint64_t key, double& rounded) {
   return scene_numbers.put(out, key, key * 0x9E3779B97F4A7C15ull, decimals, rounded, [v](char* o, double& r) {
     char text[32];
@@ -474,7 +518,7 @@ char* put_keyed_number(char* out, double v, uint64_t key, double& rounded) {
   });
 }
 
-// The text of v at out (16 bytes of room); its rounded value in rounded; the end.
+// The text of v at out (16 bytes of room); the value of that text in rounded; the end.
 char* put_scene_number(char* out, double v, double& rounded) {
   uint64_t key;
   if (!units_key(v, key)) return out + format_scene_number(out, v, rounded);
@@ -495,8 +539,8 @@ char* put_vector_text(char* out, VEC3& rounded, PUT&& put) {
 }
 
 // "<x, y, z>" of the rounded point at out, which has room for 64 bytes; the
-// rounded point in rounded; the end. Found whole by the units keys of the
-// three, else number by number.
+// point as that text gives it in rounded; the end. Found whole by the units
+// keys of the three, else number by number.
 char* put_rounded_vector(char* out, const VEC3& p, VEC3& rounded) {
   const double v[3] = {p.x, p.y, p.z};
   std::array<uint64_t, 3> key;
@@ -557,10 +601,14 @@ static char* put_text(char* out, const char (&text)[N]) {
 char* put_pov_triangle_text(char* out, const VEC3 p[3], const VEC3* normals, const char* texture, int no_shadow) {
   char* o = out;
   bool smooth = false;
+  // The triangle as the ray tracer reads it: rounding and six digits may
+  // bring corners together or onto one line (a point a little off an axis,
+  // a small triangle far out), and such a triangle is not written.
+  VEC3 corners[3];
   if (normals != nullptr) {
-    // The smooth text is made first; the rounded values it holds tell
-    // whether it stands.
-    VEC3 corners[3], rounded_normals[3];
+    // The smooth text is made first; the values it holds tell whether it
+    // stands.
+    VEC3 rounded_normals[3];
     o = put_text(o, "\n    smooth_triangle {");
     for (int k = 0; k < 3; ++k) {
       if (k > 0) o = put_text(o, "\n                     ");
@@ -569,15 +617,17 @@ char* put_pov_triangle_text(char* out, const VEC3 p[3], const VEC3* normals, con
       o = put_rounded_vector(o, normals[k], rounded_normals[k]);
       o = k < 2 ? put_text(o, ",") : put_text(o, " ");
     }
+    if (is_degenerate_triangle(corners)) return out;
     smooth = corner_normals_are_sound(corners, rounded_normals);
     if (!smooth) o = out;
   }
   if (!smooth) {
     o = put_text(o, "\n    triangle {");
     for (int k = 0; k < 3; ++k) {
-      o = put_pov_vector(o, p[k]);
+      o = put_rounded_vector(o, p[k], corners[k]);
       o = k < 2 ? put_text(o, ", ") : put_text(o, " ");
     }
+    if (normals == nullptr && is_degenerate_triangle(corners)) return out;
   }
   if (texture != nullptr) {
     o = put_text(o, " texture { ");

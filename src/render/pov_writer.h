@@ -86,12 +86,20 @@ void write_pov_scene_body();
 // file name its quotes and backslashes (each becomes '_').
 std::string scene_comment_text(const char* text);
 std::string scene_quoted_text(const char* text);
+// A file name of the scene (an image, a height field) as the ray tracer will
+// find it: looked up, without regard to case, in the directories the option
+// file has it search (OUT_DIR, where it runs, then LIB_DIR and SCENE_DIR),
+// and given as found there, with '/' between its parts (an absolute one in
+// host form); a name found nowhere is given as typed. found, when given,
+// gets the host path of the file, empty when none was found.
+std::string scene_file_name(const char* typed, std::string* found = nullptr);
 // 1 when name can name a texture of the scene language: letters, digits
-// and '_', not starting with a digit, and none of the ray tracer's own words.
+// and '_', not starting with a digit, and none of the ray tracer's own words,
+// the include files' macros or the scene's own declaration names.
 int is_scene_word(const char* name);
 // The texture name to write (a library texture's as the library spells it):
-// null for none (the empty name) and for a name that is not a scene word or
-// is a library texture the declarations refused,
+// null for none (the empty name) and for a name that is not a scene word,
+// is a library texture the declarations refused or is defined by nothing,
 // which is counted in rejected_texture_names and reported at the end of the
 // scene.
 const char* scene_texture_name(const char* name);
@@ -116,7 +124,9 @@ void write_pov_vector(const VEC3& p);
 // One triangle of a union: smooth with the corner normals given, unless
 // they are not sound (one zero, or pointing away from the triangle's face),
 // then plain, as without normals; then " texture { NAME } " when texture is
-// not null, and " no_shadow }" or "}".
+// not null, and " no_shadow }" or "}". Nothing for a triangle that is
+// degenerate as written (its corners rounded and in six digits); both tests
+// are made on the values the text gives.
 void write_pov_triangle_text(const VEC3 corners[3], const VEC3* normals, const char* texture, int no_shadow);
 // The most text of one triangle (a texture name of 23 characters at most),
 // with the room the number caches copy into.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/layers.h"
@@ -98,6 +99,21 @@ static void write_texture_list_name(FILE* f, const char* text, size_t limit) {
   if (n > TEXTURE_LIST_RECORD_SIZE - 1) n = TEXTURE_LIST_RECORD_SIZE - 1;
   std::memcpy(name, text, n);
   std::fwrite(name, 1, sizeof name, f);
+}
+
+// The next name of TEXTURES.DAT: its line without the line end, cut to 20
+// characters (an empty line gives an empty name); false at the end.
+static bool read_predefined_name(FILE* names, char name[TEXTURE_LIST_RECORD_SIZE]) {
+  char line[256];
+  if (!read_data_line(line, 255, names)) return false;
+  // Only the line end goes: a last line without one keeps its last
+  // character, and a DOS line end loses its CR too.
+  size_t n = std::strlen(line);
+  while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
+  if (n > TEXTURE_LIST_RECORD_SIZE - 1) n = TEXTURE_LIST_RECORD_SIZE - 1;
+  std::memcpy(name, line, n);
+  name[n] = '\0';
+  return true;
 }
 
 int load_texture_record(TEXTURE_RECORD& buffer, const char* name) {
@@ -202,14 +218,8 @@ int build_texture_list() {
   TEXTURE_RECORD record;
   for (long position = 0; position < end && read_texture_record(library, record); position += TEXTURE_RECORD_SIZE)
     write_texture_list_name(texture_list_file, record.name, sizeof record.name);
-  char line[256];
-  while (read_data_line(line, 255, names)) {
-    // Only the line end goes: a last line without one keeps its last
-    // character, and a DOS line end loses its CR too.
-    size_t n = std::strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
-    write_texture_list_name(texture_list_file, line, 20);
-  }
+  char name[TEXTURE_LIST_RECORD_SIZE];
+  while (read_predefined_name(names, name)) write_texture_list_name(texture_list_file, name, sizeof name);
   std::fclose(library);
   std::fclose(names);
   // A list cut short by a full disk would hide names: none rather than that.
@@ -295,9 +305,16 @@ void write_image_type(FILE* f, int type) {
 bool is_readable_image_type(int type) { return type == 0 || type == 1; }
 
 void write_left_out_map(FILE* f, const char* comment, int type, const char* file) {
-  std::fprintf(f, "\n%s of %s file \"%s\" left out: POV-Ray 3.7 cannot read it", comment,
-               type == 2 ? "iff" : "dump", file);
+  if (file[0] == '\0')
+    std::fprintf(f, "\n%s without a file name left out", comment);
+  else
+    std::fprintf(f, "\n%s of %s file \"%s\" left out: POV-Ray 3.7 cannot read it", comment,
+                 type == 2 ? "iff" : "dump", file);
 }
+
+// A map the ray tracer can read: of a type it reads, and naming a file (the
+// editors tick a map before a name is typed; an empty one refuses the scene).
+bool is_writable_map(int type, const char* file) { return is_readable_image_type(type) && file[0] != '\0'; }
 
 // An image map refuses mapping types 3, 4 and 6 up; they are written as the
 // planar mapping, which the ray tracer falls back to elsewhere.
@@ -350,7 +367,7 @@ void write_pigment(FILE* f, const TEX_PIGMENT& p) {
       break;
     }
     default:
-      if (!is_readable_image_type(p.image_type)) {
+      if (!is_writable_map(p.image_type, p.image_file)) {
         write_left_out_map(f, "        // image_map", p.image_type, p.image_file);
         break;
       }
@@ -378,7 +395,7 @@ void write_normal(FILE* f, const TEX_NORMAL& n) {
   // A normal block needs its kind: one without (a kind the editors do not
   // make, or a map left out) is not written at all.
   if (n.kind < 1 || n.kind > 6) return;
-  if (n.kind == 6 && !is_readable_image_type(n.image_type)) {
+  if (n.kind == 6 && !is_writable_map(n.image_type, n.bump_file)) {
     write_left_out_map(f, "    // bump_map", n.image_type, n.bump_file);
     return;
   }
@@ -512,6 +529,13 @@ void leave_out_names(TEXTURE_RECORD& r, int left_out) {
   }
 }
 
+// The file name of a map as scene_file_name finds it (never longer than
+// the name typed).
+void take_found_file_name(char (&field)[TEX_FILE_NAME]) {
+  const std::string found = scene_file_name(field);
+  if (found.size() < sizeof field) std::memcpy(field, found.c_str(), found.size() + 1);
+}
+
 // 1 when the texture was declared.
 int declare_library_texture(FILE* library, const LIBRARY_TEXTURE& t) {
   if (std::fseek(library, t.index * TEXTURE_RECORD_SIZE, SEEK_SET) != 0 ||
@@ -522,7 +546,11 @@ int declare_library_texture(FILE* library, const LIBRARY_TEXTURE& t) {
   char* fields[2] = {texture_buffer.kind == 1 ? texture_buffer.texture_name_1 : texture_buffer.texture_name_2,
                      texture_buffer.texture_name_3};
   for (int k = 0; k < t.named_count; ++k)
-    if (t.found[k] != nullptr) std::snprintf(fields[k], TEX_NAME, "%s", t.found[k]->name.c_str());
+    std::snprintf(fields[k], TEX_NAME, "%s", t.found[k] != nullptr ? t.found[k]->name.c_str() : t.named[k].c_str());
+  // The files as the ray tracer will find them.
+  if (texture_buffer.pigment.kind < 0 || texture_buffer.pigment.kind > 3)
+    take_found_file_name(texture_buffer.pigment.image_file);
+  if (texture_buffer.normal.kind == 6) take_found_file_name(texture_buffer.normal.bump_file);
   leave_out_names(texture_buffer, t.left_out);
   if (!is_declarable(texture_buffer)) {
     show_message("\nTexture <%s> of TEXTURES.WRK not declared: a name the scene can't take", texture_buffer.name);
@@ -565,7 +593,97 @@ const std::string* reached_texture(const char* name) {
   return found == reached_textures.end() ? nullptr : &found->second;
 }
 
+// The names a scene may give textures outside the library: those
+// TEXTURES.DAT lists (by key, as it spells them: the ray tracer's names keep
+// their case) and those the header text declares (INCLUDE.DAT and the files
+// it includes). Without TEXTURES.DAT nothing tells a predefined name from
+// one nothing defines: every name is taken then.
+std::unordered_map<std::string, std::string> predefined_textures;
+std::unordered_set<std::string> header_names;
+bool predefined_known = false;
+
+// Bounds of the header search: include files nested this deep, this many
+// files, this many bytes of each.
+constexpr int HEADER_INCLUDE_DEPTH = 8;
+constexpr size_t HEADER_FILES_MAX = 64;
+constexpr long HEADER_FILE_BYTES_MAX = 8L << 20;
+
+bool is_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Adds the names the text declares (#declare, #local) to header_names and
+// searches the files it includes the same way.
+void take_header_names(const std::string& path, int depth, std::unordered_set<std::string>& files) {
+  if (depth > HEADER_INCLUDE_DEPTH || files.size() >= HEADER_FILES_MAX || !files.insert(path).second) return;
+  FILE* in = dos_fopen(path.c_str(), "rb");
+  if (in == nullptr) return;
+  std::string text;
+  char buf[8192];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, in)) > 0 && text.size() < static_cast<size_t>(HEADER_FILE_BYTES_MAX))
+    text.append(buf, got);
+  std::fclose(in);
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (text[i] == '/' && i + 1 < n && text[i + 1] == '/') {
+      while (i < n && text[i] != '\n') ++i;
+      continue;
+    }
+    if (text[i] == '/' && i + 1 < n && text[i + 1] == '*') {
+      const size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? n : end + 1;
+      continue;
+    }
+    if (text[i] != '#') continue;
+    size_t j = i + 1;
+    while (j < n && (text[j] == ' ' || text[j] == '\t')) ++j;
+    size_t k = j;
+    while (k < n && is_name_char(text[k])) ++k;
+    const std::string directive = text.substr(j, k - j);
+    while (k < n && std::isspace(static_cast<unsigned char>(text[k]))) ++k;
+    if (directive == "declare" || directive == "local") {
+      size_t e = k;
+      while (e < n && is_name_char(text[e])) ++e;
+      if (e > k) header_names.insert(text.substr(k, e - k));
+      i = e - 1;
+    } else if (directive == "include" && k < n && text[k] == '"') {
+      const size_t close = text.find('"', k + 1);
+      if (close == std::string::npos) break;
+      std::string found;
+      scene_file_name(text.substr(k + 1, close - k - 1).c_str(), &found);
+      if (!found.empty()) take_header_names(found, depth + 1, files);
+      i = close;
+    }
+  }
+}
+
+void read_predefined_names() {
+  predefined_textures.clear();
+  header_names.clear();
+  predefined_known = false;
+  char path[DIR_LENGTH + 20];
+  support_path(path, sizeof path, "TEXTURES.DAT");
+  FILE* names = dos_fopen(path, "r");
+  if (names == nullptr) return;
+  predefined_known = true;
+  char name[TEXTURE_LIST_RECORD_SIZE];
+  while (read_predefined_name(names, name))
+    if (name[0] != '\0') predefined_textures.emplace(name_key(name), name);
+  std::fclose(names);
+  std::unordered_set<std::string> files;
+  support_path(path, sizeof path, "INCLUDE.DAT");
+  take_header_names(path, 0, files);
+}
+
 }  // namespace
+
+const char* predefined_texture_spelling(const char* name) {
+  if (!predefined_known) return name;
+  if (header_names.count(name) != 0) return name;
+  auto found = predefined_textures.find(name_key(name));
+  return found == predefined_textures.end() ? nullptr : found->second.c_str();
+}
 
 std::atomic<unsigned> texture_declarations_written{0};
 
@@ -581,6 +699,7 @@ const char* declared_texture_spelling(const char* name) {
 
 void write_used_textures() {
   reached_textures.clear();
+  read_predefined_names();
   texture_declarations_written.fetch_add(1, std::memory_order_relaxed);
   FILE* library = open_library(0);
   if (library == nullptr) return;
@@ -619,7 +738,18 @@ void write_used_textures() {
       }
       const int k = step.next++;
       auto found = by_name.find(name_key(t.named[k]));
-      if (found == by_name.end()) continue;  // predefined, or not there at all
+      if (found == by_name.end()) {
+        // A predefined texture, called as it is defined; a name nothing
+        // defines is left out.
+        const char* spelled = predefined_texture_spelling(t.named[k].c_str());
+        if (spelled == nullptr) {
+          t.left_out |= 1 << k;
+          ++rejected_texture_names;
+        } else {
+          t.named[k] = std::string(spelled);  // spelled may be the name itself
+        }
+        continue;
+      }
       LIBRARY_TEXTURE& named = textures[found->second];
       t.found[k] = &named;
       if (named.state == 1) {

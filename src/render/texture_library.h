@@ -21,6 +21,12 @@ int is_refused_library_texture(const char* name);
 // ignored) that the last write_used_textures declared, else null: the
 // ray tracer's names keep their case.
 const char* declared_texture_spelling(const char* name);
+// A texture name outside the library as the scene writes it: as TEXTURES.DAT
+// spells it (found with case ignored) or as INCLUDE.DAT and the files it
+// includes declare it; null when nothing defines it (the last
+// write_used_textures read the names). Every name stands when there is no
+// TEXTURES.DAT.
+const char* predefined_texture_spelling(const char* name);
 // One more each time write_used_textures begins.
 extern std::atomic<unsigned> texture_declarations_written;
 void write_texture_declare(const TEXTURE_RECORD& record);

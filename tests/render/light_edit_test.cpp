@@ -181,10 +181,14 @@ TEST_F(LightEdit, AreaLightAxes) {
             "\n    <0.0000, 0.0000, 0.0000>\n    color rgb<1.0000, 1.0000, 1.0000>"
             "\n\n    area_light <0.0000, -1.0000, 1.0000>, <0.0000, 2.0000, 0.5000>, 4, 4"
             "\n    adaptive 1\n    jitter");
-  // Counts kept as a file stored them reach the scene within the bounds.
+  // Counts kept as a file stored them reach the scene within the bounds
+  // the ray tracer takes (1 at least).
   r.area_n1 = 2000;
   r.area_n2 = -5;
-  EXPECT_NE(scene_text().find("<0.0000, 2.0000, 0.5000>, 1024, 0\n"), std::string::npos) << scene_text();
+  EXPECT_NE(scene_text().find("<0.0000, 2.0000, 0.5000>, 1024, 1\n"), std::string::npos) << scene_text();
+  r.area_n1 = 0;
+  r.area_n2 = 0;
+  EXPECT_NE(scene_text().find("<0.0000, 2.0000, 0.5000>, 1, 1\n"), std::string::npos) << scene_text();
   // Drawing with huge counts from a foreign file ends (the dots are bounded).
   r.area_n1 = 2000000000;
   r.area_n2 = 2000000000;

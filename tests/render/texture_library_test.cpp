@@ -519,7 +519,8 @@ TEXTURE_RECORD layered(const char* name, const char* over, const char* top = "")
 // Textures named inside a used texture are declared too, however deep and
 // wherever they stand in the library, each before the first that names it
 // and once; names the library does not hold (predefined) are left to the
-// include files, and a later record of a name declared already is not used.
+// include files, called as TEXTURES.DAT spells them, and a later record of a
+// name declared already is not used.
 TEST_F(TextureDeclarations, NamedTexturesComeBeforeTheirUsers) {
   TEXTURE_RECORD top = tiled("Top", "Mid");
   TEXTURE_RECORD mid = layered("Mid", "LEAF", "jade");
@@ -535,7 +536,7 @@ TEST_F(TextureDeclarations, NamedTexturesComeBeforeTheirUsers) {
   int off = add_layer("OFF", 0);
   std::snprintf(layer_table[off].texture, sizeof layer_table[off].texture, "HiddenOnly");
   // Names in other letter case are written as the library spells them.
-  EXPECT_EQ(used(), declare(named("Leaf")) + declare(layered("Mid", "Leaf", "jade")) + declare(top) + declare(also));
+  EXPECT_EQ(used(), declare(named("Leaf")) + declare(layered("Mid", "Leaf", "Jade")) + declare(top) + declare(also));
 }
 
 // Textures the ray tracer cannot take as they stand: a ring of names (or a
@@ -556,7 +557,8 @@ TEST_F(TextureDeclarations, TexturesThatCannotStandAreCut) {
 }
 
 // A library file can carry any text: only names that are words of the scene
-// language and file names without quotes reach the scene.
+// language and file names without quotes reach the scene (a tile that is
+// no name at all is left out, as any that nothing defines).
 TEST_F(TextureDeclarations, NamesThatWouldChangeTheSceneAreNotDeclared) {
   TEXTURE_RECORD bad_name = named("X=1;#fopen");
   TEXTURE_RECORD bad_tile = named("Tiled");
@@ -571,7 +573,8 @@ TEST_F(TextureDeclarations, NamesThatWouldChangeTheSceneAreNotDeclared) {
     OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{}));
     std::snprintf(n->texture, sizeof n->texture, "%s", name);
   }
-  EXPECT_EQ(used(), declare(named("Good")));
+  EXPECT_EQ(used(), declare(named("Tiled")) + declare(named("Good")));
+  EXPECT_EQ(rejected_texture_names, 1);
 }
 
 // ---- number rules of the part editors ----------------------------------------
@@ -752,8 +755,11 @@ TEST_F(TextureDeclarations, TexturesNamingARefusedTextureLeaveItOut) {
   TEXTURE_RECORD refused_file = named("BadFile");
   refused_file.pigment.kind = 4;
   std::snprintf(refused_file.pigment.image_file, sizeof refused_file.pigment.image_file, "a\"b.gif");
-  write_library({tiled("Top", "Mid"), tiled("Mid", "BadLayers"), layered("BadLayers", "Ch\xe2in"),
-                 layered("Over", "BadFile", "Leaf"), refused_file, named("Leaf")});
+  TEXTURE_RECORD bad_layers = named("BadLayers");
+  std::snprintf(bad_layers.pigment.image_file, sizeof bad_layers.pigment.image_file, "c\"d.gif");
+  bad_layers.pigment.kind = 4;
+  write_library({tiled("Top", "Mid"), tiled("Mid", "BadLayers"), bad_layers, layered("Over", "BadFile", "Leaf"),
+                 refused_file, named("Leaf")});
   add_layer("SHOWN", LAYER_ON);
   for (const char* name : {"Over", "Top"}) {
     OBJ_NODE* n = add_primitive(primitive(PRIM_SPHERE, VEC3{}));
@@ -857,8 +863,9 @@ TEST_F(TextureDeclarations, ObjectsOfARefusedTextureGoWithoutIt) {
   EXPECT_NE(scene.find("texture { Green }"), std::string::npos) << scene;
   EXPECT_EQ(rejected_texture_names, 2);
   expect_scene_renders(scene);
-  // The next scene, without the library, keeps the names again.
-  std::filesystem::remove(library());
+  // The next scene, with the texture mended, names it again.
+  refused_file.pigment.kind = 0;
+  write_library({refused_file, green});
   ASSERT_EQ(cmd_exportpov(), 1);
   EXPECT_NE(read_file(root_ + "/SCENE/KVX.POV").find("texture { BadFile }"), std::string::npos);
 }

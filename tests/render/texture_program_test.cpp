@@ -310,6 +310,13 @@ void write_chooser_names(const std::string& dir) {
 TEST(TextureProgram, ChooserPagingSearchAndCancel) {
   std::string dir = make_program_dir("tex_chooser");
   write_chooser_names(dir);
+  // The work file's layers wear Jade: the scene takes the names listed.
+  {
+    FILE* f = std::fopen((dir + "/SUPPORT/TEXTURES.DAT").c_str(), "a");
+    ASSERT_NE(f, nullptr);
+    std::fputs("Jade\n", f);
+    std::fclose(f);
+  }
   write_work_file(dir, 5, "");
 
   std::string s = kStart;
