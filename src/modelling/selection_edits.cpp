@@ -197,15 +197,10 @@ int cmd_rotate() {
     }
     double a;
     if (input_result == -3 && typed_finite(a)) {
-      // B plus the unit vector of the view's first axis, turned by the angle.
-      const int axis = current_view.axis_numbers[0];
-      p = b;
-      if (axis == 1)
-        p.x += 1.0;
-      else if (axis == 2)
-        p.y += 1.0;
-      else
-        p.z += 1.0;
+      // B plus the view's right axis, turned by the angle: the angle is
+      // counted from the screen's right, counter-clockwise, as a picked
+      // point's is.
+      p = view_plane_point(view_plane_axes(current_view), 1.0, 0.0, 0.0, b);
       rotate_in_view_plane(b, p, convert_deg_to_rad(normalize_degrees(a)));
       break;
     }
