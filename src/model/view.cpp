@@ -411,7 +411,21 @@ void unproject_screen_point(Graph_Win& view, int x, int y) {
 
 VIEW_PLANE view_plane_axes(Graph_Win& view) {
   VIEW_PLANE plane{view.right_axis, view.up_axis, view.depth_axis};
-  if (view.VIEW != VIEW_3D) return plane;
+  if (view.VIEW != VIEW_3D) {
+    if (!view.WORLD) return plane;
+    // The WORLD view shows the plane turned by HEADING (and tilted by
+    // PITCH): its screen right is U cos H - V sin H, as the unprojection
+    // takes it. Pitched past 90 degrees the plane is seen from behind.
+    const double c = view.cos_heading, s = view.sin_heading;
+    VEC3 a, b;
+    subtract_vec3(plane.U, scale_vec3(a, view.right_axis, c), scale_vec3(b, view.up_axis, s));
+    add_vec3(plane.V, scale_vec3(a, view.right_axis, s), scale_vec3(b, view.up_axis, c));
+    if (view.cos_pitch < 0.0) {
+      scale_vec3_in_place(plane.V, -1.0);
+      scale_vec3_in_place(plane.W, -1.0);
+    }
+    return plane;
+  }
   VEC3 toward;
   subtract_vec3(toward, view.CAM, view.TAR);
   int facing = -1;

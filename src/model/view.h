@@ -159,7 +159,9 @@ bool ball_misses_view(Graph_Win& view, const VEC3& centre, double radius);
 inline double view_dot(const VEC3& a, const VEC3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The plane edits, typed angles and view-plane points work in: right (U),
-// up (V) and toward the viewer (W). A flat view's own axes. In the 3D view,
+// up (V) and toward the viewer (W). A flat view's own axes; in its WORLD
+// form those turned by HEADING so that U is the screen's right (V and W
+// reversed when PITCH shows the plane from behind). In the 3D view,
 // whose own axes are those of the flat view it was switched from, the plane
 // of the world axes that faces the camera: W the world axis nearest the
 // direction toward the camera, U the screen's right laid into that plane,

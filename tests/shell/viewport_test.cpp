@@ -81,6 +81,37 @@ TEST_F(ViewportTest, PlaneOfTheThreeDViewFacesTheCamera) {
   expect_vec(kept.V, v.up_axis);
 }
 
+// In a WORLD view the plane's U is the screen's right and V its up, also
+// pitched past 90 degrees, so a turn of 90 takes a point from the right of
+// the centre to above it.
+TEST_F(ViewportTest, PlaneOfAWorldViewIsTurnedByItsHeading) {
+  const struct {
+    int type;
+    double heading, pitch;
+  } cases[] = {{VIEW_TOP, 30, 0}, {VIEW_FRONT, 135, 20}, {VIEW_RIGHT, 300, 120}, {VIEW_BACK, 0, 250}};
+  const Graph_Win saved = current_view;
+  for (const auto& c : cases) {
+    set_view_type(v, c.type);
+    v.WORLD = 1;
+    set_heading(v, c.heading);
+    set_pitch(v, c.pitch);
+    const VIEW_PLANE p = view_plane_axes(v);
+    VEC3 uxw;
+    cross_vec3(uxw, p.U, p.W);
+    expect_vec(p.V, uxw);
+    project_point(v, p.U);
+    EXPECT_GT(v.last_screen_x, v.centre_x);
+    EXPECT_NEAR(v.last_screen_y, v.centre_y, 1e-9);
+    current_view = v;
+    VEC3 q = p.U;
+    rotate_in_view_plane(VEC3{0, 0, 0}, q, KVX_PI / 2);
+    project_point(v, q);
+    EXPECT_NEAR(v.last_screen_x, v.centre_x, 1e-9);
+    EXPECT_LT(v.last_screen_y, v.centre_y);
+  }
+  current_view = saved;
+}
+
 TEST_F(ViewportTest, ConstructionDefaults) {
   Graph_Win w;
   EXPECT_EQ(w.VIEW, VIEW_TOP);
