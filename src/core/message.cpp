@@ -15,6 +15,12 @@
 
 int message_x = 0;
 
+int held_count(int value, int limit, const char* what) {
+  if (value <= limit) return value;
+  show_message("\n%s held to %d", what, limit);
+  return limit;
+}
+
 void init_message_area() {
   const SCREEN_SETTINGS& s = screen_settings;
   setfillstyle(1, s.BACKGROUND);

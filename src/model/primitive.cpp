@@ -117,6 +117,8 @@ VEC3& transform_primitive_point(VEC3& p) {
 // array allocated once for the whole (rings + 1) x (segs + 1) grid.
 void begin_primitive_explode_mesh() {
   reset_explode_mesh();
+  // A record read from a file may ask for more segments than the grid holds.
+  held_count(primitive_scratch.segments, PRIMITIVE_MAX_SEGMENTS, "Segments");
   explode_mesh.subtype = POLY_MESH;
   explode_mesh.n = primitive_rings;
   explode_mesh.m = primitive_segs;

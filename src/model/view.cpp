@@ -85,19 +85,21 @@ int set_screen_rect(Graph_Win& view, int x1, int y1, int x2, int y2) {
   return 1;
 }
 
+// U, V and W of the view types 1 to 6.
+static const VEC3 flat_view_axes[6][3] = {
+    {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},    // TOP
+    {{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // BOTTOM
+    {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},    // RIGHT
+    {{0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},  // LEFT
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}},   // FRONT
+    {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   // BACK
+};
+
 void set_view_type(Graph_Win& view, int type) {
-  static const VEC3 axes[6][3] = {
-      {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},    // TOP
-      {{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // BOTTOM
-      {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},    // RIGHT
-      {{0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},  // LEFT
-      {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}},   // FRONT
-      {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   // BACK
-  };
   if (type >= 1 && type <= 6) {
-    view.right_axis = axes[type - 1][0];
-    view.up_axis = axes[type - 1][1];
-    view.depth_axis = axes[type - 1][2];
+    view.right_axis = flat_view_axes[type - 1][0];
+    view.up_axis = flat_view_axes[type - 1][1];
+    view.depth_axis = flat_view_axes[type - 1][2];
   }
   view.VIEW = type;
 }
@@ -407,48 +409,93 @@ void unproject_screen_point(Graph_Win& view, int x, int y) {
   }
 }
 
+VIEW_PLANE view_plane_axes(Graph_Win& view) {
+  VIEW_PLANE plane{view.right_axis, view.up_axis, view.depth_axis};
+  if (view.VIEW != VIEW_3D) {
+    if (!view.WORLD) return plane;
+    // The WORLD view shows the plane turned by HEADING (and tilted by
+    // PITCH): its screen right is U cos H - V sin H, as the unprojection
+    // takes it. Pitched past 90 degrees the plane is seen from behind.
+    const double c = view.cos_heading, s = view.sin_heading;
+    VEC3 a, b;
+    subtract_vec3(plane.U, scale_vec3(a, view.right_axis, c), scale_vec3(b, view.up_axis, s));
+    add_vec3(plane.V, scale_vec3(a, view.right_axis, s), scale_vec3(b, view.up_axis, c));
+    if (view.cos_pitch < 0.0) {
+      scale_vec3_in_place(plane.V, -1.0);
+      scale_vec3_in_place(plane.W, -1.0);
+    }
+    return plane;
+  }
+  VEC3 toward;
+  subtract_vec3(toward, view.CAM, view.TAR);
+  int facing = -1;
+  double best = 0.0;
+  for (int k = 0; k < 6; ++k) {
+    const double d = view_dot(toward, flat_view_axes[k][2]);
+    if (d > best) {
+      best = d;
+      facing = k;
+    }
+  }
+  // No camera direction (CAM on TAR, or not a number): the axes kept.
+  if (facing < 0) return plane;
+  plane = VIEW_PLANE{flat_view_axes[facing][0], flat_view_axes[facing][1], flat_view_axes[facing][2]};
+  // The screen's right is -R (x = centre_x - k X / Z). It never lies along
+  // W (W is within 55 degrees of the view direction, R square to it), so it
+  // only fails to give a direction when the camera has no R (UP along the
+  // view); the flat view's own U is kept then.
+  const CAMERA_MATRIX& m = view_camera(view);
+  VEC3 right{-m.R.x, -m.R.y, -m.R.z};
+  VEC3 along_w;
+  subtract_from_vec3(right, scale_vec3(along_w, plane.W, view_dot(right, plane.W)));
+  const double length = get_vec3_length(right);
+  if (!(length > 1e-9)) return plane;
+  scale_vec3(plane.U, right, 1.0 / length);
+  cross_vec3(plane.V, plane.U, plane.W);
+  return plane;
+}
+
+VEC3 view_plane_point(const VIEW_PLANE& plane, double u, double v, double w, const VEC3& base) {
+  VEC3 p, t;
+  scale_vec3(p, plane.U, u);
+  add_to_vec3(p, scale_vec3(t, plane.V, v));
+  add_to_vec3(p, scale_vec3(t, plane.W, w));
+  return add_to_vec3(p, base);
+}
+
 double get_view_plane_angle(const VEC3& a, const VEC3& b) {
+  const VIEW_PLANE plane = view_plane_axes(current_view);
   VEC3 d;
   subtract_vec3(d, b, a);
-  const double u = view_dot(d, current_view.right_axis);
-  const double v = view_dot(d, current_view.up_axis);
+  const double u = view_dot(d, plane.U);
+  const double v = view_dot(d, plane.V);
   const double degrees = normalize_degrees(std::atan2(v, u) * RAD_TO_DEG);
   return degrees * KVX_PI / 180.0;
 }
 
-// centre + U u + V v + W w, summed in that order with the centre last.
-static VEC3 from_view(const VEC3& centre, double u, double v, double w) {
-  const Graph_Win& view = current_view;
-  VEC3 p, t;
-  scale_vec3(p, view.right_axis, u);
-  add_to_vec3(p, scale_vec3(t, view.up_axis, v));
-  add_to_vec3(p, scale_vec3(t, view.depth_axis, w));
-  return add_to_vec3(p, centre);
-}
-
 VEC3& rotate_in_view_plane(VEC3 centre, VEC3& p, double angle) {
+  const VIEW_PLANE plane = view_plane_axes(current_view);
   VEC3 d;
   subtract_vec3(d, p, centre);
-  const double u = view_dot(d, current_view.right_axis);
-  const double v = view_dot(d, current_view.up_axis);
-  const double w = view_dot(d, current_view.depth_axis);
+  const double u = view_dot(d, plane.U);
+  const double v = view_dot(d, plane.V);
+  const double w = view_dot(d, plane.W);
   const double c = std::cos(angle), s = std::sin(angle);
-  p = from_view(centre, c * u - s * v, s * u + c * v, w);
+  p = view_plane_point(plane, c * u - s * v, s * u + c * v, w, centre);
   return p;
 }
 
 VEC3& mirror_in_view_plane(const VEC3& base, VEC3& p, const VEC3& direction) {
-  const double du = view_dot(direction, current_view.right_axis);
-  const double dv = view_dot(direction, current_view.up_axis);
+  const VIEW_PLANE plane = view_plane_axes(current_view);
+  const double du = view_dot(direction, plane.U);
+  const double dv = view_dot(direction, plane.V);
   const double alpha = normalize_degrees(std::atan2(dv, du) * 180.0 / KVX_PI) * KVX_PI / 180.0;
   VEC3 d;
   subtract_vec3(d, p, base);
-  VEC3 q{view_dot(d, current_view.right_axis), view_dot(d, current_view.up_axis),
-         view_dot(d, current_view.depth_axis)};
+  VEC3 q{view_dot(d, plane.U), view_dot(d, plane.V), view_dot(d, plane.W)};
   rotate_xy_by_cos_sin(q, std::cos(-alpha), std::sin(-alpha));
   q.y = -q.y;
   rotate_xy_by_cos_sin(q, std::cos(alpha), std::sin(alpha));
-  convert_view_to_world(current_view, q);
-  p = add_to_vec3(q, base);
+  p = view_plane_point(plane, q.x, q.y, q.z, base);
   return p;
 }

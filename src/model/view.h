@@ -158,7 +158,23 @@ bool ball_misses_view(Graph_Win& view, const VEC3& centre, double radius);
 // a.b, summed x + y + z.
 inline double view_dot(const VEC3& a, const VEC3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// In the plane of the current view (its U right, V up and W depth axes).
+// The plane edits, typed angles and view-plane points work in: right (U),
+// up (V) and toward the viewer (W). A flat view's own axes; in its WORLD
+// form those turned by HEADING so that U is the screen's right (V and W
+// reversed when PITCH shows the plane from behind). In the 3D view,
+// whose own axes are those of the flat view it was switched from, the plane
+// of the world axes that faces the camera: W the world axis nearest the
+// direction toward the camera, U the screen's right laid into that plane,
+// V = U x W, so a positive turn is counter-clockwise on the screen there as
+// in the flat views, and a primitive's rotation still turns about one axis.
+struct VIEW_PLANE {
+  VEC3 U, V, W;
+};
+VIEW_PLANE view_plane_axes(Graph_Win& view);
+// base + U u + V v + W w in that plane, summed in that order, base last.
+VEC3 view_plane_point(const VIEW_PLANE& plane, double u, double v, double w, const VEC3& base);
+
+// In the plane of the current view (view_plane_axes of current_view).
 // Angle in radians, 0 to 2 pi, of the vector from a to b.
 double get_view_plane_angle(const VEC3& a, const VEC3& b);
 // Turns p about centre by angle radians, counter-clockwise on the screen.

@@ -145,9 +145,10 @@ void apply_edit_to_primitive_record(PRIMITIVE_RECORD& r) {
     case EDIT_XROT:
     case EDIT_YROT:
     case EDIT_ZROT: {
-      const VEC3& U = current_view.right_axis;
-      const VEC3& V = current_view.up_axis;
-      const VEC3& W = current_view.depth_axis;
+      const VIEW_PLANE plane = view_plane_axes(current_view);
+      const VEC3& U = plane.U;
+      const VEC3& V = plane.V;
+      const VEC3& W = plane.W;
       const double u = dot(r.rotation, U);
       const double v = dot(r.rotation, V);
       double w = dot(r.rotation, W);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <new>
 
+#include "core/message.h"
 #include "model/visitors.h"
 #include "modelling/coons.h"
 #include "modelling/poly_edit.h"
@@ -267,7 +268,9 @@ void switch_frame(POLY_RECORD& r) {
   redraw_with_markers(r);
 }
 
-// "U" and "V": a patch size of at least 1; an empty answer keeps it.
+// "U" and "V": a patch size of at least 1 and at most the steps the drawing
+// builds (held to them with "\nU SIZE held to 1024"); an empty answer keeps
+// it.
 int ask_patch_size(POLY_RECORD& r, bool v_size) {
   if (!smoothing(r)) return GO_ON;
   char question[PROMPT_TEXT_MAX + 1];
@@ -280,7 +283,7 @@ int ask_patch_size(POLY_RECORD& r, bool v_size) {
     if (input_result == -1) return GO_ON;
     if (input_result == -3) break;
   }
-  int v = input_int_value();
+  int v = held_count(input_int_value(), POLY_MAX_STEPS, v_size ? "V SIZE" : "U SIZE");
   if (v < 1) v = 1;
   erase_with_markers(r);
   if (v_size)

@@ -18,6 +18,7 @@
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
+#include "core/message.h"
 #include "core/vector.h"
 #include "shell/object_drawing.h"
 
@@ -63,13 +64,15 @@ int after_command() {
   return END_CANCEL;
 }
 
-// A field of at least 1 from a typed value ("R", "NS", "MS").
-int edit_count(Editor& e, const char* format, int mode, int32_t& field) {
+// A field of at least 1 from a typed value ("R", "NS", "MS"); at most the
+// steps the drawing builds, a larger value held to them with "\n<what> held
+// to 1024".
+int edit_count(Editor& e, const char* format, const char* what, int mode, int32_t& field) {
   set_input_choices(nullptr, 1, 0);
   set_input_mode(mode);
   if (!prompt_input(format_prompt(format, static_cast<int>(field)))) return after_command();
   if (input_result != -3) return GO_ON;
-  const int v = input_int_value();
+  const int v = held_count(input_int_value(), POLY_MAX_STEPS, what);
   erase_poly(e.r);
   field = v < 1 ? 1 : v;
   redraw_poly(e.r);
@@ -280,7 +283,7 @@ int run_editor(Editor& e) {
         switch_flag(e, POLY_FRAME, "\nFrame = ON", "\nFrame = OFF");
         break;
       case KEY_RES:
-        got = edit_count(e, "\nSet New Resolution/Segments <%d>: ", e.sweep ? 3 : 1, e.r.resolution);
+        got = edit_count(e, "\nSet New Resolution/Segments <%d>: ", "Resolution/Segments", e.sweep ? 3 : 1, e.r.resolution);
         break;
       case KEY_MOVE:
         got = edit_move(e);
@@ -301,9 +304,9 @@ int run_editor(Editor& e) {
         if (!e.sweep) {
           if (input_result == KEY_BREAK) got = edit_break(e);
         } else if (input_result == KEY_NSEGS) {
-          got = edit_count(e, "\nSet N segments <%d>: ", 3, e.r.n);
+          got = edit_count(e, "\nSet N segments <%d>: ", "N segments", 3, e.r.n);
         } else if (input_result == KEY_MSEGS) {
-          got = edit_count(e, "\nSet M segments <%d>: ", 3, e.r.m);
+          got = edit_count(e, "\nSet M segments <%d>: ", "M segments", 3, e.r.m);
         } else if (input_result == KEY_BACK) {
           got = edit_back_to_polyline(e);
         } else if (input_result == KEY_ANGLE && revolution) {

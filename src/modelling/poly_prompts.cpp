@@ -97,10 +97,7 @@ int poly_vertex_budget(double rows, double columns) {
 }
 
 VEC3 view_point_to_world(double u, double v, double w, const VEC3& base) {
-  VEC3 p{u, v, w};
-  convert_view_to_world(current_view, p);
-  add_to_vec3(p, base);
-  return p;
+  return view_plane_point(view_plane_axes(current_view), u, v, w, base);
 }
 
 void free_poly_vertices(POLY_RECORD& record) {

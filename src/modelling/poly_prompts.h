@@ -54,8 +54,9 @@ double typed_poly_value();
 // counts at least 1).
 int poly_vertex_budget(double rows, double columns);
 
-// The local point (u, v, w) along the current view's right, up and depth
-// axes, turned into world coordinates and moved by base.
+// The local point (u, v, w) along the right, up and depth axes of the
+// current view's plane (view_plane_axes), turned into world coordinates and
+// moved by base.
 VEC3 view_point_to_world(double u, double v, double w, const VEC3& base);
 
 // Appends a vertex; on failure shows `message`, frees the array and returns 0.

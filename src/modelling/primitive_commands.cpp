@@ -14,6 +14,7 @@
 #include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
+#include "core/message.h"
 #include "core/vector.h"
 
 // Input modes of the questions.
@@ -87,8 +88,11 @@ static int ask_round_distance(const char* prompt, const VEC3& anchor, PRIMITIVE_
   return answer;
 }
 
+// A segment count of at least 2 as the tessellation can build it.
+static int held_segments(int n) { return held_count(n < 2 ? 2 : n, PRIMITIVE_MAX_SEGMENTS, "Segments"); }
+
 int ask_segments(const char* word) {
-  if (auto_seg) return primitive_grid_segments(seg_value < 2 ? 2 : seg_value);
+  if (auto_seg) return held_segments(seg_value);
   char question[PROMPT_TEXT_MAX + 1];
   for (;;) {
     std::snprintf(question, sizeof question, "%s Set Segments <%d>: ", word, seg_value);
@@ -101,9 +105,9 @@ int ask_segments(const char* word) {
         show_message("\nMust be greater that 1.");
         continue;
       }
-      return primitive_grid_segments(n);
+      return held_segments(n);
     }
-    return primitive_grid_segments(seg_value < 2 ? 2 : seg_value);
+    return held_segments(seg_value);
   }
 }
 

@@ -22,6 +22,7 @@ int cmd_plane();        // 227
 
 // The segment count for a command whose prompt word is `word` (e.g.
 // "\nSPHERE> "): seg_value without a question when AUTO-SEG is on, else asked
-// ("Must be greater that 1." below 2). At most PRIMITIVE_MAX_SEGMENTS.
+// ("Must be greater that 1." below 2). At most PRIMITIVE_MAX_SEGMENTS: a
+// larger count is held to it with "\nSegments held to 512".
 // 0 when cancelled.
 int ask_segments(const char* word);

@@ -13,6 +13,7 @@
 #include "shell/dialog.h"
 #include "shell/prompts.h"
 #include "shell/settings_dialogs.h"
+#include "core/message.h"
 #include "core/vector.h"
 
 namespace {
@@ -79,8 +80,7 @@ int edit_general_dialog(OBJ_NODE* node, int& segments, int layer) {
         break;
       case 3:
         if (edit_dialog_input(d, 3) == 1) {
-          count = dialog_segments(dialog_real(d.edit_buffer));
-          if (count > PRIMITIVE_MAX_SEGMENTS) count = PRIMITIVE_MAX_SEGMENTS;
+          count = held_count(dialog_segments(dialog_real(d.edit_buffer)), PRIMITIVE_MAX_SEGMENTS, "Segments");
         }
         show_dialog_int(d, 3, count);
         break;

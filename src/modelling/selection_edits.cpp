@@ -18,6 +18,7 @@
 #include "shell/mouse_and_screen_saves.h"
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
+#include "core/message.h"
 #include "core/vector.h"
 #include "shell/viewport.h"
 #include "shell/select_objects.h"
@@ -36,9 +37,6 @@ static constexpr int SIDE_PAGE_POINTS = 1027;
 static constexpr int SIDE_PAGE_ARRAY = 1510;
 static constexpr int SIDE_PAGE_ASSIGN = 1511;
 
-// Vertices all the copies of one ARRAY may hold together; the copy count is
-// held so that the selection times the count stays within it.
-static constexpr int64_t ARRAY_VERTEX_BUDGET = 4000000;
 
 // Something selected, asked for when nothing is. 0 when the selection was
 // left with a new command.
@@ -197,15 +195,10 @@ int cmd_rotate() {
     }
     double a;
     if (input_result == -3 && typed_finite(a)) {
-      // B plus the unit vector of the view's first axis, turned by the angle.
-      const int axis = current_view.axis_numbers[0];
-      p = b;
-      if (axis == 1)
-        p.x += 1.0;
-      else if (axis == 2)
-        p.y += 1.0;
-      else
-        p.z += 1.0;
+      // B plus the view's right axis, turned by the angle: the angle is
+      // counted from the screen's right, counter-clockwise, as a picked
+      // point's is.
+      p = view_plane_point(view_plane_axes(current_view), 1.0, 0.0, 0.0, b);
       rotate_in_view_plane(b, p, convert_deg_to_rad(normalize_degrees(a)));
       break;
     }
@@ -262,19 +255,13 @@ static int64_t selected_vertex_count() {
   return total;
 }
 
-// The typed copy count held within 0 and the limits: a negative count makes
-// no copies, and a huge one cannot allocate without bound or run for hours.
-static int32_t bounded_array_count(int typed) {
+int32_t bounded_array_count(int typed) {
   int64_t limit = ARRAY_MAX_COPIES;
   const int64_t per_copy = selected_vertex_count();
   if (per_copy > 0 && ARRAY_VERTEX_BUDGET / per_copy < limit) limit = ARRAY_VERTEX_BUDGET / per_copy;
   if (limit < 1) limit = 1;
   if (typed < 0) return 0;
-  if (typed > limit) {
-    show_message("\nNumber of Copies held to %d", static_cast<int>(limit));
-    return static_cast<int32_t>(limit);
-  }
-  return typed;
+  return held_count(typed, static_cast<int>(limit), "Number of Copies");
 }
 
 int cmd_array() {

@@ -10,6 +10,7 @@
 #include "model/visitors.h"
 #include "model/workfile.h"
 #include "modelling/poly_prompts.h"
+#include "modelling/selection_edits.h"
 #include "platform/graphics.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
@@ -181,8 +182,7 @@ int cmd_parray() {
     if (!prompt_input("\nPARRAY> Set Number of Copies: ")) return 0;
     if (input_result == -3) break;
   }
-  const int copies = input_int_value();
-  array_count = copies > PARRAY_MAX_COPIES ? PARRAY_MAX_COPIES : copies;
+  array_count = bounded_array_count(input_int_value());
   const VEC3 origin{};
   run_edit_operation(origin, origin, EDIT_ARRAY);
   return 1;

@@ -12,10 +12,6 @@
 // record itself.
 extern POLY_RECORD* picked_polyline;
 
-// Largest copy count PARRAY passes on: every copy of every selected object
-// is a new node, so a typed count beyond this is taken as this.
-constexpr int32_t PARRAY_MAX_COPIES = 4096;
-
 // 1 when an object of the polyline family was picked (picked_polyline set);
 // 0 when the selection was cancelled or ended with nothing.
 int select_one_polyline(const char* message);

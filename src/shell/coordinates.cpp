@@ -125,9 +125,7 @@ int parse_coordinates() {
     const double d = std::fabs(a);
     const double degrees = normalize_degrees(b);
     const double t = degrees * KVX_PI / 180.0;
-    VEC3 v{d * std::cos(t), d * std::sin(t), c};
-    convert_view_to_world(current_view, v);
-    add_vec3(p, base_point, v);
+    p = view_plane_point(view_plane_axes(current_view), d * std::cos(t), d * std::sin(t), c, base_point);
     // A sum with the base point can leave the range as a typed number can.
     if (!is_finite_point(p)) return 1;
     cursor_readout.distance = d;

@@ -23,15 +23,16 @@ namespace edit_program {
 // ---- the work file the run starts from
 
 // One viewport (TOP unless `view_type` says otherwise), area 10, no grid or
-// snap, camera at (14, 10, -18) looking at the origin (its symbol drawn
-// with `camera_symbol`), auto_redraw on;
+// snap, camera at `camera` (by default (14, 10, -18)) looking at the origin
+// (its symbol drawn with `camera_symbol`), auto_redraw on;
 // `fill` adds the objects (and may set the stored settings).
 inline void write_start_file(const std::string& program_dir, void (*fill)(), int deselect = 0,
-                             int view_type = VIEW_TOP, int camera_symbol = 0) {
+                             int view_type = VIEW_TOP, int camera_symbol = 0,
+                             const VEC3& camera = VEC3{14, 10, -18}) {
   clear_scene();
   ASSERT_EQ(append_layer(), 1);
   fill();
-  saved_objects::set_start_views(view_type, camera_symbol);
+  saved_objects::set_start_views(view_type, camera_symbol, camera);
   regen_after_create = 0;
   auto_redraw = 1;
   blips_mode = 0;  // no marks left at picked points

@@ -268,29 +268,8 @@ TEST_P(PrimitiveCommandsTest, TypedAnswersGiveTheRecordFields) {
 INSTANTIATE_TEST_SUITE_P(AutoSeg, PrimitiveCommandsTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& p) { return p.param ? "On" : "Off"; });
 
-// The viewport image of viewport n (1 to 4) in a saved file: the fields that
-// map a pixel of a flat view to the world.
-struct SavedView {
-  VEC3 right, up, elevation;
-  double scale, centre_x, centre_y;
-};
-
-SavedView read_saved_view(const std::string& path, int n) {
-  const std::string b = read_text_file(path);
-  const size_t at = 43 + 668 * static_cast<size_t>(n - 1);
-  SavedView v{};
-  if (b.size() < at + 668) {
-    ADD_FAILURE() << path << " is too short";
-    return v;
-  }
-  v.right = le_vec(b, at + 96);
-  v.up = le_vec(b, at + 120);
-  v.elevation = le_vec(b, at + 336);
-  v.scale = le_f64(b, at + 428);
-  v.centre_y = le_f64(b, at + 636);
-  v.centre_x = le_f64(b, at + 644);
-  return v;
-}
+using saved_objects::read_saved_view;
+using saved_objects::SavedView;
 
 // The road of one request: SPHERE typed, its centre clicked in the current
 // viewport, the radius typed, Enter for the segments. Then one object of each

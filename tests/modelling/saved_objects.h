@@ -19,14 +19,14 @@ namespace saved_objects {
 
 // One viewport filling the drawing area, of `view_type`: area 10, no grid,
 // snap, axes or centre, the camera symbol as `camera_symbol`, camera at
-// (14, 10, -18) looking at the origin.
-inline void set_start_views(int view_type, int camera_symbol) {
+// `camera` (by default (14, 10, -18)) looking at the origin.
+inline void set_start_views(int view_type, int camera_symbol, const VEC3& camera = VEC3{14, 10, -18}) {
   viewport_layout = 1;
   active_viewport = 1;
   for (Graph_Win& v : viewport_slots) {
     v = Graph_Win();
     v.UP = VEC3{0, 1, 0};
-    set_camera(v, VEC3{14, 10, -18}, VEC3{0, 0, 0});
+    set_camera(v, camera, VEC3{0, 0, 0});
     set_fov(v, 45.0);
     v.camera_defined = 1;
     set_view_type(v, view_type);
@@ -79,6 +79,30 @@ inline double le_f64(const std::string& b, size_t at) {
 }
 
 inline VEC3 le_vec(const std::string& b, size_t at) { return VEC3{le_f64(b, at), le_f64(b, at + 8), le_f64(b, at + 16)}; }
+
+// The viewport image of viewport n (1 to 4) in a saved file: the fields that
+// map a pixel of a flat view to the world.
+struct SavedView {
+  VEC3 right, up, elevation;
+  double scale, centre_x, centre_y;
+};
+
+inline SavedView read_saved_view(const std::string& path, int n) {
+  const std::string b = read_text_file(path);
+  const size_t at = 43 + 668 * static_cast<size_t>(n - 1);
+  SavedView v{};
+  if (b.size() < at + 668) {
+    ADD_FAILURE() << path << " is too short";
+    return v;
+  }
+  v.right = le_vec(b, at + 96);
+  v.up = le_vec(b, at + 120);
+  v.elevation = le_vec(b, at + 336);
+  v.scale = le_f64(b, at + 428);
+  v.centre_y = le_f64(b, at + 636);
+  v.centre_x = le_f64(b, at + 644);
+  return v;
+}
 
 // One object's node fields and where its record stands in the file.
 struct SavedNode {

@@ -157,6 +157,185 @@ TEST_F(SelectionEdits, RotationsAndPolarArraysInTheViewPlane) {
   }
 }
 
+// The screen axes of a flat view in the world, from the viewport code (only
+// to type window corners that hold the objects, not for the answers).
+VEC3 view_axis(int type, bool up) {
+  Graph_Win v;
+  set_view_type(v, type);
+  return up ? v.up_axis : v.right_axis;
+}
+
+// SELWINDOW over the middle of a flat view of type `type`.
+std::string select_window_in(int type) {
+  const VEC3 u = view_axis(type, false), v = view_axis(type, true);
+  auto text = [](const VEC3& p) {
+    return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+  };
+  const std::string upper_left = text(along(along(VEC3{}, u, -9), v, 9));
+  const std::string lower_right = text(along(along(VEC3{}, u, 9), v, -9));
+  return steps({{"Command: ", "SELWINDOW"},
+                {"Upper/Left corner", upper_left.c_str()},
+                {"Lower/Right corner", lower_right.c_str()},
+                {"Status <Found: ", ""}});
+}
+
+// A typed angle of 40 turns the triangle (2,0,0) (0,2,0) (0,0,3) about the
+// origin 40 degrees counter-clockwise on the screen in every view. By hand,
+// with c = cos 40 = 0.7660444431 and s = sin 40 = 0.6427876097, from the world
+// axes each view shows to the right and up: TOP (x, z), BOTTOM (-x, z), RIGHT
+// (z, y), LEFT (-z, y), FRONT (x, y), BACK (-x, y); a screen point (a, b)
+// turns to (a c - b s, a s + b c). The 3D view turns in the plane of the world
+// axes that faces its camera (whatever flat view it was switched from): a
+// camera in front of the scene turns as FRONT, one above it as TOP, one on
+// the -x side as LEFT (the view is switched at the angle's prompt). ARRAY Polar of 80 degrees with one copy places the
+// copy at 80 / 2 = 40. A sphere at the origin keeps its place, and ROTATE
+// adds the turn to its rotation about the axis toward the viewer W (the
+// screen's turn of 40 taken from 360: W . rotation = 320).
+TEST_F(SelectionEdits, TypedAngleTurnsCounterClockwiseOnTheScreenInEveryView) {
+  const double c2 = 1.5320888862, s2 = 1.2855752194, c3 = 2.2981333293, s3 = 1.9283628291;
+  const VEC3 top[3] = {{c2, 0, s2}, {0, 2, 0}, {-s3, 0, c3}};
+  const VEC3 bottom[3] = {{c2, 0, -s2}, {0, 2, 0}, {s3, 0, c3}};
+  const VEC3 right[3] = {{2, 0, 0}, {0, c2, -s2}, {0, s3, c3}};
+  const VEC3 left[3] = {{2, 0, 0}, {0, c2, s2}, {0, -s3, c3}};
+  const VEC3 front[3] = {{c2, s2, 0}, {-s2, c2, 0}, {0, 0, 3}};
+  const VEC3 back[3] = {{c2, -s2, 0}, {s2, c2, 0}, {0, 0, 3}};
+  struct Case {
+    const char* name;
+    int view;          // the flat view the objects are selected in
+    VEC3 camera;       // looking at the origin
+    bool in_3d;        // switched to the 3D view before the command
+    bool polar_array;  // ARRAY Polar 80, one copy, in place of ROTATE 40
+    const VEC3* want;
+    VEC3 toward;  // W: (0, 1, 0) TOP, (0, -1, 0) BOTTOM, (1, 0, 0) RIGHT, ...
+  };
+  const VEC3 usual{14, 10, -18};
+  const std::vector<Case> cases = {
+      {"top", VIEW_TOP, usual, false, false, top, {0, 1, 0}},
+      {"bottom", VIEW_BOTTOM, usual, false, false, bottom, {0, -1, 0}},
+      {"right", VIEW_RIGHT, usual, false, false, right, {1, 0, 0}},
+      {"left", VIEW_LEFT, usual, false, false, left, {-1, 0, 0}},
+      {"front", VIEW_FRONT, usual, false, false, front, {0, 0, -1}},
+      {"back", VIEW_BACK, usual, false, false, back, {0, 0, 1}},
+      {"3d_camera_in_front", VIEW_RIGHT, usual, true, false, front, {0, 0, -1}},
+      {"3d_camera_above", VIEW_RIGHT, VEC3{3, 25, -4}, true, false, top, {0, 1, 0}},
+      {"3d_camera_at_minus_x", VIEW_TOP, VEC3{-20, 5, 6}, true, false, left, {-1, 0, 0}},
+      {"polar_array_bottom", VIEW_BOTTOM, usual, false, true, bottom, {0, -1, 0}},
+      {"polar_array_left", VIEW_LEFT, usual, false, true, left, {-1, 0, 0}},
+      {"polar_array_3d_above", VIEW_FRONT, VEC3{3, 25, -4}, true, true, top, {0, 1, 0}},
+  };
+  const VEC3 start[3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 3}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    const std::string dir = make_program_dir(std::string("rotate_typed_") + t.name);
+    write_start_file(
+        dir,
+        [] {
+          ASSERT_NE(create_triangle_node(TRIANGLE_RECORD{{2, 0, 0}, {0, 2, 0}, {0, 0, 3}}), nullptr);
+          edit_program::add(sphere(VEC3{0, 0, 0}));
+        },
+        0, t.view, 0, t.camera);
+    // No point can be entered in the 3D view: the base point is given in
+    // the flat view, which the angle's prompt then switches to the 3D view.
+    std::string script = select_window_in(t.view);
+    const char* angle_prompt = t.polar_array ? "ARRAY> Set circle angle" : "ROTATE> Set Angle: ";
+    if (t.polar_array)
+      script += steps({{"Command: ", "ARRAY"}, {"Array type", "P"}, {"Number of Copies: ", "1"},
+                       {"Base point: ", "0,0,0"}});
+    else
+      script += steps({{"Command: ", "ROTATE"}, {"ROTATE> Set Base point: ", "0,0,0"}});
+    if (t.in_3d) script += steps({{angle_prompt, "3D"}, {"Switching to 3D perspective view", ""}});
+    script += steps({{angle_prompt, t.polar_array ? "80" : "40"}});
+    run(dir, script);
+    const std::vector<Obj> all = reopen(dir);
+    std::vector<Obj> got;
+    for (const Obj& o : all) {
+      if (o.type == OBJ_TRIANGLE) got.push_back(o);
+      if (o.type != OBJ_PRIMITIVE) continue;
+      expect_vec(o.prim.position, VEC3{0, 0, 0}, "sphere position");
+      if (!t.polar_array)
+        expect_vec(o.prim.rotation, along(VEC3{}, t.toward, 320), "sphere rotation", 1e-4);
+    }
+    ASSERT_EQ(all.size(), t.polar_array ? 4u : 2u);
+    ASSERT_EQ(got.size(), t.polar_array ? 2u : 1u);
+    const Obj& turned = got.back();
+    // Angles go through degrees with the factor 57.2958.
+    expect_vec(turned.tri.corner1, t.want[0], "corner 1", 1e-5);
+    expect_vec(turned.tri.corner2, t.want[1], "corner 2", 1e-5);
+    expect_vec(turned.tri.corner3, t.want[2], "corner 3", 1e-5);
+    if (t.polar_array) {
+      expect_vec(got[0].tri.corner1, start[0], "original corner 1");
+      expect_vec(got[0].tri.corner3, start[2], "original corner 3");
+    }
+    if (!t.in_3d) continue;
+    // Seen through the camera, each corner that moved turned counter-
+    // clockwise by about 40 degrees (perspective bends it a little).
+    Graph_Win v;
+    v.UP = VEC3{0, 1, 0};
+    set_camera(v, t.camera, VEC3{0, 0, 0});
+    set_fov(v, 45.0);
+    set_view_type(v, VIEW_3D);
+    auto screen_angle = [&v](const VEC3& p) {
+      PROJECTED_POINT o{}, b{};
+      project_point_to(v, p, o);
+      project_point_to(v, VEC3{0, 0, 0}, b);
+      // x = centre - k X / Z, y = centre + k Y / Z: up on the screen is -Y / Z.
+      return std::atan2(-o.cam.y / o.cam.z + b.cam.y / b.cam.z, -o.cam.x / o.cam.z + b.cam.x / b.cam.z);
+    };
+    const VEC3 after[3] = {turned.tri.corner1, turned.tri.corner2, turned.tri.corner3};
+    for (int k = 0; k < 3; ++k) {
+      if (std::fabs(after[k].x - start[k].x) + std::fabs(after[k].y - start[k].y) +
+              std::fabs(after[k].z - start[k].z) < 1e-6)
+        continue;
+      double turn = (screen_angle(after[k]) - screen_angle(start[k])) * 180.0 / M_PI;
+      if (turn < -180) turn += 360;
+      if (turn > 180) turn -= 360;
+      EXPECT_GT(turn, 25.0) << "corner " << k + 1;
+      EXPECT_LT(turn, 55.0) << "corner " << k + 1;
+    }
+  }
+}
+
+// A picked angle: the selection turns onto the rubber line. A sphere two
+// units along the screen's right of the base is turned by a click; in the
+// saved view, its centre lies on the line from the base's pixel through the
+// clicked pixel, in every flat view.
+TEST_F(SelectionEdits, PickedAngleFollowsTheRubberLineInEveryView) {
+  struct Click {
+    int x, y;
+  };
+  for (int type : {VIEW_TOP, VIEW_BOTTOM, VIEW_RIGHT, VIEW_LEFT, VIEW_FRONT, VIEW_BACK}) {
+    for (const Click& click : {Click{180, 120}, Click{470, 390}}) {
+      SCOPED_TRACE("view " + std::to_string(type) + " click " + std::to_string(click.x));
+      const std::string dir =
+          make_program_dir("rotate_picked_" + std::to_string(type) + "_" + std::to_string(click.x));
+      static VEC3 start;
+      start = along(VEC3{}, view_axis(type, false), 2.0);
+      write_start_file(dir, [] { edit_program::add(sphere(start)); }, 0, type);
+      std::string script = select_window_in(type);
+      script += steps({{"Command: ", "ROTATE"}, {"ROTATE> Set Base point: ", "0,0,0"}, {"ROTATE> Set Angle: ", ""}});
+      script += "click " + std::to_string(click.x) + " " + std::to_string(click.y) + "\n";
+      run(dir, script);
+      const std::vector<Obj> got = reopen(dir);
+      ASSERT_EQ(got.size(), 1u);
+      const saved_objects::SavedView v = saved_objects::read_saved_view(dir + "/WORK/EDIT.KVX", 1);
+      auto pixel = [&v](const VEC3& p, double& x, double& y) {
+        const VEC3 d{p.x - v.elevation.x, p.y - v.elevation.y, p.z - v.elevation.z};
+        x = v.centre_x + (d.x * v.right.x + d.y * v.right.y + d.z * v.right.z) * v.scale;
+        y = v.centre_y - (d.x * v.up.x + d.y * v.up.y + d.z * v.up.z) * v.scale;
+      };
+      double bx, by, sx, sy;
+      pixel(VEC3{}, bx, by);
+      pixel(got[0].prim.position, sx, sy);
+      const double rubber = std::atan2(by - click.y, click.x - bx);
+      const double sphere_angle = std::atan2(by - sy, sx - bx);
+      double diff = std::fabs(rubber - sphere_angle);
+      if (diff > M_PI) diff = 2 * M_PI - diff;
+      EXPECT_LT(diff, 1e-3) << "rubber line " << rubber << ", sphere " << sphere_angle;
+      EXPECT_NEAR(std::hypot(sx - bx, sy - by), 2.0 * v.scale, 1e-6) << "the radius stays";
+    }
+  }
+}
+
 // MIRROR across the line through the base along the mirror point: an empty
 // answer keeps the originals (copies), Y mirrors in place.
 TEST_F(SelectionEdits, MirrorAsCopiesOrInPlace) {

@@ -18,6 +18,7 @@
 #include "model/workfile.h"
 #include "modelling/coons.h"
 #include "modelling/poly_edit.h"
+#include "modelling/selection_edits.h"
 #include "modelling/surface_commands.h"
 #include "modelling/thicken.h"
 #include "shell/command_loop.h"
@@ -275,8 +276,8 @@ TEST_F(SurfaceCommands, ParrayCopiesAlongThePathWithinABound) {
     ASSERT_NE(create_face_node(f), nullptr);
     add_poly({{0, 0, 0}, {4, 0, 0}});
     EXPECT_EQ(cmd_parray(), 1);
-    EXPECT_EQ(array_count, PARRAY_MAX_COPIES);
-    EXPECT_EQ(count_type(OBJ_FACE), PARRAY_MAX_COPIES + 1);
+    EXPECT_EQ(array_count, ARRAY_MAX_COPIES);
+    EXPECT_EQ(count_type(OBJ_FACE), ARRAY_MAX_COPIES + 1);
   });
   run(312, {"2,0,0", "-3.5,-4,0", "", "^C"}, [&] {
     ASSERT_NE(create_face_node(f), nullptr);

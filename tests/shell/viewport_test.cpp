@@ -32,6 +32,86 @@ class ViewportTest : public ::testing::Test {
   Graph_Win v;
 };
 
+void expect_vec(const VEC3& got, const VEC3& want) {
+  EXPECT_NEAR(got.x, want.x, 1e-9);
+  EXPECT_NEAR(got.y, want.y, 1e-9);
+  EXPECT_NEAR(got.z, want.z, 1e-9);
+}
+
+// The plane edits turn in: a flat view's own axes; in the 3D view the world
+// axis nearest the direction toward the camera as W, whatever flat view the
+// viewport showed before, U the screen's right laid into that plane (so a
+// camera upside down has U along -x) and V = U x W; with no camera direction
+// the stored axes.
+TEST_F(ViewportTest, PlaneOfTheThreeDViewFacesTheCamera) {
+  const struct {
+    VEC3 cam, up, w, u;
+  } cases[] = {
+      {{0, 4, -10}, {0, 1, 0}, {0, 0, -1}, {1, 0, 0}},
+      {{0, 4, -10}, {0, -1, 0}, {0, 0, -1}, {-1, 0, 0}},
+      {{3, 25, -4}, {0, 1, 0}, {0, 1, 0}, {0.8, 0, 0.6}},
+      {{-20, 5, 6}, {0, 1, 0}, {-1, 0, 0}, {0, 0, -1}},
+      {{1, 2, 30}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    set_view_type(v, VIEW_RIGHT);
+    v.UP = c.up;
+    set_camera(v, c.cam, VEC3{0, 0, 0});
+    set_view_type(v, VIEW_3D);
+    const VIEW_PLANE p = view_plane_axes(v);
+    expect_vec(p.W, c.w);
+    expect_vec(p.U, c.u);
+    VEC3 uxw;
+    cross_vec3(uxw, p.U, p.W);
+    expect_vec(p.V, uxw);
+    // U points right on the screen: a point along U lies right of the origin.
+    PROJECTED_POINT o{}, a{};
+    project_point_to(v, VEC3{0, 0, 0}, o);
+    project_point_to(v, p.U, a);
+    EXPECT_GT(-a.cam.x / a.cam.z, -o.cam.x / o.cam.z);
+  }
+  set_view_type(v, VIEW_FRONT);
+  const VIEW_PLANE flat = view_plane_axes(v);
+  expect_vec(flat.U, v.right_axis);
+  expect_vec(flat.W, v.depth_axis);
+  set_camera(v, VEC3{1, 1, 1}, VEC3{1, 1, 1});
+  set_view_type(v, VIEW_3D);
+  const VIEW_PLANE kept = view_plane_axes(v);
+  expect_vec(kept.U, v.right_axis);
+  expect_vec(kept.V, v.up_axis);
+}
+
+// In a WORLD view the plane's U is the screen's right and V its up, also
+// pitched past 90 degrees, so a turn of 90 takes a point from the right of
+// the centre to above it.
+TEST_F(ViewportTest, PlaneOfAWorldViewIsTurnedByItsHeading) {
+  const struct {
+    int type;
+    double heading, pitch;
+  } cases[] = {{VIEW_TOP, 30, 0}, {VIEW_FRONT, 135, 20}, {VIEW_RIGHT, 300, 120}, {VIEW_BACK, 0, 250}};
+  const Graph_Win saved = current_view;
+  for (const auto& c : cases) {
+    set_view_type(v, c.type);
+    v.WORLD = 1;
+    set_heading(v, c.heading);
+    set_pitch(v, c.pitch);
+    const VIEW_PLANE p = view_plane_axes(v);
+    VEC3 uxw;
+    cross_vec3(uxw, p.U, p.W);
+    expect_vec(p.V, uxw);
+    project_point(v, p.U);
+    EXPECT_GT(v.last_screen_x, v.centre_x);
+    EXPECT_NEAR(v.last_screen_y, v.centre_y, 1e-9);
+    current_view = v;
+    VEC3 q = p.U;
+    rotate_in_view_plane(VEC3{0, 0, 0}, q, KVX_PI / 2);
+    project_point(v, q);
+    EXPECT_NEAR(v.last_screen_x, v.centre_x, 1e-9);
+    EXPECT_LT(v.last_screen_y, v.centre_y);
+  }
+  current_view = saved;
+}
+
 TEST_F(ViewportTest, ConstructionDefaults) {
   Graph_Win w;
   EXPECT_EQ(w.VIEW, VIEW_TOP);
