@@ -322,6 +322,13 @@ std::string read_dxf_with_ezdxf(const std::string& host_path, const std::string&
   return text;
 }
 
+bool process_running(int pid) {
+  const std::string stat = read_text_file("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name_end = stat.rfind(')');  // the state follows the name in parentheses
+  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] != 'Z' &&
+         stat[name_end + 2] != 'X';
+}
+
 std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::string();

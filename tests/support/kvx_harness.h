@@ -78,6 +78,9 @@ int start_kvx(const std::string& program_dir, const std::string& script, const s
 std::string read_dxf_with_ezdxf(const std::string& host_path, const std::string& options = "",
                                 int* exit_code = nullptr);
 
+// A process with this id exists and has not ended (a zombie has ended).
+bool process_running(int pid);
+
 std::string read_text_file(const std::string& path);
 void write_text_file(const std::string& path, const std::string& text);
 
