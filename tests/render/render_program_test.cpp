@@ -55,8 +55,6 @@ size_t count(const std::string& text, const std::string& what) {
 TEST(RenderProgram, PointLightRenderAndBack) {
   std::string dir = make_program_dir("render_round_trip");
   write_sphere_work_file(dir);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
   KvxRun run = run_kvx_rendering(dir,
                        "wait File Loaded!\nwait Command: \n"
                        "type POINTLIGHT\nkey Enter\n"
@@ -85,8 +83,6 @@ TEST(RenderProgram, PointLightRenderAndBack) {
 TEST(RenderProgram, RenderAgainFromADirectoryWithABlankAndAParenthesis) {
   const std::string dir = make_program_dir_at(KVX_SCRATCH_DIR "/testdirs/My Models (x)/render_again");
   write_sphere_work_file(dir);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
   auto light_and_render = [&](const std::string& light) {
     return run_kvx_rendering(dir,
                              "wait File Loaded!\nwait Command: \n"
@@ -129,7 +125,6 @@ TEST(RenderProgram, AFailedRenderIsReportedAtOnceWithPovRaysFirstError) {
   write_text_file(dir + "/KVX.INI", ini);
   write_text_file(dir + "/empty.ini", "");
   setenv("POVINI", (dir + "/empty.ini").c_str(), 1);
-  unsetenv("DISPLAY");
   KvxRun run;
   ::testing::TestPartResultArray failures;
   {
@@ -397,14 +392,20 @@ TEST(RenderProgram, TestRunsGetNoDisplay) {
   const std::string dir = make_program_dir("render_no_display");
   write_sphere_work_file(dir);
   use_ray_tracer(dir, "ENV.SH", "#!/bin/sh\nenv > \"$(dirname \"$0\")/child.env\"\n");
+  const char* const names[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+  std::string saved[2];
+  for (int i = 0; i < 2; ++i) saved[i] = std::getenv(names[i]) ? std::getenv(names[i]) : "";
   setenv("DISPLAY", ":97", 1);
   setenv("WAYLAND_DISPLAY", "wayland-97", 1);
   KvxRun run = run_kvx(dir,
                        "wait File Loaded!\nwait Command: \ntype RENDER\nkey Enter\n"
                        "wait File Loaded!\nwait Command: \ntype EXIT\nkey Enter\nkey Enter\n",
                        {"SCENE1.KVX"}, 30);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
+  for (int i = 0; i < 2; ++i)
+    if (saved[i].empty())
+      unsetenv(names[i]);
+    else
+      setenv(names[i], saved[i].c_str(), 1);
   EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
   const std::string env = "\n" + read_file(dir + "/child.env");
   ASSERT_NE(env.find("\nKVX_SCRIPT="), std::string::npos) << "the stand-in ran in the run's environment: " << env;
