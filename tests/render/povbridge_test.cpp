@@ -35,12 +35,25 @@ class Bridge : public ::testing::Test {
     std::filesystem::permissions(dir_ + "/bin/povray", std::filesystem::perms::owner_all);
     write_text_file(dir_ + "/out dir/K.POV", "// scene\n");
     path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    // The bridge runs in this process's environment: no display unless a
+    // test gives one.
+    for (int i = 0; i < 2; ++i) {
+      const char* value = std::getenv(DISPLAYS[i]);
+      displays_[i] = value ? value : "";
+      unsetenv(DISPLAYS[i]);
+    }
   }
   void TearDown() override {
     setenv("PATH", path_.c_str(), 1);
     unsetenv("ARGS_FILE");
-    unsetenv("DISPLAY");
+    for (int i = 0; i < 2; ++i)
+      if (displays_[i].empty())
+        unsetenv(DISPLAYS[i]);
+      else
+        setenv(DISPLAYS[i], displays_[i].c_str(), 1);
   }
+  static constexpr const char* DISPLAYS[2] = {"DISPLAY", "WAYLAND_DISPLAY"};
+  std::string displays_[2];
   // Runs the bridge on the option text; returns its exit code, the stand-in
   // writes its directory and its arguments, one a line, to args.
   int run(const std::string& options, std::string& args) {
@@ -64,7 +77,6 @@ TEST_F(Bridge, TranslatesTheOptionFile) {
                         dos(dir_ + "/out dir") + "\n+IK.POV\n+O" + dos(dir_ + "/out dir") +
                         "\\K.RAW +FR\n-V +DGT\n+W320 +H200  -C\n+Q3\n-A\n+B20 +MB1 +MS1000 \n+X\n+P\n"
                         "+UA Antialias_Gamma=2.5 +B10\n";
-  unsetenv("DISPLAY");
   std::string args;
   EXPECT_EQ(run(options, args), 7) << "POV-Ray's exit code";
   const std::string out = dir_ + "/out dir";

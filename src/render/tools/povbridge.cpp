@@ -221,13 +221,13 @@ void fill_size_switches(BRIDGE_STATE& s) {
   static const char* const names[SW_COUNT] = {"+W", "+H", "+SR", "+SC", "+ER", "+EC"};
   long width = s.size[SW_WIDTH].given ? pixels_of(s.size[SW_WIDTH].value) : 0;
   long height = s.size[SW_HEIGHT].given ? pixels_of(s.size[SW_HEIGHT].value) : 0;
-  long text[SW_COUNT] = {width, height, 0, 0, 0, 0};
+  long pixel[SW_COUNT] = {width, height, 0, 0, 0, 0};
   // Without the size the window can't be held to the picture: POV-Ray's
   // defaults then decide, and the window passes as it came.
   const bool sized = width > 0 && height > 0;
   if (sized) {
-    order_window(s, SW_START_ROW, SW_END_ROW, height, text[SW_START_ROW], text[SW_END_ROW]);
-    order_window(s, SW_START_COLUMN, SW_END_COLUMN, width, text[SW_START_COLUMN], text[SW_END_COLUMN]);
+    order_window(s, SW_START_ROW, SW_END_ROW, height, pixel[SW_START_ROW], pixel[SW_END_ROW]);
+    order_window(s, SW_START_COLUMN, SW_END_COLUMN, width, pixel[SW_START_COLUMN], pixel[SW_END_COLUMN]);
   }
   for (int i = 0; i < SW_COUNT; ++i) {
     const SIZE_SWITCH& sw = s.size[i];
@@ -235,7 +235,7 @@ void fill_size_switches(BRIDGE_STATE& s) {
     std::string value;
     if (i == SW_WIDTH || i == SW_HEIGHT || sized) {
       const long size = i == SW_END_ROW ? height : width;
-      value = (i == SW_END_ROW || i == SW_END_COLUMN) ? window_end_text(text[i], size) : std::to_string(text[i]);
+      value = (i == SW_END_ROW || i == SW_END_COLUMN) ? window_end_text(pixel[i], size) : std::to_string(pixel[i]);
     } else {
       char number[64];
       std::snprintf(number, sizeof number, "%g", sw.value);
