@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <strings.h>
 
@@ -28,8 +29,45 @@ namespace {
 int break_checking = 1;
 int (*break_handler)() = nullptr;
 
+// The process group of a program run with dos_spawn's own_group while it is
+// waited for (0 when none), and the signal that stopped the waiting.
+volatile sig_atomic_t child_group = 0;
+volatile sig_atomic_t stop_signal = 0;
+
 void on_sigint(int) {
+  // Ctrl-C while a child program runs is for the child, as it was in DOS.
+  if (child_group != 0) {
+    stop_signal = SIGINT;
+    return;
+  }
   if (break_handler) break_handler();
+}
+
+void on_stop_signal(int sig) { stop_signal = sig; }
+
+void sleep_ms(long ms) {
+  struct timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+bool group_empty(pid_t group) { return kill(-group, 0) != 0 && errno == ESRCH; }
+
+// SIGTERM to the group of `child` (its leader), then SIGKILL to what is left
+// 2 s later; the leader is reaped into *status. Async-signal-safe.
+void end_group(pid_t child, int* status) {
+  constexpr long GRACE_MS = 2000, POLL_MS = 10;
+  kill(-child, SIGTERM);
+  bool reaped = false;
+  for (long waited = 0; waited < GRACE_MS; waited += POLL_MS) {
+    if (!reaped) reaped = waitpid(child, status, WNOHANG) == child;
+    if (reaped && group_empty(child)) return;
+    sleep_ms(POLL_MS);
+  }
+  kill(-child, SIGKILL);
+  while (!reaped) {
+    const pid_t r = waitpid(child, status, 0);
+    reaped = r == child || (r < 0 && errno != EINTR);
+  }
 }
 
 bool same_name(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
@@ -461,7 +499,7 @@ std::vector<DOS_FIND_ENTRY> dos_find_files(const char* pattern, int attrib) {
   return result;
 }
 
-int dos_spawn(const std::string& program, const std::vector<std::string>& args) {
+int dos_spawn(const std::string& program, const std::vector<std::string>& args, bool own_group) {
   std::string exe = resolve_program(program);
   if (exe.empty()) return -1;
   std::vector<std::string> storage;
@@ -479,22 +517,77 @@ int dos_spawn(const std::string& program, const std::vector<std::string>& args) 
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGALRM);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGDEF;
+  struct sigaction old_ttou{}, old_term{}, old_hup{};
+  if (own_group) {
+    // A group of its own is not the terminal's foreground: with SIGTTOU
+    // ignored (which the child inherits) it may still write there.
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attr, 0);
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &old_ttou);
+    stop_signal = 0;
+    struct sigaction stop{};
+    stop.sa_handler = on_stop_signal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTERM, &stop, &old_term);
+    sigaction(SIGHUP, &stop, &old_hup);
+  }
+  posix_spawnattr_setflags(&attr, flags);
   pid_t pid = 0;
   bool path_search = exe.find('/') == std::string::npos;
   int rc = path_search ? posix_spawnp(&pid, exe.c_str(), nullptr, &attr, argv.data(), environ)
                        : posix_spawn(&pid, exe.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return -1;
+  if (own_group) sigaction(SIGTTOU, &old_ttou, nullptr);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  bool waited = rc == 0;
+  if (rc == 0 && !own_group) {
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) return -1;
+    }
+  } else if (rc == 0) {
+    child_group = pid;
+    while (true) {
+      // Seen ended but not yet reaped, so that its number can't be reused
+      // while what it left in its group is killed.
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+        kill(-pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      if (stop_signal != 0) {
+        end_group(pid, &status);
+        break;
+      }
+      sleep_ms(20);
+    }
+    child_group = 0;
+    sigaction(SIGTERM, &old_term, nullptr);
+    sigaction(SIGHUP, &old_hup, nullptr);
+    const int stopped_by = stop_signal;
+    stop_signal = 0;
+    if (stopped_by == SIGTERM || stopped_by == SIGHUP) raise(stopped_by);
+    if (stopped_by != 0) return -1;
   }
+  if (!waited) return -1;
   if (WIFEXITED(status)) {
     // posix_spawn reports a program that could not be run as exit code 127.
     return WEXITSTATUS(status);
   }
   return -1;
+}
+
+void dos_end_child_group() {
+  const pid_t group = static_cast<pid_t>(child_group);
+  if (group == 0) return;
+  child_group = 0;
+  int status = 0;
+  end_group(group, &status);
 }
 
 int dos_run_shell() {

@@ -89,7 +89,18 @@ std::vector<DOS_FIND_ENTRY> dos_find_files(const char* pattern, int attrib);
 
 // Runs a host program with an argument list (no shell), waits, and returns
 // its exit code; -1 when it could not be started.
-int dos_spawn(const std::string& program, const std::vector<std::string>& args);
+//
+// With own_group the program runs in a process group of its own, which
+// nothing of it outlives: what is left in the group when the program ends
+// is killed. Ctrl-C (SIGINT), SIGTERM or SIGHUP while it runs stop the
+// waiting: the group gets SIGTERM and, when it has not ended 2 s later,
+// SIGKILL; then -1 is returned for Ctrl-C, and for the other two the program
+// ends by that signal as it would have.
+int dos_spawn(const std::string& program, const std::vector<std::string>& args, bool own_group = false);
+// Ends the process group of a program that dos_spawn runs with own_group, as
+// a stop does (nothing when none runs). Safe in a signal handler: the
+// watchdog calls it before it ends the program.
+void dos_end_child_group();
 // The user's command interpreter ($SHELL, else /bin/sh) in the terminal.
 int dos_run_shell();
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/host_internal.h"
 #include "platform/input.h"
@@ -70,6 +71,8 @@ void write_all(int fd, const char* data, size_t n) {
 
 void on_watchdog(int) {
   write_all(2, watchdog_message, std::strlen(watchdog_message));
+  // A child program being waited for (the ray tracer) ends with the run.
+  dos_end_child_group();
   _exit(EXIT_WATCHDOG);
 }
 

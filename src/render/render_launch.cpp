@@ -196,7 +196,9 @@ int cmd_render() {
   clear_scene();
   dos_chdir(pov_dir);
   std::string program = std::string(pov_dir) + "\\" + pov_exe;
-  int rc = dos_spawn(program, {host_form(option_path)});
+  // The ray tracer runs in a process group of its own: a stop (Ctrl-C, the
+  // watchdog) ends all of it, and nothing it starts is left behind.
+  int rc = dos_spawn(program, {host_form(option_path)}, true);
   if (rc != 0) {
     console_printf("\nPress any key to return to KVX...");
     console_wait_key();

@@ -227,8 +227,6 @@ TEST(PolyCommandsProgram, SolidsAndMeshesRendered) {
   }
   s += "wait Command: \ntype RENDER\nkey Enter\nwait File Loaded!\nwait Command: \n";
   s += "type EXIT\nkey Enter\nkey Enter\n";
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
   KvxRun run = run_kvx_rendering(dir, s, {"POLYS.KVX"}, 120);
   ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
   const std::string scene = render_test::read_file(dir + "/SCENE/POLYS.POV");

@@ -224,6 +224,7 @@ struct IMAGE_INFO {
   int width = 0, height = 0;
   int distinct = 0;  // distinct pixel values, up to 1000
   bool ok = false;
+  std::vector<bool> lit;  // row by row: the pixel is not black
 };
 
 // Reads a binary PPM (what the bridge makes of the RAW output type).
@@ -267,19 +268,21 @@ inline IMAGE_INFO read_ppm(const std::string& path) {
       }
     if (!found) seen.push_back(px);
   }
+  info.lit.resize(static_cast<size_t>(info.width) * info.height);
+  for (size_t i = 0; i < info.lit.size(); ++i)
+    info.lit[i] = data.find_first_not_of('\0', pos + i * bytes) < pos + (i + 1) * bytes;
   info.distinct = static_cast<int>(seen.size());
   info.ok = true;
   return info;
 }
 
 // Runs the bridge as the render command does: the option file as its only
-// argument, with no display to show the image on. Its output goes to
-// OPTIONFILE.log; when it fails, the test fails naming POV-Ray's first error.
-inline int run_bridge(const std::string& option_host_path) {
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
+// argument, with no display to show the image on (the harness gives none).
+// Its output goes to OPTIONFILE.log; when it fails, or is killed after
+// timeout_s, the test fails naming POV-Ray's first error.
+inline int run_bridge(const std::string& option_host_path, int timeout_s = 120) {
   const std::string log = option_host_path + ".log";
-  int rc = run_logged({KVX_BINARY_DIR "/povbridge", option_host_path}, "", log, 120);
+  int rc = run_logged({KVX_BINARY_DIR "/povbridge", option_host_path}, "", log, timeout_s);
   if (rc != 0) ADD_FAILURE() << "povbridge ended with " << rc << ": " << first_render_error(read_file(log)) << " (" << log << ")";
   return rc;
 }
@@ -288,8 +291,6 @@ inline int run_bridge(const std::string& option_host_path) {
 // or, as_program, `./RENDER.BAT` in its own directory. As with run_bridge,
 // its output goes to BATCHFILE.log and a failure names POV-Ray's first error.
 inline int run_render_batch(const std::string& batch_host_path, bool as_program = false) {
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
   const std::string log = batch_host_path + ".log";
   const std::filesystem::path bat(batch_host_path);
   int rc = as_program ? run_logged({"./" + bat.filename().string()}, bat.parent_path().string(), log, 120)

@@ -4,8 +4,14 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "render/pov_writer.h"
 #include "render_fixture.h"
@@ -18,8 +24,8 @@ using namespace render_test;
 namespace {
 
 // A work file SCENE1.KVX with one sphere, written by the program's own saver
-// with the views set up as at start.
-void write_sphere_work_file(const std::string& program) {
+// with the views set up as at start; `adjust` changes the render options.
+void write_sphere_work_file(const std::string& program, void (*adjust)(RENDER_OPTIONS&) = nullptr) {
   start_render_environment(test_dir("work_writer_"));
   current_view.UP = VEC3{0.0, 1.0, 0.0};
   set_camera(current_view, VEC3{0.0, 4.0, -10.0}, VEC3{0.0, 0.0, 0.0});
@@ -34,6 +40,7 @@ void write_sphere_work_file(const std::string& program) {
   set_default_render_options(render_options);
   render_options.width = 80;
   render_options.height = 60;
+  if (adjust) adjust(render_options);
   std::string path = host_path_to_dos((program + "/WORK/SCENE1.KVX").c_str());
   ASSERT_EQ(save_work_file(path.c_str()), 1);
   stop_render_environment();
@@ -48,8 +55,6 @@ size_t count(const std::string& text, const std::string& what) {
 TEST(RenderProgram, PointLightRenderAndBack) {
   std::string dir = make_program_dir("render_round_trip");
   write_sphere_work_file(dir);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
   KvxRun run = run_kvx_rendering(dir,
                        "wait File Loaded!\nwait Command: \n"
                        "type POINTLIGHT\nkey Enter\n"
@@ -78,8 +83,6 @@ TEST(RenderProgram, PointLightRenderAndBack) {
 TEST(RenderProgram, RenderAgainFromADirectoryWithABlankAndAParenthesis) {
   const std::string dir = make_program_dir_at(KVX_SCRATCH_DIR "/testdirs/My Models (x)/render_again");
   write_sphere_work_file(dir);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
   auto light_and_render = [&](const std::string& light) {
     return run_kvx_rendering(dir,
                              "wait File Loaded!\nwait Command: \n"
@@ -122,7 +125,6 @@ TEST(RenderProgram, AFailedRenderIsReportedAtOnceWithPovRaysFirstError) {
   write_text_file(dir + "/KVX.INI", ini);
   write_text_file(dir + "/empty.ini", "");
   setenv("POVINI", (dir + "/empty.ini").c_str(), 1);
-  unsetenv("DISPLAY");
   KvxRun run;
   ::testing::TestPartResultArray failures;
   {
@@ -335,6 +337,167 @@ TEST(RenderProgram, RayTracerThatCannotStart) {
                        {"SCENE1.KVX"});
   EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
   EXPECT_EQ(count(run.transcript, "<SCENE1> File Loaded!"), 2u) << run.transcript;
+}
+
+// RENDER with settings OPTIONS.DLG allows and POV-Ray 3.7 hangs on or
+// refuses (a window given end first, an antialias threshold of 3): the
+// picture is made, in the window, and the program comes back.
+TEST(RenderProgram, AReversedWindowAndThreshold3RenderAndComeBack) {
+  const std::string dir = make_program_dir("render_reversed_window");
+  write_sphere_work_file(dir, [](RENDER_OPTIONS& o) {
+    o.partial_on = 1;
+    o.start_row = 50;
+    o.start_column = 70;
+    o.end_row = 5;
+    o.end_column = 10;
+    o.antialias_on = 1;
+    o.antialias_threshold = 3.0;
+  });
+  KvxRun run = run_kvx_rendering(dir,
+                                 "wait File Loaded!\nwait Command: \ntype RENDER\nkey Enter\n"
+                                 "wait File Loaded!\nwait Command: \ntype EXIT\nkey Enter\nkey Enter\n",
+                                 {"SCENE1.KVX"}, 60);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_EQ(count(run.transcript, "<SCENE1> File Loaded!"), 2u) << run.transcript;
+  const std::string cml = read_file(dir + "/SCENE/SCENE1.CML");
+  EXPECT_NE(cml.find("+SR50 +SC70 +ER5 +EC10 "), std::string::npos) << cml;
+  EXPECT_NE(cml.find("+A3.0000 "), std::string::npos) << cml;
+  IMAGE_INFO image = read_ppm(dir + "/SCENE/SCENE1.RAW");
+  ASSERT_TRUE(image.ok) << run.console << run.errors;
+  ASSERT_EQ(image.width, 80);
+  ASSERT_EQ(image.height, 60);
+  int inside = 0, outside = 0;
+  for (int y = 1; y <= 60; ++y)
+    for (int x = 1; x <= 80; ++x)
+      if (image.lit[static_cast<size_t>(y - 1) * 80 + (x - 1)]) ++(y >= 5 && y <= 50 && x >= 10 && x <= 70 ? inside : outside);
+  EXPECT_GT(inside, 200) << "the sphere is in the window";
+  EXPECT_EQ(outside, 0);
+}
+
+// The program directory's ray tracer replaced by a stand-in script NAME.
+void use_ray_tracer(const std::string& dir, const std::string& name, const std::string& script) {
+  write_text_file(dir + "/" + name, script);
+  std::filesystem::permissions(dir + "/" + name, std::filesystem::perms::owner_all);
+  std::string ini = read_file(dir + "/KVX.INI");
+  const size_t at = ini.find("POV_EXE(POVBRIDGE)");
+  ASSERT_NE(at, std::string::npos) << ini;
+  ini.replace(at, 18, "POV_EXE(" + name + ")");
+  write_text_file(dir + "/KVX.INI", ini);
+}
+
+// With a display in the developer's environment, a test run still gets
+// none, nor does the ray tracer it starts (the bridge would show the image
+// there and wait for a key).
+TEST(RenderProgram, TestRunsGetNoDisplay) {
+  const std::string dir = make_program_dir("render_no_display");
+  write_sphere_work_file(dir);
+  use_ray_tracer(dir, "ENV.SH", "#!/bin/sh\nenv > \"$(dirname \"$0\")/child.env\"\n");
+  const char* const names[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+  std::string saved[2];
+  for (int i = 0; i < 2; ++i) saved[i] = std::getenv(names[i]) ? std::getenv(names[i]) : "";
+  setenv("DISPLAY", ":97", 1);
+  setenv("WAYLAND_DISPLAY", "wayland-97", 1);
+  KvxRun run = run_kvx(dir,
+                       "wait File Loaded!\nwait Command: \ntype RENDER\nkey Enter\n"
+                       "wait File Loaded!\nwait Command: \ntype EXIT\nkey Enter\nkey Enter\n",
+                       {"SCENE1.KVX"}, 30);
+  for (int i = 0; i < 2; ++i)
+    if (saved[i].empty())
+      unsetenv(names[i]);
+    else
+      setenv(names[i], saved[i].c_str(), 1);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  const std::string env = "\n" + read_file(dir + "/child.env");
+  ASSERT_NE(env.find("\nKVX_SCRIPT="), std::string::npos) << "the stand-in ran in the run's environment: " << env;
+  EXPECT_EQ(env.find("\nDISPLAY="), std::string::npos) << env;
+  EXPECT_EQ(env.find("\nWAYLAND_DISPLAY="), std::string::npos) << env;
+}
+
+// A ray tracer that ignores SIGTERM (as a hung POV-Ray 3.7 does) and starts
+// a child of its own that does too; both write their process ids.
+const char* const STUBBORN_RAY_TRACER =
+    "#!/bin/sh\ntrap '' TERM INT HUP\nd=$(dirname \"$0\")\nsleep 300 &\necho $! > \"$d/child.pid\"\n"
+    "echo $$ > \"$d/tracer.pid\"\nwait\n";
+
+// The ray tracer's processes that are still running.
+int running_ray_tracer_processes(const std::string& dir) {
+  int running = 0;
+  for (const char* file : {"/tracer.pid", "/child.pid"}) {
+    const int pid = std::atoi(read_file(dir + file).c_str());
+    if (pid > 0 && process_running(pid)) {
+      ++running;
+      kill(pid, SIGKILL);
+    }
+  }
+  return running;
+}
+
+// A render that the watchdog ends leaves nothing behind: the program ends
+// the ray tracer's process group itself (seen with start_kvx, which ends
+// nothing), and a test run ends all that it started.
+TEST(RenderProgram, AWatchdogEndedRenderLeavesNoProcess) {
+  const std::string dir = make_program_dir("render_watchdog_ended");
+  write_sphere_work_file(dir);
+  use_ray_tracer(dir, "HANG.SH", STUBBORN_RAY_TRACER);
+  const std::string script = "wait File Loaded!\nwait Command: \ntype RENDER\nkey Enter\nwait never\n";
+  KvxRun run = run_kvx(dir, script, {"SCENE1.KVX"}, 5);
+  EXPECT_EQ(run.exit_code, KVX_EXIT_WATCHDOG) << run.transcript << run.errors;
+  EXPECT_GT(std::atoi(read_file(dir + "/tracer.pid").c_str()), 0) << "the stand-in ran";
+  EXPECT_EQ(running_ray_tracer_processes(dir), 0);
+
+  std::filesystem::remove(dir + "/tracer.pid");
+  const int pid = start_kvx(dir, script, {"SCENE1.KVX"}, {}, 5);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "kvx did not end after its watchdog";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == KVX_EXIT_WATCHDOG) << status;
+  EXPECT_GT(std::atoi(read_file(dir + "/tracer.pid").c_str()), 0) << "the stand-in ran";
+  EXPECT_EQ(running_ray_tracer_processes(dir), 0) << "the program left its ray tracer running";
+}
+
+// Ctrl-C while the ray tracer runs stops it (all of it, though it ignores
+// the signals): the program says so, waits for a key, and comes back with
+// the work loaded again.
+TEST(RenderProgram, CtrlCDuringTheRenderEndsTheRayTracerAndComesBack) {
+  const std::string dir = make_program_dir("render_ctrl_c");
+  write_sphere_work_file(dir);
+  use_ray_tracer(dir, "HANG.SH", STUBBORN_RAY_TRACER);
+  const int pid = start_kvx(dir,
+                            "wait File Loaded!\nwait Command: \ntype RENDER\nkey Enter\n"
+                            "wait Press any key to return to KVX...\nkey Space\n"
+                            "wait File Loaded!\nwait Command: \ntype EXIT\nkey Enter\nkey Enter\n",
+                            {"SCENE1.KVX"}, {}, 30);
+  ASSERT_GT(pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  bool stopped = false;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "kvx did not come back";
+      break;
+    }
+    if (!stopped && std::atoi(read_file(dir + "/tracer.pid").c_str()) > 0) {
+      kill(pid, SIGINT);
+      stopped = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::string transcript = read_file(dir + "/transcript.txt");
+  EXPECT_TRUE(stopped) << "the stand-in ran: " << transcript;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << transcript;
+  EXPECT_EQ(count(transcript, "<SCENE1> File Loaded!"), 2u) << transcript;
+  EXPECT_EQ(running_ray_tracer_processes(dir), 0);
 }
 
 // DIRS.DLG: the output type cycles through its five names; names and the

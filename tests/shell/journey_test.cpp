@@ -189,8 +189,6 @@ void expect_scene_on_screen(const Picture& screen, bool cube_shown) {
 TEST(Journey, BuildSaveReopenAndRender) {
   const std::string dir = make_program_dir("Journey.BuildSaveReopenAndRender");
   white_default_texture(dir);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
 
   // The redraw clears the blips of the picked points, which a reload has not.
   const KvxRun first = run_kvx(dir, build_and_save_scene() + command("REDRAWALL") + "wait \\nCommand: \n" +

@@ -2,6 +2,7 @@
 // golden-file comparison.
 #include "kvx_harness.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -46,10 +47,44 @@ std::string safe_name(const std::string& name) {
   return out;
 }
 
-// Starts argv with the given environment, directory and output files; its
-// process id, or -1 when it could not be started.
+// Every process of a run carries this mark in its environment (children
+// inherit it), so that what the run left behind is found and ended even
+// after it left the run's process group.
+std::string run_mark() {
+  static int runs = 0;
+  return "KVX_HARNESS_RUN=" + std::to_string(getpid()) + "." + std::to_string(++runs);
+}
+
+bool has_mark(pid_t pid, const std::string& mark) {
+  const std::string env = read_text_file("/proc/" + std::to_string(pid) + "/environ");
+  const std::string entry = mark + '\0';
+  return env.compare(0, entry.size(), entry) == 0 || env.find('\0' + entry) != std::string::npos;
+}
+
+// Kills every process that carries `mark` until none is left (bounded).
+void kill_marked(const std::string& mark) {
+  for (int round = 0; round < 50; ++round) {
+    int found = 0;
+    if (DIR* d = opendir("/proc")) {
+      while (struct dirent* e = readdir(d)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 1 || *end != '\0' || pid == getpid() || !has_mark(static_cast<pid_t>(pid), mark)) continue;
+        kill(static_cast<pid_t>(pid), SIGKILL);
+        ++found;
+      }
+      closedir(d);
+    }
+    if (found == 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Starts argv with the given environment, directory and output files, in a
+// process group of its own and with `mark` (when given) added to its
+// environment; its process id, or -1 when it could not be started.
 pid_t spawn_program(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir,
-                    const std::string& out_file, const std::string& err_file) {
+                    const std::string& out_file, const std::string& err_file, const std::string& mark = "") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -59,34 +94,42 @@ pid_t spawn_program(const std::vector<std::string>& args, const std::vector<std:
   else
     posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
   std::vector<std::string> a = args, e = env;
+  if (!mark.empty()) e.push_back(mark);
   std::vector<char*> argv, envp;
   for (std::string& s : a) argv.push_back(s.data());
   argv.push_back(nullptr);
   for (std::string& s : e) envp.push_back(s.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
 }
 
 // Runs argv as spawn_program does; waits at most timeout_s seconds (then
 // kills it), and ends it at once when `stop` (asked every 50 ms) says so.
-// Returns the exit code, 128 + signal when it was killed, -1 when it could
-// not be started.
+// However it ends, nothing of it outlives it: its process group and every
+// process that carries its mark are killed. Returns the exit code, 128 +
+// signal when it was killed, -1 when it could not be started.
 int run_program(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir,
                 const std::string& out_file, const std::string& err_file, int timeout_s,
                 const std::function<bool()>& stop = {}) {
-  pid_t pid = spawn_program(args, env, dir, out_file, err_file);
+  const std::string mark = run_mark();
+  pid_t pid = spawn_program(args, env, dir, out_file, err_file, mark);
   if (pid < 0) return -1;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
   auto next_stop_check = std::chrono::steady_clock::now();
-  int status = 0;
   while (true) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if (r < 0 && errno != EINTR) return -1;
+    // Seen ended but not reaped yet: its number stays its group's meanwhile.
+    siginfo_t info{};
+    const int r = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if ((r == 0 && info.si_pid == pid) || (r < 0 && errno != EINTR)) break;
     bool stop_now = false;
     if (stop && std::chrono::steady_clock::now() >= next_stop_check) {
       stop_now = stop();
@@ -94,21 +137,29 @@ int run_program(const std::vector<std::string>& args, const std::vector<std::str
     }
     if (stop_now || std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  kill(-pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  kill_marked(mark);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
 
-// The environment of this process without any KVX_ variables.
+// The environment of this process without any KVX_ variables and without a
+// display: a run shows nothing on the developer's screen (nor does the ray
+// tracer it starts) unless it asks for a window itself.
 std::vector<std::string> clean_environment() {
   std::vector<std::string> env;
   for (char** p = environ; *p; ++p)
-    if (std::strncmp(*p, "KVX_", 4) != 0) env.emplace_back(*p);
+    if (std::strncmp(*p, "KVX_", 4) != 0 && std::strncmp(*p, "DISPLAY=", 8) != 0 &&
+        std::strncmp(*p, "WAYLAND_DISPLAY=", 16) != 0)
+      env.emplace_back(*p);
   return env;
 }
 
@@ -287,6 +338,13 @@ std::string read_dxf_with_ezdxf(const std::string& host_path, const std::string&
   const int status = pclose(p);
   if (exit_code) *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return text;
+}
+
+bool process_running(int pid) {
+  const std::string stat = read_text_file("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name_end = stat.rfind(')');  // the state follows the name in parentheses
+  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] != 'Z' &&
+         stat[name_end + 2] != 'X';
 }
 
 std::string read_text_file(const std::string& path) {

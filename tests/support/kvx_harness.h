@@ -26,6 +26,14 @@ std::string make_program_dir_at(const std::string& dir);
 // KEY("DIR"), so that blanks, commas and parentheses in DIR stay.
 std::string ini_directory_line(const std::string& key, const std::string& dir);
 
+// Every program these functions start gets this process's environment
+// without its KVX_ variables and without DISPLAY and WAYLAND_DISPLAY (no
+// window on the developer's screen, neither kvx's nor the ray tracer's); a
+// run that wants a window asks for it through start_kvx's extra_env. Each
+// runs in a process group of its own, and however a run ends (by itself, its
+// watchdog or a kill) nothing it started outlives it: its group and every
+// process that inherited its environment are killed.
+
 // Runs kvx in program_dir with `script` as its input script (written to
 // program_dir/test.script), the transcript in program_dir/transcript.txt and
 // the given command-line arguments; a watchdog ends it after timeout_s.
@@ -59,7 +67,8 @@ KvxRun run_headless(const std::string& exe, const std::string& program_dir, cons
 
 // Starts kvx as run_kvx does, with extra environment entries ("NAME=value"),
 // and returns at once with its process id (-1 when it could not be started);
-// the caller waits for it (waitpid) and may stop or kill it.
+// the caller waits for it (waitpid) and may stop or kill it (its process
+// group has the same number).
 int start_kvx(const std::string& program_dir, const std::string& script, const std::vector<std::string>& args,
               const std::vector<std::string>& extra_env, int timeout_s = 60);
 
@@ -74,6 +83,9 @@ void kill_and_reap(int pid);
 // reader's exit code (-1 when it did not end normally).
 std::string read_dxf_with_ezdxf(const std::string& host_path, const std::string& options = "",
                                 int* exit_code = nullptr);
+
+// A process with this id exists and has not ended (a zombie has ended).
+bool process_running(int pid);
 
 std::string read_text_file(const std::string& path);
 void write_text_file(const std::string& path, const std::string& text);

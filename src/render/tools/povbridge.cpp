@@ -10,8 +10,16 @@
 // exit code. Switches it does not know pass through unchanged; POV-Ray's own
 // I/O and shell-out restrictions stay in force.
 //
+// The image size and the partial window are handed over in a form 3.7
+// renders (it hangs on a start after an end and refuses a size of 0, a
+// start or end of 0 and an end beyond the picture), and so is the antialias
+// threshold (3.7 takes "+A" with a value below 1 only). Told to stop
+// (SIGTERM, SIGINT, SIGHUP), it passes the signal on to POV-Ray and kills
+// it when it has not ended a while later.
+//
 // This is a program of its own and talks to the host directly.
 #include <dirent.h>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -23,7 +31,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -114,6 +124,16 @@ bool display_available() {
   return (x != nullptr && *x != '\0') || (w != nullptr && *w != '\0');
 }
 
+// One of the size and window switches: +W +H +SR +SC +ER +EC (+S and +E
+// are the old forms of +SR and +ER). POV-Ray takes the last of each.
+enum { SW_WIDTH, SW_HEIGHT, SW_START_ROW, SW_START_COLUMN, SW_END_ROW, SW_END_COLUMN, SW_COUNT };
+
+struct SIZE_SWITCH {
+  bool given = false;
+  double value = 0.0;
+  size_t slot = 0;  // its place among the switches passed on
+};
+
 struct BRIDGE_STATE {
   std::vector<std::string> lib_dirs;   // host form
   std::string input;                   // as written
@@ -122,7 +142,108 @@ struct BRIDGE_STATE {
   bool output_off = false;
   int display = -1;                    // -1 not said, 0 off, 1 on
   std::vector<std::string> passed;     // switches passed through
+  SIZE_SWITCH size[SW_COUNT];
 };
+
+// The whole text as a number; false when it is not one.
+bool read_number(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(text.c_str(), &end);
+  return errno == 0 && end != nullptr && *end == '\0' && value == value;
+}
+
+// Which size or window switch `rest` (a switch without its sign) is, with
+// its value; -1 when it is none.
+int size_switch(const std::string& rest, double& value) {
+  const char k = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+  const char k2 = rest.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(rest[1]))) : 0;
+  int which = -1;
+  size_t at = 1;
+  if (k == 'W') which = SW_WIDTH;
+  if (k == 'H') which = SW_HEIGHT;
+  if (k == 'S') which = k2 == 'C' ? SW_START_COLUMN : SW_START_ROW;
+  if (k == 'E') which = k2 == 'C' ? SW_END_COLUMN : SW_END_ROW;
+  if ((k == 'S' || k == 'E') && (k2 == 'R' || k2 == 'C')) at = 2;
+  if (which < 0 || !read_number(rest.substr(at), value)) return -1;
+  return which;
+}
+
+void take_size_switch(BRIDGE_STATE& s, int which, double value) {
+  SIZE_SWITCH& sw = s.size[which];
+  if (!sw.given) {
+    sw.slot = s.passed.size();
+    s.passed.emplace_back();  // filled in once every switch is read
+  }
+  sw.given = true;
+  sw.value = value;
+}
+
+// A size as a whole number of at least 1 pixel.
+long pixels_of(double value) {
+  if (!(value >= 1.0)) return 1;
+  return value >= 1e9 ? 1000000000L : static_cast<long>(value);
+}
+
+// A start or end row or column (from 1) held to the picture of `size`
+// pixels. A value strictly between 0 and 1 is a part of the picture, as
+// POV-Ray reads it; other values are pixel numbers.
+long window_pixel(double value, long size, bool end) {
+  long p;
+  if (value > 0.0 && value < 1.0)
+    p = static_cast<long>(static_cast<double>(size) * value) + (end ? 0 : 1);
+  else
+    p = value >= static_cast<double>(size) ? size : static_cast<long>(value);
+  return p < 1 ? 1 : p > size ? size : p;
+}
+
+// The window of one axis, ordered: the two values given become its first
+// and last pixel whichever way round they came.
+void order_window(BRIDGE_STATE& s, int start, int end, long size, long& first, long& last) {
+  first = s.size[start].given ? window_pixel(s.size[start].value, size, false) : 1;
+  last = s.size[end].given ? window_pixel(s.size[end].value, size, true) : size;
+  if (first > last) std::swap(first, last);
+}
+
+// 3.7 numbers starts from 1 and reads a value below 1 as a part of the
+// picture; an end of 1 would be all of it, so the first pixel alone is
+// asked as the part that ends inside it.
+std::string window_end_text(long last, long size) {
+  if (last >= 2 || size == 1) return std::to_string(last);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.12f", 1.5 / static_cast<double>(size));
+  return text;
+}
+
+// The size and window switches in the places they were given, in 3.7's form.
+void fill_size_switches(BRIDGE_STATE& s) {
+  static const char* const names[SW_COUNT] = {"+W", "+H", "+SR", "+SC", "+ER", "+EC"};
+  long width = s.size[SW_WIDTH].given ? pixels_of(s.size[SW_WIDTH].value) : 0;
+  long height = s.size[SW_HEIGHT].given ? pixels_of(s.size[SW_HEIGHT].value) : 0;
+  long pixel[SW_COUNT] = {width, height, 0, 0, 0, 0};
+  // Without the size the window can't be held to the picture: POV-Ray's
+  // defaults then decide, and the window passes as it came.
+  const bool sized = width > 0 && height > 0;
+  if (sized) {
+    order_window(s, SW_START_ROW, SW_END_ROW, height, pixel[SW_START_ROW], pixel[SW_END_ROW]);
+    order_window(s, SW_START_COLUMN, SW_END_COLUMN, width, pixel[SW_START_COLUMN], pixel[SW_END_COLUMN]);
+  }
+  for (int i = 0; i < SW_COUNT; ++i) {
+    const SIZE_SWITCH& sw = s.size[i];
+    if (!sw.given) continue;
+    std::string value;
+    if (i == SW_WIDTH || i == SW_HEIGHT || sized) {
+      const long size = i == SW_END_ROW ? height : width;
+      value = (i == SW_END_ROW || i == SW_END_COLUMN) ? window_end_text(pixel[i], size) : std::to_string(pixel[i]);
+    } else {
+      char number[64];
+      std::snprintf(number, sizeof number, "%g", sw.value);
+      value = number;
+    }
+    s.passed[sw.slot] = names[i] + value;
+  }
+}
 
 // Translates one switch of the option file.
 void take_switch(BRIDGE_STATE& s, const std::string& t) {
@@ -170,6 +291,21 @@ void take_switch(BRIDGE_STATE& s, const std::string& t) {
     return;
   }
   if (key == 'B' && (rest.size() == 1 || std::isdigit(static_cast<unsigned char>(rest[1])))) return;
+  double value = 0.0;
+  if (sign == '+') {
+    const int which = size_switch(rest, value);
+    if (which >= 0) {
+      take_size_switch(s, which, value);
+      return;
+    }
+  }
+  if (key == 'A' && sign == '+' && read_number(rest.substr(1), value)) {
+    // 3.7 reads "+A" with a value of 1 or more as no switch at all; the
+    // setting takes any value and holds it to 3.7's range (0 to 1).
+    s.passed.push_back("+A");
+    s.passed.push_back("Antialias_Threshold=" + rest.substr(1));
+    return;
+  }
   if (starts_with_ci(rest, "MS")) return;  // symbol table size: gone
   s.passed.push_back(t);
 }
@@ -196,6 +332,53 @@ std::string pov_path(const std::string& path, const std::string& run_dir) {
     if (base.find('"') == std::string::npos) return "\"" + base + "\"";
   }
   return "";
+}
+
+volatile sig_atomic_t stop_signal = 0;
+
+void on_stop_signal(int sig) { stop_signal = sig; }
+
+// SIGTERM, SIGINT and SIGHUP are noted (those not ignored: under nohup a
+// hang-up stays without effect) and passed on to POV-Ray.
+void catch_stop_signals() {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction old{};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa{};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+void sleep_ms(long ms) {
+  struct timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+// Waits for POV-Ray. Told to stop, it passes the signal on; what has not
+// ended 2 s later is killed. false when POV-Ray can't be waited for.
+bool wait_for_ray_tracer(pid_t pid, int& status) {
+  constexpr long STOP_GRACE_MS = 2000, POLL_MS = 20;
+  long stopping_ms = -1;  // since the stop was passed on
+  while (true) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0 && errno != EINTR) return false;
+    if (stop_signal != 0 && stopping_ms < 0) {
+      kill(pid, stop_signal);
+      stopping_ms = 0;
+    }
+    if (stopping_ms >= STOP_GRACE_MS) {
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+      return true;
+    }
+    sleep_ms(POLL_MS);
+    if (stopping_ms >= 0) stopping_ms += POLL_MS;
+  }
 }
 
 }  // namespace
@@ -238,6 +421,7 @@ int main(int argc, char** argv) {
     }
   }
   std::fclose(f);
+  fill_size_switches(s);
 
   if (s.input.empty()) {
     std::fprintf(stderr, "povbridge: the option file names no scene (+I)\n");
@@ -303,6 +487,7 @@ int main(int argc, char** argv) {
   std::vector<char*> argv2;
   for (std::string& a : args) argv2.push_back(a.data());
   argv2.push_back(nullptr);
+  catch_stop_signals();
   pid_t pid;
   int rc = posix_spawnp(&pid, povray, nullptr, nullptr, argv2.data(), environ);
   if (rc != 0) {
@@ -310,9 +495,7 @@ int main(int argc, char** argv) {
     return 127;
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 1;
-  }
+  if (!wait_for_ray_tracer(pid, status)) return 1;
   // The picture this run wrote replaces the one under the asked name in one
   // step (also after a failed or stopped render: what it drew so far).
   if (!written.empty() && exists(written) && std::rename(written.c_str(), out.c_str()) != 0)
