@@ -17,26 +17,16 @@
 #include "render/texture_library.h"
 #include "render/texture_maker.h"
 #include "render_fixture.h"
+#include "texture_fixture.h"
 #include "support/kvx_harness.h"
 
 using namespace render_test;
 
 namespace {
 
-TEXTURE_RECORD named(const char* name) {
-  TEXTURE_RECORD r;
-  set_default_texture(r);
-  std::snprintf(r.name, sizeof r.name, "%s", name);
-  return r;
-}
-
 void write_library(const std::string& root, const std::vector<TEXTURE_RECORD>& records) {
   std::string bytes;
-  for (const TEXTURE_RECORD& r : records) {
-    unsigned char image[TEXTURE_RECORD_SIZE];
-    encode_texture_record(r, image);
-    bytes.append(reinterpret_cast<const char*>(image), sizeof image);
-  }
+  for (const TEXTURE_RECORD& r : records) bytes += image_of(r);
   write_text_file(root + "/SUPPORT/TEXTURES.WRK", bytes);
 }
 

@@ -18,24 +18,12 @@
 #include "render/texture_library.h"
 #include "render/texture_maker.h"
 #include "render_fixture.h"
+#include "texture_fixture.h"
 #include "support/kvx_harness.h"
 
 using namespace render_test;
 
 namespace {
-
-TEXTURE_RECORD named(const char* name) {
-  TEXTURE_RECORD r;
-  set_default_texture(r);
-  std::snprintf(r.name, sizeof r.name, "%s", name);
-  return r;
-}
-
-std::string image_of(const TEXTURE_RECORD& r) {
-  unsigned char image[TEXTURE_RECORD_SIZE];
-  encode_texture_record(r, image);
-  return std::string(reinterpret_cast<char*>(image), sizeof image);
-}
 
 float f32_at(const std::string& image, size_t at) {
   return get_le_f32(reinterpret_cast<const unsigned char*>(image.data()) + at);
