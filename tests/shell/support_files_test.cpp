@@ -327,6 +327,12 @@ TEST_F(MenuFiles, EveryCommandHasTheCodeItsNameGives) {
     EXPECT_TRUE(codes.count(command_table[i].code)) << command_table[i].name << " has no named code";
 }
 
+// Runs the preparation again over a program directory, as every ./run.sh does.
+int prepare_again(const std::string& dir, const std::string& log) {
+  return run_logged({"/bin/sh", std::string(KVX_SOURCE_DIR) + "/tools/prepare-program-dir.sh", dir, KVX_BINARY_DIR},
+                    dir, log, 60);
+}
+
 // Preparing the program directory again (every ./run.sh) keeps what the user
 // edited there, puts the newly installed file beside it, and still updates a
 // file the user left alone.
@@ -348,11 +354,7 @@ TEST(ProgramDirectory, PreparingAgainKeepsTheUsersEdits) {
   write_text_file(dir + "/SUPPORT/MAIN.MNU", "edited\n");
 
   const std::string log = dir + "/prepare-again.log";
-  ASSERT_EQ(run_logged({"/bin/sh", std::string(KVX_SOURCE_DIR) + "/tools/prepare-program-dir.sh", dir,
-                        KVX_BINARY_DIR},
-                       dir, log, 60),
-            0)
-      << read_text_file(log);
+  ASSERT_EQ(prepare_again(dir, log), 0) << read_text_file(log);
 
   EXPECT_EQ(read_text_file(include_dat), edited_include);
   EXPECT_EQ(read_text_file(include_dat + ".new"), shipped_include);
@@ -365,10 +367,7 @@ TEST(ProgramDirectory, PreparingAgainKeepsTheUsersEdits) {
 
   // The user takes the new INCLUDE.DAT back: the next preparation updates it again.
   write_text_file(include_dat, shipped_include);
-  ASSERT_EQ(run_logged({"/bin/sh", std::string(KVX_SOURCE_DIR) + "/tools/prepare-program-dir.sh", dir,
-                        KVX_BINARY_DIR},
-                       dir, log, 60),
-            0);
+  ASSERT_EQ(prepare_again(dir, log), 0) << read_text_file(log);
   EXPECT_FALSE(fs::exists(include_dat + ".new"));
 }
 
@@ -380,11 +379,7 @@ TEST(ProgramDirectory, KvxIniOfAMovedDirectoryIsMadeAgain) {
   const std::string elsewhere = "KVX_DIR(\"/elsewhere\")\nWORK_DIR(\"/elsewhere/WORK\")\n";
   write_text_file(dir + "/KVX.INI", elsewhere);
   const std::string log = dir + "/prepare-again.log";
-  ASSERT_EQ(run_logged({"/bin/sh", std::string(KVX_SOURCE_DIR) + "/tools/prepare-program-dir.sh", dir,
-                        KVX_BINARY_DIR},
-                       dir, log, 60),
-            0)
-      << read_text_file(log);
+  ASSERT_EQ(prepare_again(dir, log), 0) << read_text_file(log);
   EXPECT_EQ(read_text_file(dir + "/KVX.INI"), made);
   EXPECT_EQ(read_text_file(dir + "/KVX.INI.old"), elsewhere);
 }
