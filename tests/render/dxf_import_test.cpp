@@ -215,7 +215,7 @@ std::vector<std::vector<double>> corner_sets(const std::vector<std::vector<doubl
 // A DXF mesh is M rows (group 71) of N vertices (72): the record has M rows
 // of N vertices in file order, and each face the export writes of it is a
 // cell of the mesh as the independent reader sees it, the cells that close
-// it included.
+// it included (closed both ways, the corner cell too).
 TEST_F(DxfImport, PolygonMeshFacesAreTheCellsOfTheFile) {
   struct Case {
     const char* scenario;
@@ -228,6 +228,8 @@ TEST_F(DxfImport, PolygonMeshFacesAreTheCellsOfTheFile) {
       {"mesh3x5", 3, 5, 0},
       {"mesh3x5-m", 3, 5, POLY_CLOSED | POLY_N_CLOSED},
       {"mesh3x5-n", 3, 5, POLY_M_CLOSED},
+      {"mesh3x4-mn", 3, 4, POLY_CLOSED | POLY_N_CLOSED | POLY_M_CLOSED},
+      {"mesh4x4-mn", 4, 4, POLY_CLOSED | POLY_N_CLOSED | POLY_M_CLOSED},
   };
   decimals = 6;
   for (const Case& c : cases) {
@@ -254,6 +256,7 @@ TEST_F(DxfImport, PolygonMeshFacesAreTheCellsOfTheFile) {
     const auto cells = ezdxf_items(root_ + "/" + c.scenario + ".DXF", "cell");
     const auto faces = ezdxf_items(root_ + "/WORK/MODEL.DXF", "3dface");
     ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(faces.size(), cells.size());
     EXPECT_EQ(corner_sets(faces), corner_sets(cells));
   }
 }

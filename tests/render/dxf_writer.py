@@ -11,8 +11,8 @@ usage: dxf_writer.py SCENARIO OUT.DXF
             and a triangle polyface of 3 vertices, 1 face
   polyline  a closed 3D polyline of 4 points and one of a single point
   blocks    a block BOX holding a face, inserted twice, and a face of its own
-  meshMxN[-m|-n]  an M x N polygon mesh, vertex (i, j) at (i, j, 10 i + j),
-            open or closed in its M (-m) or N (-n) direction
+  meshMxN[-m|-n|-mn]  an M x N polygon mesh, vertex (i, j) at (i, j, 10 i + j),
+            open or closed in its M (-m), its N (-n) or both directions (-mn)
   keyword-layer    a LINE on a layer named POLYLINE, then three faces
   keyword-face     a TEXT "3DFACE", then three faces
   keyword-endsec   a TEXT "ENDSEC", then three faces
@@ -75,7 +75,7 @@ def grid(doc, msp, scenario):
     for i in range(m_count):
         for j in range(n_count):
             m.set_mesh_vertex((i, j), (i, j, 10 * i + j))
-    m.close(close == "m", close == "n")
+    m.close("m" in close, "n" in close)
 
 
 def three_faces(msp):
