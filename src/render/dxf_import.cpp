@@ -27,6 +27,7 @@
 #include "shell/startup.h"
 #include "shell/sysvars.h"
 #include "core/tokenizer.h"
+#include "core/vector.h"
 #include "shell/viewport.h"
 
 namespace {
@@ -371,6 +372,36 @@ bool mesh_grid_matches(const POLY_RECORD& r) {
   return (static_cast<long long>(r.m) + 1) * (static_cast<long long>(r.n) + 1) == r.count;
 }
 
+// The object coordinate system of a 2D entity, its axes in world
+// coordinates by DXF's arbitrary-axis rule: z along the extrusion; x is
+// world y (when z is within 1/64 of the world z axis) or world z, crossed
+// with z; y is z crossed with x. An extrusion of no length (or not a number)
+// is the world z axis.
+struct OBJECT_AXES {
+  VEC3 x, y, z;
+};
+
+OBJECT_AXES object_axes(const VEC3& extrusion) {
+  const double length = get_vec3_length(extrusion);
+  OBJECT_AXES a{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  if (!(length > 0.0) || !std::isfinite(length)) return a;
+  divide_vec3(a.z, extrusion, length);
+  constexpr double ONE_64TH = 1.0 / 64.0;
+  const VEC3 helper = std::fabs(a.z.x) < ONE_64TH && std::fabs(a.z.y) < ONE_64TH ? VEC3{0, 1, 0} : VEC3{0, 0, 1};
+  VEC3 x;
+  cross_vec3(x, helper, a.z);
+  divide_vec3(a.x, x, get_vec3_length(x));
+  VEC3 y;
+  cross_vec3(y, a.z, a.x);
+  divide_vec3(a.y, y, get_vec3_length(y));
+  return a;
+}
+
+VEC3 object_to_world(const OBJECT_AXES& a, const VEC3& p) {
+  return VEC3{p.x * a.x.x + p.y * a.y.x + p.z * a.z.x, p.x * a.x.y + p.y * a.y.y + p.z * a.z.y,
+              p.x * a.x.z + p.y * a.y.z + p.z * a.z.z};
+}
+
 // A POLYLINE after its (0, POLYLINE) pair, up to its SEQEND. An entity other
 // than a VERTEX (the section's ENDSEC among them) ends a polyline whose SEQEND
 // is missing and is left to be read again. A polyline cut off by the end of
@@ -380,6 +411,12 @@ void read_polyline(DXF_FILE& f, ENTITY_LAYER& last) {
   r.subtype = POLY_POLYLINE;
   r.resolution = 8;
   int polyface = 0;
+  // A 2D polyline (none of the 3D polyline, mesh and polyface bits) has its
+  // vertices in its object coordinates, at its elevation (30, or 38 of older
+  // files) when one is given.
+  bool two_d = true, has_elevation = false;
+  double elevation = 0.0;
+  VEC3 extrusion{0.0, 0.0, 1.0};
   bool header_ended = false;
   while (f.next_pair()) {
     if (f.code == 0) {
@@ -399,6 +436,16 @@ void read_polyline(DXF_FILE& f, ENTITY_LAYER& last) {
       if (bits & 16) r.subtype = POLY_MESH;
       if (bits & 32) r.flags |= POLY_M_CLOSED;
       if (bits & 64) polyface = 1;
+      if (bits & (8 | 16 | 64)) two_d = false;
+    } else if (f.code == 30 || f.code == 38) {
+      elevation = number_value(f);
+      has_elevation = true;
+    } else if (f.code == 210) {
+      extrusion.x = number_value(f);
+    } else if (f.code == 220) {
+      extrusion.y = number_value(f);
+    } else if (f.code == 230) {
+      extrusion.z = number_value(f);
     } else if (f.code == 71) {
       // A DXF mesh is M rows (71) of N vertices (72).
       r.n = minus_one(int_value(f.line));
@@ -458,6 +505,14 @@ void read_polyline(DXF_FILE& f, ENTITY_LAYER& last) {
       // Vertices that curve or spline fitting made (1, 8) are dropped: the
       // record draws its own B-spline from the frame, the other vertices.
       append_vertex(vertices, point);
+    }
+  }
+
+  if (two_d) {
+    const OBJECT_AXES axes = object_axes(extrusion);
+    for (VEC3& v : vertices) {
+      if (has_elevation) v.z = elevation;
+      v = object_to_world(axes, v);
     }
   }
 
