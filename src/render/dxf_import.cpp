@@ -177,6 +177,15 @@ int ask_section_question(const char* prompt) {
   return input_result == 2 ? 0 : 1;
 }
 
+// The LAYER entries of the import that could not be made (the layer table
+// full, or no memory), and the layer that holds what is on them: the last
+// layer there was when the first one failed.
+struct LAYERS_NOT_MADE {
+  int count = 0;
+  int layer = -1;
+};
+LAYERS_NOT_MADE layers_not_made;
+
 // The layers the entities of a section name: the last name looked up and its
 // layer, so a run of entities on one layer looks it up once. Entities make no
 // layers, so the answer holds for the section.
@@ -186,11 +195,15 @@ struct ENTITY_LAYER {
   bool valid = false;
 };
 
-// The layer that code 8 names, made current when it exists.
+// The layer that code 8 names, made current when it exists; while layers of
+// the table could not be made, a name without a layer is taken for one of
+// them and goes to the layer that holds their objects.
 void select_entity_layer(const DXF_FILE& f, ENTITY_LAYER& last) {
   if (!last.valid || std::strcmp(last.name, f.line) != 0) {
     copy_text(last.name, static_cast<int>(sizeof last.name), f.line);
     last.layer = find_layer_by_name(f.line);
+    if (last.layer < 0 && layers_not_made.layer >= 0 && layers_not_made.layer < layer_count)
+      last.layer = layers_not_made.layer;
     last.valid = true;
   }
   if (last.layer >= 0) current_layer = last.layer;
@@ -264,6 +277,7 @@ void read_layer_entry(DXF_FILE& f) {
       char name[256];
       copy_text(name, static_cast<int>(sizeof name), f.line);
       have_layer = select_or_create_layer(name);
+      if (!have_layer && layers_not_made.count++ == 0) layers_not_made.layer = layer_count - 1;
     } else if (f.code == 62 && have_layer && current_layer >= 0 && current_layer < layer_count) {
       const int c = int_value(f.line);
       const int colour = magnitude(c);
@@ -571,6 +585,7 @@ int import_dxf_file(const char* path, DXF_SECTION_QUESTION ask) {
   DXF_FILE f;
   if (!f.open(path)) return 0;
   show_message("\nPlease wait");
+  layers_not_made = LAYERS_NOT_MADE{};
   int complete = 1;
   while (f.next_pair()) {
     if (starts(f, "EOF")) break;
@@ -597,6 +612,15 @@ int import_dxf_file(const char* path, DXF_SECTION_QUESTION ask) {
     }
   }
   flush_progress();
+  if (layers_not_made.count > 0 && layers_not_made.layer >= 0 && layers_not_made.layer < layer_count) {
+    const char* held = layer_table[layers_not_made.layer].name;
+    if (layer_count >= MAX_LAYERS)
+      show_message("\nIMPDXF> %d layers could not be made (%d at most): their objects are on layer %s",
+                   layers_not_made.count, static_cast<int>(MAX_LAYERS), held);
+    else
+      show_message("\nIMPDXF> %d layers could not be made (out of memory): their objects are on layer %s",
+                   layers_not_made.count, held);
+  }
   if (f.bad_code_line)
     show_message("\nIMPDXF> Line %d is not a group code: the rest of the file is passed over", f.bad_code_line);
   else if (!complete)
