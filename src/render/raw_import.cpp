@@ -4,6 +4,7 @@
 // erased, whatever else is selected.
 #include "render/raw_import.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
+#include "core/text.h"
 #include "core/tokenizer.h"
 
 namespace {
@@ -125,30 +127,51 @@ int store_raw_triangle(const TRIANGLE_RECORD& t, RAW_GROUP& group) {
   return 1;
 }
 
+bool is_raw_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// [begin, end) as a whole decimal number: a sign, digits with a point among
+// or after them (or a point and digits), an exponent; nothing else (no hex,
+// no "inf" or "nan", no trailing letters). 0 also for a number out of range.
+bool read_decimal_number(const char* begin, const char* end, double& out) {
+  const char* p = begin;
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  int digits = 0;
+  while (p < end && is_digit(*p)) ++p, ++digits;
+  if (p < end && *p == '.')
+    for (++p; p < end && is_digit(*p); ++p) ++digits;
+  if (digits == 0) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    int exponent_digits = 0;
+    while (p < end && is_digit(*p)) ++p, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  if (p != end) return false;
+  const char* from = *begin == '+' ? begin + 1 : begin;  // from_chars takes no '+'
+  const auto [rest, error] = std::from_chars(from, end, out);
+  return error == std::errc() && rest == end && std::isfinite(out);
+}
+
 }  // namespace
 
 int parse_raw_number_line(const char* line, TRIANGLE_RECORD& out) {
-  // In parentheses, with each run of blanks and commas one comma, so that
-  // the numbers are the arguments 1 to 9 of get_token.
-  char buf[2 * RAW_LINE_SIZE + 4];
-  std::size_t k = 0;
-  buf[k++] = '(';
-  for (const char* c = line; *c && k < sizeof buf - 2; ++c) {
-    if (*c == ' ' || *c == ',') {
-      if (buf[k - 1] != '(' && buf[k - 1] != ',') buf[k++] = ',';
-    } else {
-      buf[k++] = *c;
-    }
-  }
-  buf[k++] = ')';
-  buf[k] = '\0';
   double v[9];
-  for (int i = 0; i < 9; ++i) {
-    char token[RAW_LINE_SIZE + 4];
-    if (!get_token(token, buf, i + 1) || !token[0]) return 0;
-    v[i] = std::strtod(token, nullptr);
-    if (!std::isfinite(v[i])) return 0;
+  int fields = 0;
+  const char* p = line;
+  for (;;) {
+    while (is_raw_separator(*p)) ++p;
+    if (!*p) break;
+    const char* field = p;
+    while (*p && !is_raw_separator(*p)) ++p;
+    double number;
+    if (!read_decimal_number(field, p, number)) return 0;
+    if (fields < 9) v[fields] = number;
+    ++fields;
   }
+  if (fields < 9) return 0;
   out.corner1 = VEC3{v[0], v[1], v[2]};
   out.corner2 = VEC3{v[3], v[4], v[5]};
   out.corner3 = VEC3{v[6], v[7], v[8]};

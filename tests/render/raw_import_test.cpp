@@ -83,11 +83,26 @@ TEST(RawNumberLines, SplitIntoNineNumbers) {
       {"  1   2   3   4   5   6   7   8   9   ", 1},
       {"1 2 3 4 5 6 7 8 9 10 11", 1},
       {"1.0000 2.0000 3.0000 4.0000 5.0000 6.0000 7.0000 8.0000 9.0000", 1},
+      {"1\t2\t3\t4\t5\t6\t7\t8\t9", 1},
+      {"1 \t2,\t3\t\t4 5 6 7 8 9\t", 1},
       {"1 2 3 4 5 6 7 8", 0},
-      {"1\t2\t3\t4\t5\t6\t7\t8\t9", 0},  // tabs do not separate
+      // Every field whole and decimal, or the line is no triangle.
+      {"1 2 3 x 5 6 7 8 9", 0},
+      {"1 2 3 4 5 6 7 8 9abc", 0},
+      {"1 2 3 4 5 6 7 8 0x10", 0},
+      {"0x1 2 3 4 5 6 7 8 9", 0},
+      {"1 2 3 4 5 6 7 8 9 ten", 0},
+      {"1 2 3 4 5 6 7 8 9.0.0", 0},
+      {"1 2 3 4 5 6 7 8 9e", 0},
+      {"1 2 3 4 5 6 7 8 9e+", 0},
+      {"1 2 3 4 5 6 7 8 .", 0},
+      {"1 2 3 4 5 6 7 8 -", 0},
+      {"1 2 3 4 5 6 7 8 +-9", 0},
       {"1 2 3 4 5 6 7 8 nan", 0},
+      {"1 2 3 4 5 6 7 8 inf", 0},
       {"1 2 3 4 5 6 7 8 1e999", 0},
       {"1 2 3 4 \"5 6 7 8 9", 0},
+      {"1 2 3 4 5 6 7 8 9;", 0},
       {"", 0},
   };
   for (const Case& c : cases) {
@@ -97,8 +112,8 @@ TEST(RawNumberLines, SplitIntoNineNumbers) {
     if (c.ok) expect_triangle(t, {1, 2, 3, 4, 5, 6, 7, 8, 9}, c.line);
   }
   TRIANGLE_RECORD t{};
-  ASSERT_EQ(parse_raw_number_line("-1.5 +2 .25 -0 3e2 -4E-1 7 8 9", t), 1);
-  expect_triangle(t, {-1.5, 2, 0.25, 0, 300, -0.4, 7, 8, 9}, "signs and exponents");
+  ASSERT_EQ(parse_raw_number_line("-1.5 +2 .25 -0 3e2 -4E-1 7. 08 +.5e+1", t), 1);
+  expect_triangle(t, {-1.5, 2, 0.25, 0, 300, -0.4, 7, 8, 5}, "signs, points and exponents");
 }
 
 TEST_F(RawImport, NumbersWithoutANameAreOneGroupKeptInPlace) {
@@ -163,19 +178,23 @@ TEST_F(RawImport, DeselectAfterEditDeselectsThePlacedGroup) {
 }
 
 TEST_F(RawImport, LinesThatAreNotTriangles) {
-  // A tab starts a name line; eight numbers are skipped; the tail of a line
-  // longer than 249 characters is not read as a line of its own.
+  // A tab starts a name line but separates numbers; eight numbers, and a
+  // field that is not a whole decimal number, are skipped (they start as
+  // numbers, so they name no group); the tail of a line longer than 249
+  // characters is not read as a line of its own.
   const std::string long_name = "LONG" + std::string(245, ' ') + "1 2 3 4 5 6 7 8 9";
   const std::string path = written(
-      "A\n1 2 3 4 5 6 7 8\n1,2,3,4,5,6,7,8,9\n\tTAB\n1 1 1 1 1 1 1 1 1\r\n" + long_name +
-      "\n9 9 9 9 9 9 9 9 9");
+      "A\n1 2 3 4 5 6 7 8\n1 2 3 x 5 6 7 8 9\n1 2 3 4 5 6 7 8 9abc\n0x10 2 3 4 5 6 7 8 9\n1,2,3,4,5,6,7,8,9\n"
+      "2\t2\t2\t2\t2\t2\t2\t2\t2\n\tTAB\n1 1 1 1 1 1 1 1 1\r\n" +
+      long_name + "\n9 9 9 9 9 9 9 9 9");
   ASSERT_EQ(import_raw_file(path.c_str(), ask), 1);
-  EXPECT_EQ(selected_at_question, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(selected_at_question, (std::vector<int>{2, 1, 1}));
   const auto t = triangles();
-  ASSERT_EQ(t.size(), 3u);
+  ASSERT_EQ(t.size(), 4u);
   expect_triangle(t[0], {1, 2, 3, 4, 5, 6, 7, 8, 9}, "commas");
-  expect_triangle(t[1], {1, 1, 1, 1, 1, 1, 1, 1, 1}, "CR LF");
-  expect_triangle(t[2], {9, 9, 9, 9, 9, 9, 9, 9, 9}, "last line without a line end");
+  expect_triangle(t[1], {2, 2, 2, 2, 2, 2, 2, 2, 2}, "tabs");
+  expect_triangle(t[2], {1, 1, 1, 1, 1, 1, 1, 1, 1}, "CR LF");
+  expect_triangle(t[3], {9, 9, 9, 9, 9, 9, 9, 9, 9}, "last line without a line end");
 }
 
 TEST_F(RawImport, GroupsOnALayerThatIsOffAreMovedAndErasedToo) {
