@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 #include "model/face.h"
@@ -47,40 +46,67 @@ int ask_raw_insertion_point(VEC3& insertion) {
   return 1;
 }
 
-// The triangles of the group being read, newest last.
+// The objects the import sets aside (deselected, so that no placement moves
+// or erases them) to select again at its end: those selected before it, then
+// the placed triangles that stayed selected; from `first` on, the triangles
+// of the group being read, newest last.
 struct RAW_GROUP {
   std::vector<OBJ_NODE*> nodes;
+  std::size_t first = 0;
   char name[RAW_LINE_SIZE];
   int pending;
 };
 
-// Places the pending group: everything else that is selected is set aside
-// while the group is dragged and moved or erased, and selected again after.
+// Sets aside every object selected before the import; 0 when out of memory
+// (the selection is then as it was).
+int set_aside_selection(RAW_GROUP& group) {
+  for (int l = 0; l < layer_count; ++l)
+    for (OBJ_NODE* n = layer_table[l].head; n; n = n->next)
+      if (n->selected) {
+        try {
+          group.nodes.push_back(n);
+        } catch (const std::bad_alloc&) {
+          group.nodes.clear();
+          return 0;
+        }
+      }
+  for (OBJ_NODE* n : group.nodes) {
+    n->selected = 0;
+    --selected_count;
+  }
+  group.first = group.nodes.size();
+  return 1;
+}
+
+void restore_selection(RAW_GROUP& group) {
+  for (std::size_t i = 0; i < group.first; ++i) {
+    group.nodes[i]->selected = 1;
+    ++selected_count;
+  }
+  group.nodes.clear();
+  group.first = 0;
+}
+
+// Places the pending group, acting on its own triangles alone: they are the
+// only objects selected while it is dragged and moved or erased.
 void place_raw_group(RAW_GROUP& group, VEC3& insertion, RAW_INSERTION_QUESTION ask, int last) {
   const char* name = group.name[0] ? group.name : "<noname>";
   show_message(last ? "\nLast BLOCK: %s" : "\nCurrent BLOCK: %s", name);
 
-  const std::unordered_set<OBJ_NODE*> members(group.nodes.begin(), group.nodes.end());
-  std::vector<OBJ_NODE*> set_aside;
-  for (int l = 0; l < layer_count; ++l)
-    for (OBJ_NODE* n = layer_table[l].head; n; n = n->next)
-      if (n->selected && !members.count(n)) {
-        n->selected = 0;
-        --selected_count;
-        set_aside.push_back(n);
-      }
-
+  OBJ_NODE* const* members = group.nodes.data() + group.first;
+  const std::size_t count = group.nodes.size() - group.first;
   const VEC3 origin{0.0, 0.0, 0.0};
   const int move = ask(insertion);
   if (layer_table[current_layer].flags & LAYER_ON) {
     if (move)
-      run_edit_operation(origin, insertion, EDIT_MOVE);
+      run_edit_operation_on_objects(members, count, current_layer, origin, insertion, EDIT_MOVE);
     else
-      run_edit_operation(origin, origin, EDIT_ERASE);
+      run_edit_operation_on_objects(members, count, current_layer, origin, origin, EDIT_ERASE);
   } else {
-    // The selection walk passes over layers that are off, and nothing of
-    // them is drawn: the group is moved or erased here.
-    for (OBJ_NODE* n : group.nodes) {
+    // Nothing of a layer that is off is drawn: the group is moved or erased
+    // here.
+    for (std::size_t i = 0; i < count; ++i) {
+      OBJ_NODE* n = members[i];
       if (move) {
         auto& t = *static_cast<TRIANGLE_RECORD*>(n->record);
         add_vec3(t.corner1, t.corner1, insertion);
@@ -96,11 +122,19 @@ void place_raw_group(RAW_GROUP& group, VEC3& insertion, RAW_INSERTION_QUESTION a
     }
   }
 
-  for (OBJ_NODE* n : set_aside) {
-    n->selected = 1;
-    ++selected_count;
-  }
-  group.nodes.clear();
+  // An erased group is gone; of a moved one, the triangles still selected
+  // are set aside in place.
+  std::size_t kept = group.first;
+  if (move)
+    for (std::size_t i = group.first; i < group.nodes.size(); ++i) {
+      OBJ_NODE* n = group.nodes[i];
+      if (!n->selected) continue;
+      n->selected = 0;
+      --selected_count;
+      group.nodes[kept++] = n;
+    }
+  group.nodes.resize(kept);
+  group.first = kept;
   group.pending = 0;
 }
 
@@ -186,6 +220,11 @@ int import_raw_file(const char* path, RAW_INSERTION_QUESTION ask) {
   RAW_GROUP group;
   group.name[0] = '\0';
   group.pending = 0;
+  if (!set_aside_selection(group)) {
+    show_message("Out Of Memory");
+    std::fclose(f);
+    return 1;
+  }
   long triangles = 0;
   char line[RAW_LINE_SIZE];
   while (read_data_line(line, RAW_LINE_SIZE, f)) {
@@ -210,6 +249,7 @@ int import_raw_file(const char* path, RAW_INSERTION_QUESTION ask) {
     if (++triangles % 21 == 0) show_progress(".");
   }
   if (group.pending) place_raw_group(group, insertion, ask, 1);
+  restore_selection(group);
   flush_progress();
   std::fclose(f);
   return 1;

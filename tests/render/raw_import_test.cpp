@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "render/exchange_export.h"
 #include "import_fixture.h"
 #include "render_fixture.h"
+#include "drag_preview_count.h"
 
 namespace {
 
@@ -225,6 +227,50 @@ TEST_F(RawImport, ManyTrianglesImportInLinearTime) {
   const double small = seconds_for(20000);
   const double large = seconds_for(80000);
   EXPECT_LT(large, 8 * small + 0.5) << small << " s for 20000, " << large << " s for 80000";
+}
+
+// The insertion question as the prompt meets it: the cursor's drag preview
+// draws what is selected (the lines it draws counted), then Enter.
+std::vector<int> preview_lines_at_question;
+int ask_with_preview(VEC3& insertion) {
+  preview_lines_at_question.push_back(count_drag_preview_lines());
+  return ask(insertion);
+}
+
+// Each group is placed, and dragged at its prompt, by acting on its own
+// triangles, not by walking the whole model: ten times the one-triangle
+// groups cost about ten times as much (a walk of every object per group made
+// it forty times and more). The messages each group shows keep them dearer
+// than one group of as many triangles; the figures are printed.
+TEST_F(RawImport, ManyGroupsImportInLinearTime) {
+  auto seconds_for = [this](int count, bool one_group) {
+    std::string text = one_group ? "G\n" : "";
+    for (int i = 0; i < count; ++i) {
+      if (!one_group) text += "G" + std::to_string(i) + "\n";
+      text += std::to_string(i % 50) + " 0 0 1 1 0 0 1 1\n";
+    }
+    const std::string path = written(text);
+    clear_scene();
+    append_layer();
+    selected_count = 0;
+    selected_at_question.clear();
+    preview_lines_at_question.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(import_raw_file(path.c_str(), ask_with_preview), 1);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(selected_count, count);
+    EXPECT_EQ(selected_at_question.size(), one_group ? 1u : static_cast<size_t>(count));
+    if (!one_group && !selected_at_question.empty()) {
+      EXPECT_EQ(selected_at_question.back(), 1) << "only the group is selected while it is placed";
+      EXPECT_EQ(preview_lines_at_question.back(), 3) << "only the group is dragged";
+    }
+    return s;
+  };
+  const double few = seconds_for(2000, false);
+  const double many = seconds_for(20000, false);
+  const double one = seconds_for(20000, true);
+  std::printf("2000 groups %.3f s, 20000 groups %.3f s, one group of 20000 triangles %.3f s\n", few, many, one);
+  EXPECT_LT(many, 20 * few + 0.5) << "20000 groups against 2000";
 }
 
 TEST_F(RawImport, MissingFileIsRefused) {
