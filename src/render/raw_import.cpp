@@ -4,7 +4,6 @@
 // erased, whatever else is selected.
 #include "render/raw_import.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -167,7 +166,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // [begin, end) as a whole decimal number: a sign, digits with a point among
 // or after them (or a point and digits), an exponent; nothing else (no hex,
-// no "inf" or "nan", no trailing letters). 0 also for a number out of range.
+// no "inf" or "nan", no trailing letters); false also for a number too large
+// to hold.
 bool read_decimal_number(const char* begin, const char* end, double& out) {
   const char* p = begin;
   if (p < end && (*p == '+' || *p == '-')) ++p;
@@ -184,9 +184,15 @@ bool read_decimal_number(const char* begin, const char* end, double& out) {
     if (exponent_digits == 0) return false;
   }
   if (p != end) return false;
-  const char* from = *begin == '+' ? begin + 1 : begin;  // from_chars takes no '+'
-  const auto [rest, error] = std::from_chars(from, end, out);
-  return error == std::errc() && rest == end && std::isfinite(out);
+  // The text is checked: strtod reads all of it (a number too small to hold
+  // is 0 or near it, one too large is not finite).
+  char text[RAW_LINE_SIZE + 1];
+  const std::size_t n = static_cast<std::size_t>(end - begin);
+  if (n >= sizeof text) return false;
+  std::memcpy(text, begin, n);
+  text[n] = '\0';
+  out = std::strtod(text, nullptr);
+  return std::isfinite(out);
 }
 
 }  // namespace

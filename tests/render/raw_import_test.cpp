@@ -103,6 +103,7 @@ TEST(RawNumberLines, SplitIntoNineNumbers) {
       {"1 2 3 4 5 6 7 8 nan", 0},
       {"1 2 3 4 5 6 7 8 inf", 0},
       {"1 2 3 4 5 6 7 8 1e999", 0},
+      {"1 2 3 4 5 6 7 8 -1e999", 0},
       {"1 2 3 4 \"5 6 7 8 9", 0},
       {"1 2 3 4 5 6 7 8 9;", 0},
       {"", 0},
@@ -116,6 +117,8 @@ TEST(RawNumberLines, SplitIntoNineNumbers) {
   TRIANGLE_RECORD t{};
   ASSERT_EQ(parse_raw_number_line("-1.5 +2 .25 -0 3e2 -4E-1 7. 08 +.5e+1", t), 1);
   expect_triangle(t, {-1.5, 2, 0.25, 0, 300, -0.4, 7, 8, 5}, "signs, points and exponents");
+  ASSERT_EQ(parse_raw_number_line("1e-400 2 3 4 5 6 7 8 9", t), 1);
+  EXPECT_EQ(t.corner1.x, 0.0) << "too small to hold: 0";
 }
 
 TEST_F(RawImport, NumbersWithoutANameAreOneGroupKeptInPlace) {
