@@ -1,7 +1,7 @@
-// Meshes: the plain grid of quads with its wrap-around quads, and the smoothed
-// mesh as bicubic Bezier patches over overlapping 4 x 4 windows of its
-// vertices, blended at their borders, with seam patches across a closed
-// direction.
+// Meshes: the plain grid of quads with its wrap-around quads (and the corner
+// quad of a mesh closed both ways), and the smoothed mesh as bicubic Bezier
+// patches over overlapping 4 x 4 windows of its vertices, blended at their
+// borders, with seam patches across a closed direction.
 #include <cmath>
 #include <cstdint>
 
@@ -91,6 +91,13 @@ int visit_mesh(const POLY_RECORD& r) {
       VEC3 q[4] = {vertex(r, 0, c), vertex(r, 0, c + 1), vertex(r, r.n, c + 1), vertex(r, r.n, c)};
       if (emit_mesh_quad(q, 1, c, 0)) return 1;
     }
+  // Closed both ways, the cell between the last row and column and the first
+  // ones belongs to neither wrap. Its four edges are drawn by the wrap quads
+  // already, so only the facet modes take it.
+  if ((r.flags & POLY_M_CLOSED) && (r.flags & POLY_N_CLOSED) && r.n > 0 && r.m > 0 && visit_mode != VISIT_DRAW) {
+    VEC3 q[4] = {vertex(r, r.n, r.m), vertex(r, r.n, 0), vertex(r, 0, 0), vertex(r, 0, r.m)};
+    if (emit_mesh_quad(q, 1, r.n, 0)) return 1;
+  }
   return 0;
 }
 

@@ -242,99 +242,121 @@ static void uncount_selected(OBJ_NODE* node) {
   }
 }
 
-int for_each_selected_object(int action) {
-  if (selected_count == 0) return 0;
+// The walk action on one selected node of a layer; 1 when a drag preview
+// stops. failed is set when an edit could not be stored: the rest of the
+// walk only deselects.
+static int walk_selected_node(OBJ_NODE* node, int layer, int action, bool& failed) {
+  LAYER_RECORD& lr = layer_table[layer];
+  const int act = failed ? WALK_DESELECT : action;
+  switch (act) {
+    case WALK_DESELECT:
+      set_object_selected(node, 0, layer);
+      break;
+    case WALK_DRAG_PREVIEW:
+      if (visit_object(node) == 1) {
+        set_normal_line_style();
+        return 1;
+      }
+      break;
+    case WALK_APPLY: {
+      setcolor(get_visible_color(lr.color));
+      set_selected_line_style();
+      if (deselect_after_edit) {
+        set_normal_line_style();
+        uncount_selected(node);
+      }
+      if (edit_op == EDIT_ERASE) {
+        uncount_selected(node);
+        setcolor(screen_settings.VIEWPORT_BKCOLOR);
+        set_normal_line_style();
+        visit_object(node);
+        delete_object_node(node, layer);
+      } else if (edit_op == EDIT_CHANGE_LAYER) {
+        set_normal_line_style();
+        if (layer == current_layer) {
+          visit_object(node);
+        } else {
+          OBJ_NODE* moved = add_object_node(node->record, node->type);
+          if (moved) {
+            for (size_t i = 0; i < sizeof moved->texture; ++i) moved->texture[i] = node->texture[i];
+            moved->flags = node->flags;
+            if (node->selected) {
+              // The selection moves with the object: the count stays.
+              node->selected = 0;
+              moved->selected = 1;
+            }
+            visit_object(moved);
+            node->record = nullptr;  // the record now belongs to the new node
+            unlink_object_node(node, layer);
+          } else {
+            show_message("\nUnable to Change");
+            failed = true;
+          }
+        }
+      } else {
+        if (!apply_edit_to_object(node, layer)) failed = true;
+        set_normal_line_style();
+      }
+      break;
+    }
+    case WALK_EXPLODE: {
+      setcolor(get_visible_color(lr.color));
+      if (deselect_after_edit) uncount_selected(node);
+      // The pieces are linked at the head of the current layer.
+      const OBJ_NODE* head_before = layer_table[current_layer].head;
+      visit_mode = VISIT_EXPLODE;
+      visit_object(node);
+      visit_mode = VISIT_DRAW;
+      const bool made_pieces = layer_table[current_layer].head != head_before;
+      if (made_pieces && explode_erase_originals && node->type != OBJ_TRIANGLE && node->type != OBJ_LIGHT) {
+        uncount_selected(node);
+        delete_object_node(node, layer);
+      } else if (!node->selected) {
+        // Kept and no longer selected: drawn solid over its dotted self.
+        setcolor(get_visible_color(lr.color));
+        set_normal_line_style();
+        visit_object(node);
+      }
+      break;
+    }
+  }
+  return 0;
+}
+
+static void begin_selection_walk(int action) {
   if (action == WALK_DRAG_PREVIEW || action == WALK_APPLY) prepare_rotation_angle();
   if (action == WALK_DRAG_PREVIEW) setcolor(crosshair_color);
+}
+
+static void end_selection_walk(int action) {
+  set_normal_line_style();
+  if (regen_after_create && action != WALK_DRAG_PREVIEW) model_hooks.redraw_all_viewports();
+}
+
+int for_each_selected_object(int action) {
+  if (selected_count == 0) return 0;
+  begin_selection_walk(action);
   bool failed = false;
+  // The drag preview, drawn at every cursor move, changes no selection: it
+  // ends once it has met every selected object (a new selection is at the
+  // head of its layer) rather than passing over the rest of the model.
+  int32_t preview_left = selected_count;
   for (int layer = 0; layer < layer_count; ++layer) {
-    LAYER_RECORD& lr = layer_table[layer];
-    if (!(lr.flags & LAYER_ON)) continue;
-    OBJ_NODE* node = lr.head;
+    if (!(layer_table[layer].flags & LAYER_ON)) continue;
+    OBJ_NODE* node = layer_table[layer].head;
     while (node) {
       OBJ_NODE* next = node->next;
-      if (!node->selected) {
-        node = next;
-        continue;
-      }
-      const int act = failed ? WALK_DESELECT : action;
-      switch (act) {
-        case WALK_DESELECT:
-          set_object_selected(node, 0, layer);
-          break;
-        case WALK_DRAG_PREVIEW:
-          if (visit_object(node) == 1) {
-            set_normal_line_style();
-            return 1;
-          }
-          break;
-        case WALK_APPLY: {
-          setcolor(get_visible_color(lr.color));
-          set_selected_line_style();
-          if (deselect_after_edit) {
-            set_normal_line_style();
-            uncount_selected(node);
-          }
-          if (edit_op == EDIT_ERASE) {
-            uncount_selected(node);
-            setcolor(screen_settings.VIEWPORT_BKCOLOR);
-            set_normal_line_style();
-            visit_object(node);
-            delete_object_node(node, layer);
-          } else if (edit_op == EDIT_CHANGE_LAYER) {
-            set_normal_line_style();
-            if (layer == current_layer) {
-              visit_object(node);
-            } else {
-              OBJ_NODE* moved = add_object_node(node->record, node->type);
-              if (moved) {
-                for (size_t i = 0; i < sizeof moved->texture; ++i) moved->texture[i] = node->texture[i];
-                moved->flags = node->flags;
-                if (node->selected) {
-                  // The selection moves with the object: the count stays.
-                  node->selected = 0;
-                  moved->selected = 1;
-                }
-                visit_object(moved);
-                node->record = nullptr;  // the record now belongs to the new node
-                unlink_object_node(node, layer);
-              } else {
-                show_message("\nUnable to Change");
-                failed = true;
-              }
-            }
-          } else {
-            if (!apply_edit_to_object(node, layer)) failed = true;
-            set_normal_line_style();
-          }
-          break;
-        }
-        case WALK_EXPLODE: {
-          setcolor(get_visible_color(lr.color));
-          if (deselect_after_edit) uncount_selected(node);
-          // The pieces are linked at the head of the current layer.
-          const OBJ_NODE* head_before = layer_table[current_layer].head;
-          visit_mode = VISIT_EXPLODE;
-          visit_object(node);
-          visit_mode = VISIT_DRAW;
-          const bool made_pieces = layer_table[current_layer].head != head_before;
-          if (made_pieces && explode_erase_originals && node->type != OBJ_TRIANGLE && node->type != OBJ_LIGHT) {
-            uncount_selected(node);
-            delete_object_node(node, layer);
-          } else if (!node->selected) {
-            // Kept and no longer selected: drawn solid over its dotted self.
-            setcolor(get_visible_color(lr.color));
-            set_normal_line_style();
-            visit_object(node);
-          }
-          break;
+      if (node->selected) {
+        if (walk_selected_node(node, layer, action, failed)) return 1;
+        if (action == WALK_DRAG_PREVIEW && --preview_left == 0) {
+          end_selection_walk(action);
+          return 0;
         }
       }
       node = next;
     }
   }
-  set_normal_line_style();
-  if (regen_after_create && action != WALK_DRAG_PREVIEW) model_hooks.redraw_all_viewports();
+  end_selection_walk(action);
   return 0;
 }
 
@@ -348,7 +370,8 @@ int explode_selection() {
   return result;
 }
 
-int run_edit_operation(const VEC3& base, const VEC3& second, int op) {
+// The pending edit's operation and points.
+static void set_pending_edit(const VEC3& base, const VEC3& second, int op) {
   show_message("\nPlease wait...");
   const VEC3 b = base, s = second;  // the arguments may be the globals themselves
   edit_op = op;
@@ -356,5 +379,21 @@ int run_edit_operation(const VEC3& base, const VEC3& second, int op) {
   input_point = s;
   subtract_vec3(displacement, s, b);
   prepare_rotation_angle();
+}
+
+int run_edit_operation(const VEC3& base, const VEC3& second, int op) {
+  set_pending_edit(base, second, op);
   return for_each_selected_object(WALK_APPLY);
+}
+
+int run_edit_operation_on_objects(OBJ_NODE* const* nodes, size_t count, int layer, const VEC3& base,
+                                  const VEC3& second, int op) {
+  set_pending_edit(base, second, op);
+  if (layer < 0 || layer >= layer_count) return 0;
+  begin_selection_walk(WALK_APPLY);
+  bool failed = false;
+  for (size_t i = 0; i < count; ++i)
+    if (nodes[i] && nodes[i]->selected) walk_selected_node(nodes[i], layer, WALK_APPLY, failed);
+  end_selection_walk(WALK_APPLY);
+  return 0;
 }

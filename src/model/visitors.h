@@ -71,6 +71,11 @@ int deselect_all();
 int draw_drag_preview();
 int explode_selection();
 int run_edit_operation(const VEC3& base, const VEC3& second, int op);
+// The same edit on the listed objects of one layer alone (those of them that
+// are selected), without walking the rest of the model; an erased object is
+// freed, so its pointer in the list is no longer valid.
+int run_edit_operation_on_objects(OBJ_NODE* const* nodes, size_t count, int layer, const VEC3& base,
+                                  const VEC3& second, int op);
 void prepare_rotation_angle();
 // The assignments of the pending edit to one node: EDIT_ASSIGN_TEXTURE puts
 // the current texture name on it, EDIT_ASSIGN_NO_SHADOW and

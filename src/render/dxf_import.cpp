@@ -27,6 +27,7 @@
 #include "shell/startup.h"
 #include "shell/sysvars.h"
 #include "core/tokenizer.h"
+#include "core/vector.h"
 #include "shell/viewport.h"
 
 namespace {
@@ -176,6 +177,15 @@ int ask_section_question(const char* prompt) {
   return input_result == 2 ? 0 : 1;
 }
 
+// The LAYER entries of the import that could not be made (the layer table
+// full, or no memory), and the layer that holds what is on them: the last
+// layer there was when the first one failed.
+struct LAYERS_NOT_MADE {
+  int count = 0;
+  int layer = -1;
+};
+LAYERS_NOT_MADE layers_not_made;
+
 // The layers the entities of a section name: the last name looked up and its
 // layer, so a run of entities on one layer looks it up once. Entities make no
 // layers, so the answer holds for the section.
@@ -185,11 +195,15 @@ struct ENTITY_LAYER {
   bool valid = false;
 };
 
-// The layer that code 8 names, made current when it exists.
+// The layer that code 8 names, made current when it exists; while layers of
+// the table could not be made, a name without a layer is taken for one of
+// them and goes to the layer that holds their objects.
 void select_entity_layer(const DXF_FILE& f, ENTITY_LAYER& last) {
   if (!last.valid || std::strcmp(last.name, f.line) != 0) {
     copy_text(last.name, static_cast<int>(sizeof last.name), f.line);
     last.layer = find_layer_by_name(f.line);
+    if (last.layer < 0 && layers_not_made.layer >= 0 && layers_not_made.layer < layer_count)
+      last.layer = layers_not_made.layer;
     last.valid = true;
   }
   if (last.layer >= 0) current_layer = last.layer;
@@ -263,6 +277,7 @@ void read_layer_entry(DXF_FILE& f) {
       char name[256];
       copy_text(name, static_cast<int>(sizeof name), f.line);
       have_layer = select_or_create_layer(name);
+      if (!have_layer && layers_not_made.count++ == 0) layers_not_made.layer = layer_count - 1;
     } else if (f.code == 62 && have_layer && current_layer >= 0 && current_layer < layer_count) {
       const int c = int_value(f.line);
       const int colour = magnitude(c);
@@ -371,6 +386,36 @@ bool mesh_grid_matches(const POLY_RECORD& r) {
   return (static_cast<long long>(r.m) + 1) * (static_cast<long long>(r.n) + 1) == r.count;
 }
 
+// The object coordinate system of a 2D entity, its axes in world
+// coordinates by DXF's arbitrary-axis rule: z along the extrusion; x is
+// world y (when z is within 1/64 of the world z axis) or world z, crossed
+// with z; y is z crossed with x. An extrusion of no length (or not a number)
+// is the world z axis.
+struct OBJECT_AXES {
+  VEC3 x, y, z;
+};
+
+OBJECT_AXES object_axes(const VEC3& extrusion) {
+  const double length = get_vec3_length(extrusion);
+  OBJECT_AXES a{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  if (!(length > 0.0) || !std::isfinite(length)) return a;
+  divide_vec3(a.z, extrusion, length);
+  constexpr double ONE_64TH = 1.0 / 64.0;
+  const VEC3 helper = std::fabs(a.z.x) < ONE_64TH && std::fabs(a.z.y) < ONE_64TH ? VEC3{0, 1, 0} : VEC3{0, 0, 1};
+  VEC3 x;
+  cross_vec3(x, helper, a.z);
+  divide_vec3(a.x, x, get_vec3_length(x));
+  VEC3 y;
+  cross_vec3(y, a.z, a.x);
+  divide_vec3(a.y, y, get_vec3_length(y));
+  return a;
+}
+
+VEC3 object_to_world(const OBJECT_AXES& a, const VEC3& p) {
+  return VEC3{p.x * a.x.x + p.y * a.y.x + p.z * a.z.x, p.x * a.x.y + p.y * a.y.y + p.z * a.z.y,
+              p.x * a.x.z + p.y * a.y.z + p.z * a.z.z};
+}
+
 // A POLYLINE after its (0, POLYLINE) pair, up to its SEQEND. An entity other
 // than a VERTEX (the section's ENDSEC among them) ends a polyline whose SEQEND
 // is missing and is left to be read again. A polyline cut off by the end of
@@ -380,6 +425,12 @@ void read_polyline(DXF_FILE& f, ENTITY_LAYER& last) {
   r.subtype = POLY_POLYLINE;
   r.resolution = 8;
   int polyface = 0;
+  // A 2D polyline (none of the 3D polyline, mesh and polyface bits) has its
+  // vertices in its object coordinates, at its elevation (30, or 38 of older
+  // files) when one is given.
+  bool two_d = true, has_elevation = false;
+  double elevation = 0.0;
+  VEC3 extrusion{0.0, 0.0, 1.0};
   bool header_ended = false;
   while (f.next_pair()) {
     if (f.code == 0) {
@@ -399,6 +450,16 @@ void read_polyline(DXF_FILE& f, ENTITY_LAYER& last) {
       if (bits & 16) r.subtype = POLY_MESH;
       if (bits & 32) r.flags |= POLY_M_CLOSED;
       if (bits & 64) polyface = 1;
+      if (bits & (8 | 16 | 64)) two_d = false;
+    } else if (f.code == 30 || f.code == 38) {
+      elevation = number_value(f);
+      has_elevation = true;
+    } else if (f.code == 210) {
+      extrusion.x = number_value(f);
+    } else if (f.code == 220) {
+      extrusion.y = number_value(f);
+    } else if (f.code == 230) {
+      extrusion.z = number_value(f);
     } else if (f.code == 71) {
       // A DXF mesh is M rows (71) of N vertices (72).
       r.n = minus_one(int_value(f.line));
@@ -461,6 +522,14 @@ void read_polyline(DXF_FILE& f, ENTITY_LAYER& last) {
     }
   }
 
+  if (two_d) {
+    const OBJECT_AXES axes = object_axes(extrusion);
+    for (VEC3& v : vertices) {
+      if (has_elevation) v.z = elevation;
+      v = object_to_world(axes, v);
+    }
+  }
+
   r.vertices = vertices.empty() ? nullptr : vertices.data();
   r.count = static_cast<int32_t>(vertices.size());
   if (r.count < 2 || !complete) return;
@@ -516,6 +585,7 @@ int import_dxf_file(const char* path, DXF_SECTION_QUESTION ask) {
   DXF_FILE f;
   if (!f.open(path)) return 0;
   show_message("\nPlease wait");
+  layers_not_made = LAYERS_NOT_MADE{};
   int complete = 1;
   while (f.next_pair()) {
     if (starts(f, "EOF")) break;
@@ -542,6 +612,15 @@ int import_dxf_file(const char* path, DXF_SECTION_QUESTION ask) {
     }
   }
   flush_progress();
+  if (layers_not_made.count > 0 && layers_not_made.layer >= 0 && layers_not_made.layer < layer_count) {
+    const char* held = layer_table[layers_not_made.layer].name;
+    if (layer_count >= MAX_LAYERS)
+      show_message("\nIMPDXF> %d layers could not be made (%d at most): their objects are on layer %s",
+                   layers_not_made.count, static_cast<int>(MAX_LAYERS), held);
+    else
+      show_message("\nIMPDXF> %d layers could not be made (out of memory): their objects are on layer %s",
+                   layers_not_made.count, held);
+  }
   if (f.bad_code_line)
     show_message("\nIMPDXF> Line %d is not a group code: the rest of the file is passed over", f.bad_code_line);
   else if (!complete)

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 #include "model/face.h"
@@ -24,6 +23,7 @@
 #include "shell/prompts.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
+#include "core/text.h"
 #include "core/tokenizer.h"
 
 namespace {
@@ -45,40 +45,67 @@ int ask_raw_insertion_point(VEC3& insertion) {
   return 1;
 }
 
-// The triangles of the group being read, newest last.
+// The objects the import sets aside (deselected, so that no placement moves
+// or erases them) to select again at its end: those selected before it, then
+// the placed triangles that stayed selected; from `first` on, the triangles
+// of the group being read, newest last.
 struct RAW_GROUP {
   std::vector<OBJ_NODE*> nodes;
+  std::size_t first = 0;
   char name[RAW_LINE_SIZE];
   int pending;
 };
 
-// Places the pending group: everything else that is selected is set aside
-// while the group is dragged and moved or erased, and selected again after.
+// Sets aside every object selected before the import; 0 when out of memory
+// (the selection is then as it was).
+int set_aside_selection(RAW_GROUP& group) {
+  for (int l = 0; l < layer_count; ++l)
+    for (OBJ_NODE* n = layer_table[l].head; n; n = n->next)
+      if (n->selected) {
+        try {
+          group.nodes.push_back(n);
+        } catch (const std::bad_alloc&) {
+          group.nodes.clear();
+          return 0;
+        }
+      }
+  for (OBJ_NODE* n : group.nodes) {
+    n->selected = 0;
+    --selected_count;
+  }
+  group.first = group.nodes.size();
+  return 1;
+}
+
+void restore_selection(RAW_GROUP& group) {
+  for (std::size_t i = 0; i < group.first; ++i) {
+    group.nodes[i]->selected = 1;
+    ++selected_count;
+  }
+  group.nodes.clear();
+  group.first = 0;
+}
+
+// Places the pending group, acting on its own triangles alone: they are the
+// only objects selected while it is dragged and moved or erased.
 void place_raw_group(RAW_GROUP& group, VEC3& insertion, RAW_INSERTION_QUESTION ask, int last) {
   const char* name = group.name[0] ? group.name : "<noname>";
   show_message(last ? "\nLast BLOCK: %s" : "\nCurrent BLOCK: %s", name);
 
-  const std::unordered_set<OBJ_NODE*> members(group.nodes.begin(), group.nodes.end());
-  std::vector<OBJ_NODE*> set_aside;
-  for (int l = 0; l < layer_count; ++l)
-    for (OBJ_NODE* n = layer_table[l].head; n; n = n->next)
-      if (n->selected && !members.count(n)) {
-        n->selected = 0;
-        --selected_count;
-        set_aside.push_back(n);
-      }
-
+  OBJ_NODE* const* members = group.nodes.data() + group.first;
+  const std::size_t count = group.nodes.size() - group.first;
   const VEC3 origin{0.0, 0.0, 0.0};
   const int move = ask(insertion);
   if (layer_table[current_layer].flags & LAYER_ON) {
     if (move)
-      run_edit_operation(origin, insertion, EDIT_MOVE);
+      run_edit_operation_on_objects(members, count, current_layer, origin, insertion, EDIT_MOVE);
     else
-      run_edit_operation(origin, origin, EDIT_ERASE);
+      run_edit_operation_on_objects(members, count, current_layer, origin, origin, EDIT_ERASE);
   } else {
-    // The selection walk passes over layers that are off, and nothing of
-    // them is drawn: the group is moved or erased here.
-    for (OBJ_NODE* n : group.nodes) {
+    // Nothing of a layer that is off is drawn: the group is moved or erased
+    // here.
+    for (std::size_t i = 0; i < count; ++i) {
+      OBJ_NODE* n = members[i];
       if (move) {
         auto& t = *static_cast<TRIANGLE_RECORD*>(n->record);
         add_vec3(t.corner1, t.corner1, insertion);
@@ -94,11 +121,19 @@ void place_raw_group(RAW_GROUP& group, VEC3& insertion, RAW_INSERTION_QUESTION a
     }
   }
 
-  for (OBJ_NODE* n : set_aside) {
-    n->selected = 1;
-    ++selected_count;
-  }
-  group.nodes.clear();
+  // An erased group is gone; of a moved one, the triangles still selected
+  // are set aside in place.
+  std::size_t kept = group.first;
+  if (move)
+    for (std::size_t i = group.first; i < group.nodes.size(); ++i) {
+      OBJ_NODE* n = group.nodes[i];
+      if (!n->selected) continue;
+      n->selected = 0;
+      --selected_count;
+      group.nodes[kept++] = n;
+    }
+  group.nodes.resize(kept);
+  group.first = kept;
   group.pending = 0;
 }
 
@@ -125,30 +160,58 @@ int store_raw_triangle(const TRIANGLE_RECORD& t, RAW_GROUP& group) {
   return 1;
 }
 
+bool is_raw_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// [begin, end) as a whole decimal number: a sign, digits with a point among
+// or after them (or a point and digits), an exponent; nothing else (no hex,
+// no "inf" or "nan", no trailing letters); false also for a number too large
+// to hold.
+bool read_decimal_number(const char* begin, const char* end, double& out) {
+  const char* p = begin;
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  int digits = 0;
+  while (p < end && is_digit(*p)) ++p, ++digits;
+  if (p < end && *p == '.')
+    for (++p; p < end && is_digit(*p); ++p) ++digits;
+  if (digits == 0) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    int exponent_digits = 0;
+    while (p < end && is_digit(*p)) ++p, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  if (p != end) return false;
+  // The text is checked: strtod reads all of it (a number too small to hold
+  // is 0 or near it, one too large is not finite).
+  char text[RAW_LINE_SIZE + 1];
+  const std::size_t n = static_cast<std::size_t>(end - begin);
+  if (n >= sizeof text) return false;
+  std::memcpy(text, begin, n);
+  text[n] = '\0';
+  out = std::strtod(text, nullptr);
+  return std::isfinite(out);
+}
+
 }  // namespace
 
 int parse_raw_number_line(const char* line, TRIANGLE_RECORD& out) {
-  // In parentheses, with each run of blanks and commas one comma, so that
-  // the numbers are the arguments 1 to 9 of get_token.
-  char buf[2 * RAW_LINE_SIZE + 4];
-  std::size_t k = 0;
-  buf[k++] = '(';
-  for (const char* c = line; *c && k < sizeof buf - 2; ++c) {
-    if (*c == ' ' || *c == ',') {
-      if (buf[k - 1] != '(' && buf[k - 1] != ',') buf[k++] = ',';
-    } else {
-      buf[k++] = *c;
-    }
-  }
-  buf[k++] = ')';
-  buf[k] = '\0';
   double v[9];
-  for (int i = 0; i < 9; ++i) {
-    char token[RAW_LINE_SIZE + 4];
-    if (!get_token(token, buf, i + 1) || !token[0]) return 0;
-    v[i] = std::strtod(token, nullptr);
-    if (!std::isfinite(v[i])) return 0;
+  int fields = 0;
+  const char* p = line;
+  for (;;) {
+    while (is_raw_separator(*p)) ++p;
+    if (!*p) break;
+    const char* field = p;
+    while (*p && !is_raw_separator(*p)) ++p;
+    double number;
+    if (!read_decimal_number(field, p, number)) return 0;
+    if (fields < 9) v[fields] = number;
+    ++fields;
   }
+  if (fields < 9) return 0;
   out.corner1 = VEC3{v[0], v[1], v[2]};
   out.corner2 = VEC3{v[3], v[4], v[5]};
   out.corner3 = VEC3{v[6], v[7], v[8]};
@@ -163,6 +226,11 @@ int import_raw_file(const char* path, RAW_INSERTION_QUESTION ask) {
   RAW_GROUP group;
   group.name[0] = '\0';
   group.pending = 0;
+  if (!set_aside_selection(group)) {
+    show_message("Out Of Memory");
+    std::fclose(f);
+    return 1;
+  }
   long triangles = 0;
   char line[RAW_LINE_SIZE];
   while (read_data_line(line, RAW_LINE_SIZE, f)) {
@@ -187,6 +255,7 @@ int import_raw_file(const char* path, RAW_INSERTION_QUESTION ask) {
     if (++triangles % 21 == 0) show_progress(".");
   }
   if (group.pending) place_raw_group(group, insertion, ask, 1);
+  restore_selection(group);
   flush_progress();
   std::fclose(f);
   return 1;

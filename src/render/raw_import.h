@@ -14,8 +14,9 @@ int import_raw_file(const char* path);
 // The same with the insertion question answered by `ask`.
 int import_raw_file(const char* path, RAW_INSERTION_QUESTION ask);
 
-// A number line (without its line end) as one triangle: 1 when it holds at
-// least nine finite numbers separated by blanks or commas, else 0.
+// A number line (without its line end) as one triangle from its first nine
+// numbers: 1 when it holds at least nine fields, separated by blanks, tabs
+// or commas, and every field is a whole decimal number, else 0.
 int parse_raw_number_line(const char* line, TRIANGLE_RECORD& out);
 
 // IMPORT RAW (120): the browser with the RAW filter, then the import.

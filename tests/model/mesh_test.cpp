@@ -25,7 +25,8 @@ TEST_F(PolyTest, PlainMeshQuadsAndLines) {
       {"2 x 2", 2, 2, 0, 4, 12},
       {"2 x 2 closed in M", 2, 2, POLY_M_CLOSED, 6, 12 + 4 + 3},
       {"2 x 2 closed in N", 2, 2, POLY_N_CLOSED, 6, 12 + 4 + 3},
-      {"3 x 1 closed both", 3, 1, POLY_M_CLOSED | POLY_N_CLOSED, 3 + 3 + 1, 10 + (4 + 3 + 3) + 4},
+      {"3 x 1 closed both", 3, 1, POLY_M_CLOSED | POLY_N_CLOSED, 3 + 3 + 1 + 1, 10 + (4 + 3 + 3) + 4},
+      {"2 x 3 closed both", 2, 3, POLY_M_CLOSED | POLY_N_CLOSED, 6 + 2 + 3 + 1, 17 + (4 + 3) + (4 + 3 + 3)},
       {"one row of vertices", 0, 3, 0, 0, 0},
   };
   for (const GridCase& c : cases) {
@@ -55,6 +56,49 @@ TEST_F(PolyTest, PlainMeshDrawsEachGridLineOnceAndWrapsInM) {
   EXPECT_NEAR_VEC(t[0].p[1], grid_point(1, 1), 0);
   EXPECT_NEAR_VEC(t[0].p[2], grid_point(0, 1), 0);
   EXPECT_NEAR_VEC(t[1].p[1], grid_point(0, 0), 0);
+}
+
+// A mesh closed both ways is a torus of (n + 1) x (m + 1) cells: every facet
+// mode gets each cell once, the corner cell (n, m)-(n, 0)-(0, 0)-(0, m)
+// included, and the drawing shows that cell's four edges.
+TEST_F(PolyTest, MeshClosedBothWaysHasEveryCellInEveryFacetMode) {
+  const int n = 2, m = 3;
+  OwnedRecord o(n, m, grid_point, POLY_M_CLOSED | POLY_N_CLOSED);
+  using Cell = std::set<std::pair<int, int>>;
+  std::multiset<Cell> want;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= m; ++j)
+      want.insert(Cell{{i, j}, {(i + 1) % (n + 1), j}, {(i + 1) % (n + 1), (j + 1) % (m + 1)}, {i, (j + 1) % (m + 1)}});
+  // grid_point(row, col) has x = col and z = row.
+  auto index = [](const VEC3& p) { return std::make_pair(int(std::lround(p.z)), int(std::lround(p.x))); };
+  auto cells_of_pairs = [&](const std::vector<TRI>& t) {
+    // A quad is written as (p0, p1, p2) and (p2, p3, p0).
+    std::multiset<Cell> out;
+    for (size_t k = 0; k + 1 < t.size(); k += 2)
+      out.insert(Cell{index(t[k].p[0]), index(t[k].p[1]), index(t[k].p[2]), index(t[k + 1].p[1])});
+    return out;
+  };
+  EXPECT_EQ(cells_of_pairs(triangle_file(o.r)), want) << "scene triangles";
+  EXPECT_EQ(cells_of_pairs(raw_triangles(o.r)), want) << "RAW";
+  EXPECT_EQ(count_of(export_text(o.r, VISIT_DXF), "3DFACE\n"), 12) << "DXF";
+
+  explode(o.r);
+  std::multiset<Cell> exploded;
+  for (OBJ_NODE* node : nodes(0)) {
+    ASSERT_EQ(node->type, OBJ_FACE);
+    const auto& f = *static_cast<const FACE_RECORD*>(node->record);
+    exploded.insert(Cell{index(f.corner1), index(f.corner2), index(f.corner3), index(f.corner4)});
+  }
+  EXPECT_EQ(exploded, want) << "exploded faces";
+
+  const std::vector<SEG> lines = trace_lines(o.r);
+  auto drawn = [&](const VEC3& a, const VEC3& b) {
+    for (const SEG& s : lines)
+      if ((near(s.a, a) && near(s.b, b)) || (near(s.a, b) && near(s.b, a))) return true;
+    return false;
+  };
+  const VEC3 corner[4] = {grid_point(n, m), grid_point(n, 0), grid_point(0, 0), grid_point(0, m)};
+  for (int e = 0; e < 4; ++e) EXPECT_TRUE(drawn(corner[e], corner[(e + 1) % 4])) << "corner cell edge " << e;
 }
 
 // A grid whose counts do not match its vertices (only a damaged file or a

@@ -2,6 +2,7 @@
 // change of layer, explode) and the drag-preview interruption count.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "shell/prompts.h"
 #include "shell/viewport.h"
 #include "shell/object_drawing.h"
+#include "drag_preview_count.h"
 
 namespace {
 
@@ -133,6 +135,47 @@ TEST_F(Walk, ExplodingNeverDeletesTrianglesOrLights) {
   EXPECT_EQ(count(0), 2);
   EXPECT_EQ(explode_erase_originals, 0);
   EXPECT_EQ(selected_count, 2);
+}
+
+// The drag preview draws every selected object of the layers that are on,
+// wherever it lies, and nothing else: a triangle is three lines.
+TEST_F(Walk, DragPreviewDrawsEverySelectedObjectOnLayersThatAreOn) {
+  ASSERT_EQ(append_layer(), 1);
+  add(0);
+  for (int i = 0; i < 5; ++i) add(0, OBJ_TRIANGLE, false);
+  add(0);  // at the head of its layer, the other one at its tail
+  add(1);
+  add(2, OBJ_TRIANGLE, false);
+  add(2);
+  add(2, OBJ_TRIANGLE, false);
+  EXPECT_EQ(count_drag_preview_lines(), 4 * 3);
+  layer_table[1].flags &= static_cast<unsigned char>(~LAYER_ON);
+  EXPECT_EQ(count_drag_preview_lines(), 3 * 3);
+  layer_table[0].flags &= static_cast<unsigned char>(~LAYER_ON);
+  layer_table[1].flags |= LAYER_ON;
+  EXPECT_EQ(count_drag_preview_lines(), 2 * 3);
+}
+
+// A new selection is at the head of its layer (a group just read, pieces
+// just made): the preview drawn at each cursor move ends with it, however
+// many objects lie behind it. 100,000 objects behind cost about what 1,000 do.
+TEST_F(Walk, DragPreviewEndsAtTheLastSelectedObject) {
+  auto seconds_for = [this](int behind) {
+    clear_scene();
+    append_layer();
+    for (int i = 0; i < behind; ++i) add(0, OBJ_TRIANGLE, false);
+    add(0);
+    current_view.visit_action = VISIT_ACTION_TRANSFORM;
+    edit_op = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 2000; ++k) EXPECT_EQ(draw_drag_preview(), 1);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    current_view.visit_action = VISIT_ACTION_DRAW;
+    return s;
+  };
+  const double few = seconds_for(1000);
+  const double many = seconds_for(100000);
+  EXPECT_LT(many, 4 * few + 0.05) << few << " s with 1000 behind, " << many << " s with 100000";
 }
 
 TEST(EditArithmetic, ScaleGravityAndMoveOfOnePoint) {

@@ -215,7 +215,7 @@ std::vector<std::vector<double>> corner_sets(const std::vector<std::vector<doubl
 // A DXF mesh is M rows (group 71) of N vertices (72): the record has M rows
 // of N vertices in file order, and each face the export writes of it is a
 // cell of the mesh as the independent reader sees it, the cells that close
-// it included.
+// it included (closed both ways, the corner cell too).
 TEST_F(DxfImport, PolygonMeshFacesAreTheCellsOfTheFile) {
   struct Case {
     const char* scenario;
@@ -228,6 +228,8 @@ TEST_F(DxfImport, PolygonMeshFacesAreTheCellsOfTheFile) {
       {"mesh3x5", 3, 5, 0},
       {"mesh3x5-m", 3, 5, POLY_CLOSED | POLY_N_CLOSED},
       {"mesh3x5-n", 3, 5, POLY_M_CLOSED},
+      {"mesh3x4-mn", 3, 4, POLY_CLOSED | POLY_N_CLOSED | POLY_M_CLOSED},
+      {"mesh4x4-mn", 4, 4, POLY_CLOSED | POLY_N_CLOSED | POLY_M_CLOSED},
   };
   decimals = 6;
   for (const Case& c : cases) {
@@ -254,6 +256,7 @@ TEST_F(DxfImport, PolygonMeshFacesAreTheCellsOfTheFile) {
     const auto cells = ezdxf_items(root_ + "/" + c.scenario + ".DXF", "cell");
     const auto faces = ezdxf_items(root_ + "/WORK/MODEL.DXF", "3dface");
     ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(faces.size(), cells.size());
     EXPECT_EQ(corner_sets(faces), corner_sets(cells));
   }
 }
@@ -378,6 +381,67 @@ TEST_F(DxfImport, PolylinesClosedAndTooShort) {
   ASSERT_EQ(r.count, 4);
   expect_point(r.vertices[2], {1, 1, 1}, "third vertex");
   expect_point(r.vertices[3], {0, 1, 2}, "fourth vertex");
+}
+
+// A 2D polyline's vertices are in its object coordinates at its elevation:
+// each comes in where ezdxf's arbitrary-axis rule puts it in the world (one
+// on the extrusion's far side, a tilted one, one within 1/64 of the z axis,
+// one along -y); a 3D polyline is in world coordinates as it stands.
+TEST_F(DxfImport, TwoDPolylinesArePlacedByElevationAndExtrusion) {
+  const std::string file = written_by_ezdxf("polyline2d");
+  ASSERT_EQ(import_dxf_file(file.c_str(), ask), 1);
+  const auto want = ezdxf_items(root_ + "/polyline2d.DXF", "polyline");
+  const std::vector<Obj> objs = all_objects();
+  ASSERT_EQ(want.size(), 6u);
+  ASSERT_EQ(objs.size(), want.size());
+  for (std::size_t k = 0; k < objs.size(); ++k) {
+    SCOPED_TRACE("polyline " + std::to_string(k));
+    ASSERT_EQ(objs[k].node->type, OBJ_POLY);
+    const POLY_RECORD& r = poly_of(objs[k]);
+    EXPECT_EQ(r.subtype, POLY_POLYLINE);
+    ASSERT_EQ(static_cast<std::size_t>(r.count) * 3, want[k].size());
+    for (int i = 0; i < r.count; ++i) {
+      EXPECT_NEAR(r.vertices[i].x, want[k][3 * i], 1e-9) << "vertex " << i;
+      EXPECT_NEAR(r.vertices[i].y, want[k][3 * i + 1], 1e-9) << "vertex " << i;
+      EXPECT_NEAR(r.vertices[i].z, want[k][3 * i + 2], 1e-9) << "vertex " << i;
+    }
+  }
+  EXPECT_EQ(poly_of(objs[3]).flags, POLY_CLOSED | POLY_N_CLOSED);
+  expect_point(poly_of(objs[1]).vertices[1], {-3, 0, -2}, "extrusion (0, 0, -1), elevation 2");
+
+  // Older files give the elevation in group 38; an extrusion of no length is
+  // the world z axis; the 3D polyline and mesh bits keep world coordinates
+  // whatever elevation and extrusion they carry.
+  const std::string two = "  0\nVERTEX\n 10\n1\n 20\n2\n 30\n7\n  0\nVERTEX\n 10\n3\n 20\n4\n 30\n7\n  0\nSEQEND\n";
+  const std::string ents = "  0\nSECTION\n  2\nENTITIES\n", end = "  0\nENDSEC\n  0\nEOF\n";
+  struct Case {
+    const char* what;
+    const char* header;
+    VEC3 first, second;
+  };
+  const Case cases[] = {
+      {"elevation in group 38", " 38\n6\n 70\n0\n", {1, 2, 6}, {3, 4, 6}},
+      {"no elevation: the vertices' own z", " 70\n0\n", {1, 2, 7}, {3, 4, 7}},
+      {"extrusion of no length", " 30\n6\n210\n0\n220\n0\n230\n0\n", {1, 2, 6}, {3, 4, 6}},
+      {"extrusion along -x", " 30\n6\n210\n-1\n220\n0\n230\n0\n", {-6, -1, 2}, {-6, -3, 4}},
+      {"3D polyline", " 30\n6\n 70\n8\n230\n-1\n", {1, 2, 7}, {3, 4, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_scene();
+    append_layer();
+    const std::string path = written("P.DXF", ents + "  0\nPOLYLINE\n" + c.header + two + end);
+    ASSERT_EQ(import_dxf_file(path.c_str(), ask), 1);
+    const std::vector<Obj> got = all_objects();
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(poly_of(got[0]).count, 2);
+    for (int i = 0; i < 2; ++i) {
+      const VEC3 w = i ? c.second : c.first;
+      EXPECT_NEAR(poly_of(got[0]).vertices[i].x, w.x, 1e-12) << i;
+      EXPECT_NEAR(poly_of(got[0]).vertices[i].y, w.y, 1e-12) << i;
+      EXPECT_NEAR(poly_of(got[0]).vertices[i].z, w.z, 1e-12) << i;
+    }
+  }
 }
 
 TEST_F(DxfImport, BlockEntitiesArePlacedAsStored) {

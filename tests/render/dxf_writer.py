@@ -11,8 +11,8 @@ usage: dxf_writer.py SCENARIO OUT.DXF
             and a triangle polyface of 3 vertices, 1 face
   polyline  a closed 3D polyline of 4 points and one of a single point
   blocks    a block BOX holding a face, inserted twice, and a face of its own
-  meshMxN[-m|-n]  an M x N polygon mesh, vertex (i, j) at (i, j, 10 i + j),
-            open or closed in its M (-m) or N (-n) direction
+  meshMxN[-m|-n|-mn]  an M x N polygon mesh, vertex (i, j) at (i, j, 10 i + j),
+            open or closed in its M (-m), its N (-n) or both directions (-mn)
   keyword-layer    a LINE on a layer named POLYLINE, then three faces
   keyword-face     a TEXT "3DFACE", then three faces
   keyword-endsec   a TEXT "ENDSEC", then three faces
@@ -20,6 +20,9 @@ usage: dxf_writer.py SCENARIO OUT.DXF
   long-layers  four 45-character layer names: A... and B... differ in their
             first 39 characters, C...1 and C...2 only after them; a face on each
   colours   layers C1 .. C255 with colours 1 .. 255, the even ones off
+  polyline2d  2D polylines at elevations and extrusions: elevation 5; extrusion
+            (0, 0, -1) and elevation 2; (1, 1, 1) and 1.5; (0.01, 0, 1) near the
+            z axis, closed; (0, -1, 0); then a 3D polyline
 """
 import sys
 
@@ -75,7 +78,7 @@ def grid(doc, msp, scenario):
     for i in range(m_count):
         for j in range(n_count):
             m.set_mesh_vertex((i, j), (i, j, 10 * i + j))
-    m.close(close == "m", close == "n")
+    m.close("m" in close, "n" in close)
 
 
 def three_faces(msp):
@@ -113,6 +116,15 @@ def colours(doc, msp):
             layer.off()
 
 
+def polyline2d(doc, msp):
+    square = [(0, 0), (3, 0), (3, 3)]
+    for extrusion, elevation, close in [((0, 0, 1), 5, False), ((0, 0, -1), 2, False), ((1, 1, 1), 1.5, False),
+                                        ((0.01, 0, 1), -4, True), ((0, -1, 0), 0.5, False)]:
+        msp.add_polyline2d(square, close=close,
+                           dxfattribs={"elevation": (0, 0, elevation), "extrusion": extrusion})
+    msp.add_polyline3d([(1, 2, 3), (4, 5, 6)])
+
+
 def main():
     scenario, out = sys.argv[1], sys.argv[2]
     doc = ezdxf.new("R12")
@@ -122,7 +134,7 @@ def main():
         {"layers": layers, "mesh": mesh, "polyface": polyface, "polyline": polyline,
          "blocks": blocks, "keyword-layer": keyword_layer, "keyword-face": keyword_text("3DFACE"),
          "keyword-endsec": keyword_text("ENDSEC"), "long-layers": long_layers,
-         "colours": colours}[scenario](doc, doc.modelspace())
+         "colours": colours, "polyline2d": polyline2d}[scenario](doc, doc.modelspace())
     doc.saveas(out)
     return 0
 

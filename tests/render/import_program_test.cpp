@@ -4,6 +4,7 @@
 // screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -156,6 +157,48 @@ TEST(ImportProgram, DxfShowsOneMarkPerObject) {
   ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
   EXPECT_TRUE(in_order(run.transcript, {"\nPlease wait" + std::string(301, '.') + "\nCommand: "}));
   EXPECT_EQ(lines_of(read_text_file(dir + "/WORK/IMPORTS.RAW")).size(), 601u) << "a name line, two per face";
+}
+
+}  // namespace
+
+namespace {
+
+// A table of 33,000 layers where the model holds at most 32,000: the import
+// says once how many could not be made and which layer holds what is on
+// them, and the faces on those layers are there.
+TEST(ImportProgram, DxfLayersPastTheLimitAreReportedAndTheirFacesKept) {
+  const std::string dir = make_program_dir("import_program_dxf_layers");
+  face_program::write_start_file(dir, "IMPORTS", nullptr);
+  std::string dxf = "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n33000\n";
+  for (int i = 0; i < 33000; ++i) dxf += "  0\nLAYER\n  2\nL" + std::to_string(i) + "\n 70\n0\n 62\n3\n";
+  dxf += "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  // The start file has one layer: L0 .. L31998 are made.
+  for (int i : {0, 31998, 31999, 32999, 5})
+    dxf += "  0\n3DFACE\n  8\nL" + std::to_string(i) + "\n 10\n" + std::to_string(i) + "\n 11\n1\n 21\n1\n 12\n2\n 22\n1\n";
+  dxf += "  0\nENDSEC\n  0\nEOF\n";
+  write_text_file(dir + "/WORK/LAYERS.DXF", dxf);
+  std::string s = command("IMPDXF") + choose_in_browser("LAYERS.DXF");
+  s += answer("IMPDXF> Parse Table info for Layers? <Yes,No> (Y): ", "");
+  s += command("EXPORTDXF") + "wait DXF file created <IMPORTS.DXF>!\n" + kExitNo;
+  const KvxRun run = run_kvx(dir, s, {"IMPORTS.KVX"}, 120);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  const std::string said = "\nIMPDXF> 1001 layers could not be made (32000 at most): their objects are on layer L31998";
+  const std::size_t at = run.transcript.find(said);
+  ASSERT_NE(at, std::string::npos) << run.transcript;
+  EXPECT_EQ(run.transcript.find(said, at + 1), std::string::npos) << "said once";
+
+  // Each face on its layer, those of the layers not made on L31998.
+  const std::string got = read_dxf_with_ezdxf(dir + "/WORK/IMPORTS.DXF");
+  std::vector<std::string> faces;  // "LAYER x" of each face, x its first corner's
+  for (const std::string& line : lines_of(got)) {
+    std::istringstream in(line);
+    std::string word, layer, x;
+    if (in >> word >> layer >> x && word == "3dface") faces.push_back(layer + " " + x);
+  }
+  std::sort(faces.begin(), faces.end());
+  EXPECT_EQ(faces, (std::vector<std::string>{"L0 0.0", "L31998 31998.0", "L31998 31999.0", "L31998 32999.0",
+                                             "L5 5.0"}))
+      << got;
 }
 
 }  // namespace

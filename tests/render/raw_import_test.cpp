@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "render/exchange_export.h"
 #include "import_fixture.h"
 #include "render_fixture.h"
+#include "drag_preview_count.h"
 
 namespace {
 
@@ -83,11 +85,27 @@ TEST(RawNumberLines, SplitIntoNineNumbers) {
       {"  1   2   3   4   5   6   7   8   9   ", 1},
       {"1 2 3 4 5 6 7 8 9 10 11", 1},
       {"1.0000 2.0000 3.0000 4.0000 5.0000 6.0000 7.0000 8.0000 9.0000", 1},
+      {"1\t2\t3\t4\t5\t6\t7\t8\t9", 1},
+      {"1 \t2,\t3\t\t4 5 6 7 8 9\t", 1},
       {"1 2 3 4 5 6 7 8", 0},
-      {"1\t2\t3\t4\t5\t6\t7\t8\t9", 0},  // tabs do not separate
+      // Every field whole and decimal, or the line is no triangle.
+      {"1 2 3 x 5 6 7 8 9", 0},
+      {"1 2 3 4 5 6 7 8 9abc", 0},
+      {"1 2 3 4 5 6 7 8 0x10", 0},
+      {"0x1 2 3 4 5 6 7 8 9", 0},
+      {"1 2 3 4 5 6 7 8 9 ten", 0},
+      {"1 2 3 4 5 6 7 8 9.0.0", 0},
+      {"1 2 3 4 5 6 7 8 9e", 0},
+      {"1 2 3 4 5 6 7 8 9e+", 0},
+      {"1 2 3 4 5 6 7 8 .", 0},
+      {"1 2 3 4 5 6 7 8 -", 0},
+      {"1 2 3 4 5 6 7 8 +-9", 0},
       {"1 2 3 4 5 6 7 8 nan", 0},
+      {"1 2 3 4 5 6 7 8 inf", 0},
       {"1 2 3 4 5 6 7 8 1e999", 0},
+      {"1 2 3 4 5 6 7 8 -1e999", 0},
       {"1 2 3 4 \"5 6 7 8 9", 0},
+      {"1 2 3 4 5 6 7 8 9;", 0},
       {"", 0},
   };
   for (const Case& c : cases) {
@@ -97,8 +115,10 @@ TEST(RawNumberLines, SplitIntoNineNumbers) {
     if (c.ok) expect_triangle(t, {1, 2, 3, 4, 5, 6, 7, 8, 9}, c.line);
   }
   TRIANGLE_RECORD t{};
-  ASSERT_EQ(parse_raw_number_line("-1.5 +2 .25 -0 3e2 -4E-1 7 8 9", t), 1);
-  expect_triangle(t, {-1.5, 2, 0.25, 0, 300, -0.4, 7, 8, 9}, "signs and exponents");
+  ASSERT_EQ(parse_raw_number_line("-1.5 +2 .25 -0 3e2 -4E-1 7. 08 +.5e+1", t), 1);
+  expect_triangle(t, {-1.5, 2, 0.25, 0, 300, -0.4, 7, 8, 5}, "signs, points and exponents");
+  ASSERT_EQ(parse_raw_number_line("1e-400 2 3 4 5 6 7 8 9", t), 1);
+  EXPECT_EQ(t.corner1.x, 0.0) << "too small to hold: 0";
 }
 
 TEST_F(RawImport, NumbersWithoutANameAreOneGroupKeptInPlace) {
@@ -163,19 +183,23 @@ TEST_F(RawImport, DeselectAfterEditDeselectsThePlacedGroup) {
 }
 
 TEST_F(RawImport, LinesThatAreNotTriangles) {
-  // A tab starts a name line; eight numbers are skipped; the tail of a line
-  // longer than 249 characters is not read as a line of its own.
+  // A tab starts a name line but separates numbers; eight numbers, and a
+  // field that is not a whole decimal number, are skipped (they start as
+  // numbers, so they name no group); the tail of a line longer than 249
+  // characters is not read as a line of its own.
   const std::string long_name = "LONG" + std::string(245, ' ') + "1 2 3 4 5 6 7 8 9";
   const std::string path = written(
-      "A\n1 2 3 4 5 6 7 8\n1,2,3,4,5,6,7,8,9\n\tTAB\n1 1 1 1 1 1 1 1 1\r\n" + long_name +
-      "\n9 9 9 9 9 9 9 9 9");
+      "A\n1 2 3 4 5 6 7 8\n1 2 3 x 5 6 7 8 9\n1 2 3 4 5 6 7 8 9abc\n0x10 2 3 4 5 6 7 8 9\n1,2,3,4,5,6,7,8,9\n"
+      "2\t2\t2\t2\t2\t2\t2\t2\t2\n\tTAB\n1 1 1 1 1 1 1 1 1\r\n" +
+      long_name + "\n9 9 9 9 9 9 9 9 9");
   ASSERT_EQ(import_raw_file(path.c_str(), ask), 1);
-  EXPECT_EQ(selected_at_question, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(selected_at_question, (std::vector<int>{2, 1, 1}));
   const auto t = triangles();
-  ASSERT_EQ(t.size(), 3u);
+  ASSERT_EQ(t.size(), 4u);
   expect_triangle(t[0], {1, 2, 3, 4, 5, 6, 7, 8, 9}, "commas");
-  expect_triangle(t[1], {1, 1, 1, 1, 1, 1, 1, 1, 1}, "CR LF");
-  expect_triangle(t[2], {9, 9, 9, 9, 9, 9, 9, 9, 9}, "last line without a line end");
+  expect_triangle(t[1], {2, 2, 2, 2, 2, 2, 2, 2, 2}, "tabs");
+  expect_triangle(t[2], {1, 1, 1, 1, 1, 1, 1, 1, 1}, "CR LF");
+  expect_triangle(t[3], {9, 9, 9, 9, 9, 9, 9, 9, 9}, "last line without a line end");
 }
 
 TEST_F(RawImport, GroupsOnALayerThatIsOffAreMovedAndErasedToo) {
@@ -206,6 +230,50 @@ TEST_F(RawImport, ManyTrianglesImportInLinearTime) {
   const double small = seconds_for(20000);
   const double large = seconds_for(80000);
   EXPECT_LT(large, 8 * small + 0.5) << small << " s for 20000, " << large << " s for 80000";
+}
+
+// The insertion question as the prompt meets it: the cursor's drag preview
+// draws what is selected (the lines it draws counted), then Enter.
+std::vector<int> preview_lines_at_question;
+int ask_with_preview(VEC3& insertion) {
+  preview_lines_at_question.push_back(count_drag_preview_lines());
+  return ask(insertion);
+}
+
+// Each group is placed, and dragged at its prompt, by acting on its own
+// triangles, not by walking the whole model: ten times the one-triangle
+// groups cost about ten times as much (a walk of every object per group made
+// it forty times and more). The messages each group shows keep them dearer
+// than one group of as many triangles; the figures are printed.
+TEST_F(RawImport, ManyGroupsImportInLinearTime) {
+  auto seconds_for = [this](int count, bool one_group) {
+    std::string text = one_group ? "G\n" : "";
+    for (int i = 0; i < count; ++i) {
+      if (!one_group) text += "G" + std::to_string(i) + "\n";
+      text += std::to_string(i % 50) + " 0 0 1 1 0 0 1 1\n";
+    }
+    const std::string path = written(text);
+    clear_scene();
+    append_layer();
+    selected_count = 0;
+    selected_at_question.clear();
+    preview_lines_at_question.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(import_raw_file(path.c_str(), ask_with_preview), 1);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(selected_count, count);
+    EXPECT_EQ(selected_at_question.size(), one_group ? 1u : static_cast<size_t>(count));
+    if (!one_group && !selected_at_question.empty()) {
+      EXPECT_EQ(selected_at_question.back(), 1) << "only the group is selected while it is placed";
+      EXPECT_EQ(preview_lines_at_question.back(), 3) << "only the group is dragged";
+    }
+    return s;
+  };
+  const double few = seconds_for(2000, false);
+  const double many = seconds_for(20000, false);
+  const double one = seconds_for(20000, true);
+  std::printf("2000 groups %.3f s, 20000 groups %.3f s, one group of 20000 triangles %.3f s\n", few, many, one);
+  EXPECT_LT(many, 20 * few + 0.5) << "20000 groups against 2000";
 }
 
 TEST_F(RawImport, MissingFileIsRefused) {
