@@ -21,6 +21,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -40,11 +41,13 @@ struct Font {
   FT_Face face = nullptr;
   // Glyph cache for the current strike: one bitmap per byte value.
   int strike = -1;
+  int strike_wanted = -1;  // the text height the strike was picked for
   int ascent = 0;
   int advance = 0;
   struct Glyph {
     int left = 0, top = 0, width = 0, rows = 0;
     std::vector<unsigned char> bits;  // one byte a pixel, 0 or 1
+    std::vector<uint64_t> row_bits;   // the same as a bit a column, for glyphs up to 64 wide
   };
   std::vector<Glyph> glyphs;
 };
@@ -201,6 +204,12 @@ Font::Glyph take_glyph(FT_GlyphSlot slot) {
     const unsigned char* row = b.buffer + static_cast<long>(r) * b.pitch;
     for (int x = 0; x < gl.width; ++x) gl.bits[static_cast<size_t>(r) * gl.width + x] = bitmap_pixel(b, row, x) == 1;
   }
+  if (gl.width <= 64) {
+    gl.row_bits.assign(static_cast<size_t>(gl.rows), 0);
+    for (int r = 0; r < gl.rows; ++r)
+      for (int x = 0; x < gl.width; ++x)
+        if (gl.bits[static_cast<size_t>(r) * gl.width + x]) gl.row_bits[static_cast<size_t>(r)] |= uint64_t{1} << x;
+  }
   return gl;
 }
 
@@ -210,6 +219,8 @@ Font::Glyph take_glyph(FT_GlyphSlot slot) {
 void load_strike(Font& f) {
   if (!f.face || f.face->num_fixed_sizes <= 0 || !f.face->available_sizes) return;
   int want = wanted_strike_height();
+  if (want == f.strike_wanted) return;  // text is measured a character at a time
+  f.strike_wanted = want;
   int best = 0;
   for (int i = 0; i < f.face->num_fixed_sizes; ++i) {
     int h = f.face->available_sizes[i].height;
@@ -455,13 +466,31 @@ bool on_screen(long x1, long y1, long x2, long y2) {
          y2 < g.height;
 }
 
+// XORs count pixels from p on, step apart; a level run eight at a time.
+void xor_straight_line(unsigned char* p, long count, long step, unsigned char colour, unsigned char mask) {
+  long k = 0;
+  if (step == 1) {
+    const uint64_t colour8 = uint64_t{colour} * 0x0101010101010101u, mask8 = uint64_t{mask} * 0x0101010101010101u;
+    for (; k + 8 <= count; k += 8) {
+      uint64_t v;
+      std::memcpy(&v, p + k, 8);
+      v = (v ^ colour8) & mask8;
+      std::memcpy(p + k, &v, 8);
+    }
+  }
+  for (; k < count; ++k) p[k * step] = static_cast<unsigned char>((p[k * step] ^ colour) & mask);
+}
+
 // A solid line (solid_style) with both ends on the screen.
 [[gnu::always_inline]] inline void draw_solid_line(long x1, long y1, long x2, long y2) {
   const unsigned char colour = static_cast<unsigned char>(g.colour & g.max_colour);
   const unsigned char mask = static_cast<unsigned char>(g.max_colour);
   const SolidWalk w = solid_walk(x1, y1, x2, y2);
   unsigned char* p = g.pixels.data();
-  if (g.write_mode == 1) {
+  if (g.write_mode == 1 && w.minor == 0) {
+    // A level or upright line (the crosshair's), the same pixels with no walk.
+    xor_straight_line(p + w.start, w.major + 1, w.straight, colour, mask);
+  } else if (g.write_mode == 1) {
     walk_solid_line(w, [p, colour, mask](long at) { p[at] = static_cast<unsigned char>((p[at] ^ colour) & mask); });
   } else if (w.major < SHORT_LINE) {
     copy_short_line(w, colour);
@@ -692,13 +721,33 @@ void outtextxy(int x, int y, const char* text) {
   if (!g.open || !text) return;
   Font* f = current_font();
   if (!f || f->glyphs.size() < 256) return;
-  int pen = x;
+  const unsigned char colour = static_cast<unsigned char>(g.colour & g.max_colour);
+  const long width = g.width, height = g.height;
+  unsigned char* pixels = g.pixels.data();
+  long pen = x;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
     const Font::Glyph& gl = f->glyphs[*p];
-    int gx = pen + gl.left, gy = y + f->ascent - gl.top;
-    for (int r = 0; r < gl.rows; ++r)
-      for (int c = 0; c < gl.width; ++c)
-        if (gl.bits[static_cast<size_t>(r) * gl.width + c]) plot_copy(gx + c, gy + r, g.colour);
+    const long gx = pen + gl.left, gy = static_cast<long>(y) + f->ascent - gl.top;
+    // The glyph's cells on the screen, clipped once.
+    const long c0 = std::max(0L, -gx), c1 = std::min<long>(gl.width, width - gx);
+    const long r0 = std::max(0L, -gy), r1 = std::min<long>(gl.rows, height - gy);
+    if (c0 < c1 && !gl.row_bits.empty()) {
+      // Only the set pixels are visited (most of a cell is blank).
+      const uint64_t below_c1 = c1 >= 64 ? ~uint64_t{0} : (uint64_t{1} << c1) - 1;
+      const uint64_t columns = below_c1 & ~((uint64_t{1} << c0) - 1);
+      for (long r = r0; r < r1; ++r) {
+        unsigned char* row = pixels + (gy + r) * width + gx;
+        for (uint64_t m = gl.row_bits[static_cast<size_t>(r)] & columns; m != 0; m &= m - 1)
+          row[std::countr_zero(m)] = colour;
+      }
+    } else {
+      for (long r = r0; r < r1; ++r) {
+        const unsigned char* bits = gl.bits.data() + r * gl.width;
+        unsigned char* row = pixels + (gy + r) * width + gx;
+        for (long c = c0; c < c1; ++c)
+          if (bits[c]) row[c] = colour;
+      }
+    }
     pen += f->advance;
   }
   touch();
@@ -868,14 +917,30 @@ void putimage(int left, int top, const void* buffer, int op) {
   int w = static_cast<int>(get_u16(in)), h = static_cast<int>(get_u16(in + 2));
   const unsigned char* p = in + 4;
   if (op == 0) {
-    // Copy: the rows' parts on the screen at once (colours masked as ever).
+    // Copy: the rows' parts on the screen at once (colours masked as ever;
+    // the mask held in a local, as the stores could alias the state).
+    const unsigned char mask = static_cast<unsigned char>(g.max_colour);
     const long x0 = std::max(0L, static_cast<long>(left)), x1 = std::min(static_cast<long>(g.width), static_cast<long>(left) + w);
     for (int y = 0; y < h && x0 < x1; ++y) {
       const long sy = static_cast<long>(top) + y;
       if (sy < 0 || sy >= g.height) continue;
       const unsigned char* from = p + static_cast<size_t>(y) * w + (x0 - left);
       unsigned char* to = &g.pixels[static_cast<size_t>(sy) * g.width + x0];
-      for (long x = 0; x < x1 - x0; ++x) to[x] = static_cast<unsigned char>(from[x] & g.max_colour);
+      const long n = x1 - x0;
+      long x = 0;
+      if (mask == 0xff) {
+        std::memcpy(to, from, static_cast<size_t>(n));
+        x = n;
+      }
+      // Eight pixels at a time; the bytes may overlap nowhere (the buffer is the caller's).
+      const uint64_t mask8 = uint64_t{mask} * 0x0101010101010101u;
+      for (; x + 8 <= n; x += 8) {
+        uint64_t v;
+        std::memcpy(&v, from + x, 8);
+        v &= mask8;
+        std::memcpy(to + x, &v, 8);
+      }
+      for (; x < n; ++x) to[x] = static_cast<unsigned char>(from[x] & mask);
     }
     touch();
     return;

@@ -413,6 +413,73 @@ TEST_F(Graphics, PaletteAndColoursPerMode) {
   EXPECT_EQ(getpixel(1, 1), 207);
 }
 
+// Text, level and upright XOR lines and copied images have quick paths; each
+// sets the very pixels of the plain pixel-by-pixel rule, at every clip.
+TEST_F(Graphics, QuickPathsSetThePixelsOfThePlainRule) {
+  ASSERT_GT(installuserfont("TERMINUS-NORMAL.OTB"), 0);
+  settextstyle(1, 0, 1);
+  const int maxx = getmaxx(), maxy = getmaxy();
+  // Text: the pixels of "Hg|" drawn well inside, moved to each clipped place.
+  setfillstyle(1, 0);
+  bar(0, 0, maxx, maxy);
+  setcolor(11);
+  outtextxy(100, 100, "Hg|");
+  std::vector<std::pair<int, int>> set_pixels;
+  for (int y = 0; y <= maxy; ++y)
+    for (int x = 0; x <= maxx; ++x)
+      if (getpixel(x, y) == 11) set_pixels.push_back({x - 100, y - 100});
+  ASSERT_GT(set_pixels.size(), 10u);
+  for (auto [tx, ty] : {std::pair{-5, -7}, {-13, 3}, {maxx - 9, maxy - 6}, {maxx - 2, 20}, {30, maxy - 1}, {-3000, 50}}) {
+    noise();
+    std::vector<unsigned char> want = screen();
+    for (auto [dx, dy] : set_pixels) {
+      const int x = tx + dx, y = ty + dy;
+      if (x >= 0 && y >= 0 && x <= maxx && y <= maxy) want[static_cast<size_t>(y) * (maxx + 1) + x] = 11;
+    }
+    setcolor(11);
+    outtextxy(tx, ty, "Hg|");
+    EXPECT_EQ(screen(), want) << "text at " << tx << "," << ty;
+  }
+  // XOR lines, level and upright, of every length up to 20 and both directions.
+  noise();
+  setwritemode(1);
+  setcolor(9);
+  for (int length = 0; length <= 20; ++length) {
+    std::vector<unsigned char> want = screen();
+    auto flip = [&](int x, int y) {
+      unsigned char& p = want[static_cast<size_t>(y) * (maxx + 1) + x];
+      p = static_cast<unsigned char>((p ^ 9) & getmaxcolor());
+    };
+    for (int k = 0; k <= length; ++k) {
+      flip(3 + k, 40 + length);     // level, drawn left to right
+      flip(300 + k, 200 + length);  // level, drawn right to left
+      flip(10 + length, 100 + k);   // upright, downwards
+      flip(500 + length, 300 + k);  // upright, upwards
+    }
+    line(3, 40 + length, 3 + length, 40 + length);
+    line(300 + length, 200 + length, 300, 200 + length);
+    line(10 + length, 100, 10 + length, 100 + length);
+    line(500 + length, 300 + length, 500 + length, 300);
+    EXPECT_EQ(screen(), want) << "length " << length;
+  }
+  setwritemode(0);
+  // A copied image keeps every colour within the palette, whatever its width.
+  for (int width : {1, 7, 8, 9, 17, 64}) {
+    std::vector<unsigned char> image(4 + static_cast<size_t>(width) * 3);
+    image[0] = static_cast<unsigned char>(width);
+    image[2] = 3;
+    for (size_t i = 4; i < image.size(); ++i) image[i] = static_cast<unsigned char>(i * 37);
+    noise();
+    std::vector<unsigned char> want = screen();
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x)
+        want[static_cast<size_t>(50 + y) * (maxx + 1) + 20 + x] =
+            static_cast<unsigned char>(image[4 + static_cast<size_t>(y) * width + x] & getmaxcolor());
+    putimage(20, 50, image.data(), 0);
+    EXPECT_EQ(screen(), want) << "width " << width;
+  }
+}
+
 TEST_F(Graphics, TextMetricsAndTransparentDrawing) {
   EXPECT_LT(installuserfont("NOSUCH.OTB"), 0);
   EXPECT_EQ(graphresult(), grFontNotFound);
