@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   console_printf("\"Quorvantessilarium\" version 2.0A");
   setcbrk(1);
   ctrlbrk(on_ctrl_break);
+  dos_ignore_file_size_signal();
   copy_text(start_dir, sizeof start_dir, dos_getcwd().c_str());
   set_default_settings();
   read_config_file();

@@ -214,6 +214,13 @@ void ctrlbrk(int (*handler)()) {
   sigaction(SIGINT, &sa, nullptr);
 }
 
+void dos_ignore_file_size_signal() {
+  struct sigaction sa{};
+  sa.sa_handler = SIG_IGN;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGXFSZ, &sa, nullptr);
+}
+
 bool dos_path_to_host(const char* dos_path, std::string& host_path) {
   host_path.clear();
   if (!dos_path || !*dos_path) return false;

@@ -9,6 +9,9 @@
 // Ctrl-Break: SIGINT only calls the handler (which sets the program's flag).
 void setcbrk(int on);
 void ctrlbrk(int (*handler)());
+// A write past the file size limit (ulimit -f) fails (EFBIG) as on a full
+// disk, and is reported as such, instead of ending the program with SIGXFSZ.
+void dos_ignore_file_size_signal();
 
 // Path mapping. A path on a drive other than C: has no host form (false).
 bool dos_path_to_host(const char* dos_path, std::string& host_path);

@@ -1151,6 +1151,22 @@ int cmd_exportpov() {
   return close_export_file(path) ? 1 : 2;
 }
 
+// POV-Ray refuses a camera whose look_at point is its location ("Camera
+// location and look_at point must be different"): such a camera (the same
+// point typed twice, or points that differ only past the written digits)
+// looks along +z, as the views take it.
+static VEC3 scene_look_at(const VEC3& cam, const VEC3& tar) {
+  char cam_text[64], tar_text[64];
+  VEC3 rounded;
+  const size_t n = static_cast<size_t>(put_rounded_vector(cam_text, cam, rounded) - cam_text);
+  if (static_cast<size_t>(put_rounded_vector(tar_text, tar, rounded) - tar_text) != n ||
+      std::memcmp(cam_text, tar_text, n) != 0)
+    return tar;
+  VEC3 ahead = cam;
+  ahead.z += std::fmax(1.0, std::fabs(cam.z) * 1e-3);  // a step the written digits show
+  return ahead;
+}
+
 void write_pov_scene_body() {
   FILE* f = export_file;
   rejected_texture_names = 0;
@@ -1184,7 +1200,7 @@ void write_pov_scene_body() {
   std::fputs("\n          up <0, 1, 0>", f);
   write_scene_text("\n       right <%g, 0, 0>", round_for_output(camera_aspect));
   std::fputs("\n     look_at ", f);
-  write_pov_vector(current_view.TAR);
+  write_pov_vector(scene_look_at(current_view.CAM, current_view.TAR));
   std::fputs("\n}", f);
 
   visit_mode = VISIT_TRIANGLE_FILE;

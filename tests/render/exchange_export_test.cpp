@@ -467,6 +467,35 @@ TEST_P(ExportOnAFullDisk, IsNotReportedCreatedAndKeepsTheOlderFile) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/WORK/FULL.$$$"));
 }
 
+// A user's file size limit (ulimit -f) with SIGXFSZ as the shell leaves it:
+// the export that grows past it fails as on a full disk, the older export
+// stays, and the program goes on (the work in it is not lost).
+TEST(ExchangeExportProgram, ExportPastTheFileSizeLimitFailsAndTheProgramGoesOn) {
+  const std::string dir = make_program_dir("exchange_export_size_limit");
+  face_program::write_start_file(dir, "FULL", [] {
+    PRIMITIVE_RECORD sphere = primitive(PRIM_SPHERE, VEC3{0, 0, 0});
+    sphere.radius1 = 2;
+    sphere.segments = 16;
+    create_primitive_node(sphere);
+  });
+  write_text_file(dir + "/WORK/FULL.DXF", "the older DXF");
+  const std::string script =
+      "wait Command: \ntype EXPORTDXF\nkey Enter\nwait Command: \n"
+      "type EXIT\nkey Enter\nwait Save changes to <FULL>?\ntype N\nkey Enter\n";
+  FileSizeLimit limit;
+  ASSERT_NO_FATAL_FAILURE(limit_file_size(limit, 12000));
+  struct sigaction by_default {}, kept {};
+  by_default.sa_handler = SIG_DFL;
+  sigaction(SIGXFSZ, &by_default, &kept);
+  KvxRun run = run_kvx(dir, script, {"FULL.KVX"}, 60);
+  sigaction(SIGXFSZ, &kept, nullptr);
+  lift_file_size_limit(limit);
+  ASSERT_EQ(run.exit_code, 0) << run.transcript << run.errors;
+  EXPECT_NE(run.transcript.find("The file there is kept as it was."), std::string::npos) << run.transcript;
+  EXPECT_EQ(read_text_file(dir + "/WORK/FULL.DXF"), "the older DXF");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/WORK/FULL.$$$"));
+}
+
 INSTANTIATE_TEST_SUITE_P(ExchangeExportProgram, ExportOnAFullDisk, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "OverAnOlderExport" : "WithoutOne");

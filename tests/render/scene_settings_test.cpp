@@ -183,6 +183,15 @@ TEST_F(SceneSettings, EachCaseRendersThroughPovRay) {
         "#declare H1_Sphere = sphere {"},
        {"#declare H0_Sphere = texture", "texture { H0_Sphere }", "CH2RGB", "Tiles_Ptrn"},
        3},
+      {"a camera whose look-at point is its location, as written",
+       [](const std::string&) {
+         current_view.CAM = VEC3{0, 0, -8};
+         current_view.TAR = VEC3{0, 0, -8 + 1e-9};
+         add_sphere(VEC3{}, "");
+       },
+       {"\n    location <0, 0, -8>", "\n     look_at <0, 0, -7>"},
+       {"look_at <0, 0, -8>"},
+       0},
       {"triangles degenerate once rounded or in six digits",
        [](const std::string&) {
          // A profile that starts and ends on an axis at an angle, revolved.
