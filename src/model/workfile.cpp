@@ -27,6 +27,9 @@
 
 const char WORK_FILE_HEADER[] = "Quorvantessilarium 2.0A work file!";
 int32_t work_file_damaged = 0;
+// The file last opened damaged: the first SAVE over it keeps its bytes as
+// NAME.BAK, since what could not be read would otherwise be gone for good.
+static char damaged_work_path[sizeof work_file_path] = "";
 int32_t viewport_layout = 1;
 
 // The stored settings, in their stored order.
@@ -703,9 +706,38 @@ int read_work_file(const char* path, int merging) {
     free_layer_table(replaced.layers);
   }
   if (result == READ_NO_MEMORY) return 0;
+  if (!merging) copy_text(damaged_work_path, sizeof damaged_work_path, work_file_damaged ? path_copy : "");
   if (auto_redraw) model_hooks.redraw_all_viewports();
   report_damage();
   return 1;
+}
+
+// NAME.BAK beside the work file at path.
+std::string backup_path_of(const char* path) {
+  std::string bak(path);
+  const size_t dir = bak.find_last_of("\\:");
+  const size_t dot = bak.find_last_of('.');
+  if (dot != std::string::npos && (dir == std::string::npos || dot > dir)) bak.erase(dot);
+  return bak + ".BAK";
+}
+
+// Copies the damaged file at path to NAME.BAK in one step; 0 when it is kept.
+int keep_damaged_file(const char* path) {
+  FILE* fp = dos_fopen(path, "rb");
+  if (!fp) return 0;  // nothing there any more to keep
+  std::vector<unsigned char> bytes;
+  unsigned char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  const bool read_ok = !std::ferror(fp);
+  std::fclose(fp);
+  const std::string bak = backup_path_of(path);
+  if (!read_ok || dos_replace_file(bak.c_str(), bytes.data(), bytes.size()) != 0) {
+    show_message("\nCan't keep the damaged work file as <%s>!", bak.c_str());
+    return -1;
+  }
+  show_message("\nThe damaged work file is kept as <%s>", bak.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -749,6 +781,10 @@ int save_work_file(const char* path) {
   }
   b.i32(-1);
 
+  if (damaged_work_path[0] != '\0' && is_same_name(path_copy, damaged_work_path)) {
+    if (keep_damaged_file(path_copy) != 0) return 0;
+    damaged_work_path[0] = '\0';
+  }
   // The old file is replaced in one step, never deleted first: a failed or
   // interrupted save leaves it whole.
   if (dos_replace_file(path_copy, b.data.data(), b.data.size()) != 0) return 0;

@@ -250,6 +250,35 @@ TEST(FileCommands, SaveKeepsLayerColoursAndFlagsAsOpened) {
   EXPECT_EQ(static_cast<unsigned char>(after[3071 + 72 * 2 + 61]), 0xD0);
 }
 
+// A work file that loads damaged holds more than the model shows: the first
+// SAVE over it keeps its bytes as NAME.BAK before replacing it; later saves
+// and saves under other names keep no copy.
+TEST(FileCommands, FirstSaveOverADamagedFileKeepsItAsBak) {
+  const std::string dir = make_program_dir("FileCommands.DamagedBak");
+  write_scenario("all-kinds", dir + "/WORK/D.KVX");
+  std::string damaged = read_text_file(dir + "/WORK/D.KVX");
+  damaged.resize(damaged.size() - 40);  // cut inside the last object
+  write_text_file(dir + "/WORK/D.KVX", damaged);
+  KvxRun run = run_kvx(dir,
+                       command("SAVE") + "wait Saving <D>...\n" + command("SAVE") + "wait Saving <D>...\n" + EXIT_NO,
+                       {"D.KVX"}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  expect_in_order(run.transcript, {"Work file is damaged: loaded what could be read!", "Saving <D>...",
+                                   "The damaged work file is kept as <", "D.BAK>", "Saving <D>..."});
+  EXPECT_EQ(run.transcript.find("kept as <", run.transcript.find("kept as <") + 1), std::string::npos)
+      << "the second SAVE keeps no copy\n" << run.transcript;
+  EXPECT_EQ(read_text_file(dir + "/WORK/D.BAK"), damaged);
+  EXPECT_TRUE(is_work_file(dir + "/WORK/D.KVX"));
+  EXPECT_NE(read_text_file(dir + "/WORK/D.KVX"), damaged);
+
+  // A sound file keeps no copy.
+  fs::remove(dir + "/WORK/D.BAK");
+  run = run_kvx(dir, command("SAVE") + "wait Saving <D>...\n" + EXIT_NO, {"D.KVX"}, 30);
+  EXPECT_EQ(run.exit_code, 0) << run.transcript;
+  EXPECT_FALSE(fs::exists(dir + "/WORK/D.BAK"));
+  EXPECT_EQ(run.transcript.find("damaged"), std::string::npos) << run.transcript;
+}
+
 // A FIFO is no work file: named at start-up it gives "Can't Find File" at
 // once; chosen in OPEN's browser the OK does nothing, as for any file that
 // does not open, and Ctrl-C leaves the browser. Nothing waits for the FIFO's
