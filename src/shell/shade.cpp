@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/visitors.h"
+#include "platform/cpus.h"
 #include "platform/graphics.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
@@ -573,14 +574,27 @@ inline void spin_pause() {
 #endif
 }
 
-// Waits until value differs from old: a while spinning (the waits are
-// short), then asleep.
+// How long a wait spins before it sleeps. Spinning pays while every thread
+// of the shading has a core of its own: the waits are short, and a thread
+// woken from sleep may take long to run again. Where the threads outnumber
+// the cores, or once a meeting of the helpers has found one of them not
+// running, the waits sleep at once for the rest of the shading.
+constexpr int SHADE_SPINS = 20000;
+std::atomic<int> spin_limit{SHADE_SPINS};
+
+// Waits until value differs from old: a while spinning, then asleep. True
+// when the spin was not enough.
 template <typename T>
-void wait_for_change(const std::atomic<T>& value, T old) {
-  for (int spins = 0; value.load(std::memory_order_acquire) == old; ++spins) {
-    if (spins < 20000) spin_pause();
-    else value.wait(old, std::memory_order_acquire);
+bool wait_for_change(const std::atomic<T>& value, T old) {
+  const int spins = spin_limit.load(std::memory_order_relaxed);
+  for (int spun = 0; spun < spins; ++spun) {
+    if (value.load(std::memory_order_acquire) != old) return false;
+    spin_pause();
   }
+  if (value.load(std::memory_order_acquire) != old) return false;
+  do value.wait(old, std::memory_order_acquire);
+  while (value.load(std::memory_order_acquire) == old);
+  return true;
 }
 
 // The helpers meet here between making a batch ready and drawing it.
@@ -595,7 +609,9 @@ class SHADE_BARRIER {
       phase_.notify_all();
       return;
     }
-    wait_for_change(phase_, phase);
+    // The helpers have the same work to do: a long wait here means that
+    // one of them was not running.
+    if (wait_for_change(phase_, phase)) spin_limit.store(0, std::memory_order_relaxed);
   }
 
  private:
@@ -715,11 +731,16 @@ static void stop_shade_helpers() {
   }
 }
 
+int shade_helpers_wanted() {
+  if (shade_thread_limit > 0) return shade_thread_limit;
+  // The walk keeps one CPU busy; the helpers take the others.
+  return std::min(usable_cpu_count() - 1, 8);
+}
+
 static void start_shade_helpers() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  // The walk keeps one core busy; the helpers take the others.
-  const int want = shade_thread_limit > 0 ? shade_thread_limit : static_cast<int>(std::clamp(cores, 2u, 9u)) - 1;
-  if (want < 1 || (shade_thread_limit == 0 && cores < 2)) return;
+  const int want = shade_helpers_wanted();
+  if (want < 1) return;
+  spin_limit.store(want + 1 > usable_cpu_count() ? 0 : SHADE_SPINS, std::memory_order_relaxed);
   const size_t rows = static_cast<size_t>(buffer_maxy + 1);
   try {
     helper_rows.resize(static_cast<size_t>(want) * 2 * rows);
