@@ -564,7 +564,9 @@ struct SHADE_BATCH {
   size_t share_room = 0;
 };
 
-constexpr int SHADE_BATCH_SIZE = 8192;
+// Large: the helpers meet three times a batch, and a meeting costs the most
+// where a thread must be woken.
+constexpr int SHADE_BATCH_SIZE = 32768;
 
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -653,9 +655,14 @@ static void prepare_batch_share(SHADE_BATCH& b, const Graph_Win& seen_in, unsign
   double pts[MAX_SHADE_CORNERS][2];
   const int from = static_cast<int>(static_cast<long>(b.count) * share / shares);
   const int to = static_cast<int>(static_cast<long>(b.count) * (share + 1) / shares);
-  int32_t* counts = shares > 1 ? b.drawn_by_count.data() + static_cast<size_t>(share) * shares : nullptr;
   int32_t* lists = shares > 1 ? b.drawn_by.data() + static_cast<size_t>(share) * shares * b.share_room : nullptr;
-  if (counts) std::fill(counts, counts + shares, 0);
+  const size_t room = b.share_room;
+  // Counted here and stored at the end: the shares' counts lie side by side,
+  // and a line written by several threads for every facet would go back and
+  // forth between their cores.
+  std::vector<int32_t> counted;
+  if (lists) counted.assign(static_cast<size_t>(shares), 0);
+  int32_t* const counts = lists ? counted.data() : nullptr;
   const int top = shade_clip_rect[1];
   for (int i = from; i < to; ++i) {
     const SHADE_INPUT& in = b.input[static_cast<size_t>(i)];
@@ -667,9 +674,10 @@ static void prepare_batch_share(SHADE_BATCH& b, const Graph_Win& seen_in, unsign
     const int last = std::min((std::max(f.ymax, top) - top) >> STRIP_SHIFT, first + shares - 1);
     for (int strip = first; strip <= last; ++strip) {
       const int h = strip % shares;
-      lists[static_cast<size_t>(h) * b.share_room + static_cast<size_t>(counts[h]++)] = i;
+      lists[static_cast<size_t>(h) * room + static_cast<size_t>(counts[h]++)] = i;
     }
   }
+  if (lists) std::copy(counted.begin(), counted.end(), b.drawn_by_count.begin() + static_cast<ptrdiff_t>(share) * shares);
 }
 
 static void draw_batch(const SHADE_BATCH& b, SHADE_SPANS& spans) {

@@ -448,7 +448,7 @@ TEST_F(Shade, TheWalkThroughTheSinkDrawsAsFacetByFacet) {
     seed = seed * 1103515245u + 12345u;
     return lo + (hi - lo) * ((seed >> 8) % 10001) / 10000.0;
   };
-  for (int f = 0; f < 20000; ++f) {
+  for (int f = 0; f < 40000; ++f) {  // more than a batch holds
     const double size = f % 97 == 0 ? 40.0 : f % 13 == 0 ? 4.0 : 0.25;
     const VEC3 c{next(-14, 14), next(-11, 11), next(-12, 12)};
     Facet x{};
