@@ -296,7 +296,10 @@ struct SHADE_FACET {
   bool inside;     // wholly within the clip rectangle, so never clipped
   unsigned char face, edge;
   float depth;
-  int x[MAX_SHADE_CORNERS], y[MAX_SHADE_CORNERS];
+  // Pixels within the clip rectangle, or 2 beyond it once clipped: short
+  // numbers keep a batch's facets in fewer cache lines, which pass from the
+  // thread that makes a facet ready to those that draw it.
+  int16_t x[MAX_SHADE_CORNERS], y[MAX_SHADE_CORNERS];
 };
 
 // One drawing thread's spans: the first and last pixel of each row the
@@ -366,10 +369,11 @@ static void prepare_facet(Graph_Win& view, VEC3* v, int n, int layer, unsigned c
   f.ymin = INT32_MAX;
   f.ymax = INT32_MIN;
   for (int i = 0; i < n; ++i) {
-    f.x[i] = static_cast<int>(pts[i][0]);
-    f.y[i] = static_cast<int>(pts[i][1]);
-    f.ymin = std::min(f.ymin, f.y[i]);
-    f.ymax = std::max(f.ymax, f.y[i]);
+    const int x = static_cast<int>(pts[i][0]), y = static_cast<int>(pts[i][1]);
+    f.x[i] = static_cast<int16_t>(x);
+    f.y[i] = static_cast<int16_t>(y);
+    f.ymin = std::min(f.ymin, y);
+    f.ymax = std::max(f.ymax, y);
   }
 }
 
