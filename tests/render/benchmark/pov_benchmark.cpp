@@ -17,7 +17,9 @@
 // each). Other sizes scale them: SIZE primitives, grids of about SIZE
 // triangles (side: the whole part of the root of SIZE / 2), SIZE / 10,000
 // pairs of sweeps. Without SIZE (or with all) each kind is timed at 10,000,
-// 100,000 and 1,000,000, so that the growth shows.
+// 100,000 and 1,000,000, so that the growth shows; primitives only at the
+// first two (POV-Ray's parse of them grows faster than their number: a
+// million take it minutes).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -240,7 +242,8 @@ int main(int argc, char** argv) {
   current_view.FOV = 45;
 
   std::vector<int> sizes = {10000, 100000, 1000000};
-  if (argc > 4 && std::strcmp(argv[4], "all") != 0) sizes = {std::max(2, std::atoi(argv[4]))};
+  const bool size_given = argc > 4 && std::strcmp(argv[4], "all") != 0;
+  if (size_given) sizes = {std::max(2, std::atoi(argv[4]))};
 
   std::printf("%-17s %9s %10s %11s %11s %7s\n", "model", "size", "bytes", "export ms", "parse ms", "ratio");
   int failures = 0;
@@ -250,6 +253,7 @@ int main(int argc, char** argv) {
     sweep_pairs = std::max(1, size / 10000);
     for (const KIND& kind : kinds) {
       if (only != nullptr && std::strcmp(only, kind.name) != 0) continue;
+      if (!size_given && kind.build == build_primitives && size > 100000) continue;
       clear_scene();
       kind.build();
       add_light();
