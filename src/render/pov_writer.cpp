@@ -714,8 +714,10 @@ TextThreads text_threads;
 
 // Below this many pieces the texts are made on the calling thread alone.
 constexpr size_t PARALLEL_TEXTS_FROM = 2048;
-// Pieces a thread makes in one round; their texts wait in its buffer.
-constexpr size_t TEXTS_A_ROUND = 512;
+// Pieces a thread makes in one round; their texts wait in its buffer. The
+// run is long so that the corners of a surface's next row, which repeat
+// those of the row before, mostly fall to the thread whose caches hold them.
+constexpr size_t TEXTS_A_ROUND = 4096;
 
 }  // namespace
 
@@ -849,25 +851,19 @@ static int node_triangles(const OBJ_NODE* node, int face, VEC3 out[2][3]) {
   return 2;
 }
 
-// The corner normals of the smoothed nodes of one type in a layer, each
-// triangle numbered in the order the union writes them; null when no node
-// is smoothed or memory runs out (the direct search is used then).
-static std::unique_ptr<SharedCornerNormals> layer_corner_normals(int layer, int face) {
-  const char type = face ? OBJ_FACE : OBJ_TRIANGLE;
+// The corner normals of the smoothed ones among the nodes of one type in a
+// layer (TRIANGLE or FACE, as face says), each triangle numbered in the
+// order the union writes them; null when no node is smoothed or memory runs
+// out (the direct search is used then).
+static std::unique_ptr<SharedCornerNormals> layer_corner_normals(const std::vector<const OBJ_NODE*>& nodes, int face) {
   bool any_smooth = false;
-  size_t triangles = 0;
-  for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
-    if (n->type != type) continue;
-    if (n->flags & OBJ_SMOOTH_TRIANGLE) any_smooth = true;
-    triangles += face ? 2 : 1;
-  }
+  for (const OBJ_NODE* n : nodes) any_smooth = any_smooth || (n->flags & OBJ_SMOOTH_TRIANGLE);
   if (!any_smooth) return nullptr;
   try {
     auto normals = std::make_unique<SharedCornerNormals>();
-    normals->reserve(triangles);
+    normals->reserve(nodes.size() * (face ? 2 : 1));
     int32_t owner = 0;
-    for (OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next) {
-      if (n->type != type) continue;
+    for (const OBJ_NODE* n : nodes) {
       VEC3 t[2][3];
       const int count = node_triangles(n, face, t);
       for (int h = 0; h < count; ++h) normals->add(t[h], owner, (n->flags & OBJ_SMOOTH_TRIANGLE) != 0);
@@ -909,18 +905,75 @@ static char* put_layer_triangle(char* out, const OBJ_NODE* node, int half, int32
 
 int layer_triangles_force_direct = 0;
 
+// The nodes of each layer as the scene body's passes see them: `passes` all
+// but the TRIANGLE and FACE nodes after the first of each type (the first
+// stands for the layer's union of them), `triangles` and `faces` those of
+// the unions. Gathered in one walk of each list while the body is written
+// (a walk reads one node after another, a gathered list many at a time);
+// empty otherwise, or when memory was short, and the lists are walked then.
+namespace {
+struct LAYER_NODES {
+  std::vector<OBJ_NODE*> passes;
+  std::vector<const OBJ_NODE*> triangles, faces;
+};
+std::vector<LAYER_NODES> layer_nodes;
+
+void gather_layer_nodes() {
+  layer_nodes.clear();
+  try {
+    layer_nodes.resize(static_cast<size_t>(std::max(layer_count, 0)));
+    for (int l = 0; l < layer_count; ++l) {
+      LAYER_NODES& g = layer_nodes[static_cast<size_t>(l)];
+      for (OBJ_NODE* n = layer_table[l].head; n != nullptr; n = n->next) {
+        std::vector<const OBJ_NODE*>* kind = n->type == OBJ_TRIANGLE ? &g.triangles : n->type == OBJ_FACE ? &g.faces : nullptr;
+        if (kind == nullptr || kind->empty()) g.passes.push_back(n);
+        if (kind != nullptr) kind->push_back(n);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    layer_nodes = {};
+  }
+}
+
+// A pass's walk through layer l: for (PASS_WALK w(l); OBJ_NODE* n = w.next();).
+class PASS_WALK {
+ public:
+  explicit PASS_WALK(int layer)
+      : gathered_(static_cast<size_t>(layer) < layer_nodes.size() ? &layer_nodes[static_cast<size_t>(layer)].passes
+                                                                  : nullptr),
+        node_(gathered_ ? nullptr : layer_table[layer].head) {}
+  OBJ_NODE* next() {
+    if (gathered_) return at_ < gathered_->size() ? (*gathered_)[at_++] : nullptr;
+    OBJ_NODE* const n = node_;
+    if (n != nullptr) node_ = n->next;
+    return n;
+  }
+
+ private:
+  const std::vector<OBJ_NODE*>* gathered_;
+  OBJ_NODE* node_;
+  size_t at_ = 0;
+};
+}  // namespace
+
 // The union of a layer's TRIANGLE (face 0) or FACE (face 1) nodes.
 static void write_layer_union(int layer, uint32_t number, int face) {
   write_scene_text("\n\n#declare H%" PRIu32 "_%s = union { // LAYER: %s", number, face ? "Faces" : "Triangles",
                    scene_comment_text(layer_table[layer].name).c_str());
   std::unique_ptr<SharedCornerNormals> found;
-  if (!layer_triangles_force_direct) found = layer_corner_normals(layer, face);
   const char type = face ? OBJ_FACE : OBJ_TRIANGLE;
   const int per_node = face ? 2 : 1;
+  // The nodes are gathered once: the list is walked one node after the
+  // other, the gathered nodes are read many at a time.
   std::vector<const OBJ_NODE*> nodes;
+  if (static_cast<size_t>(layer) < layer_nodes.size()) {
+    LAYER_NODES& g = layer_nodes[static_cast<size_t>(layer)];
+    nodes.swap(face ? g.faces : g.triangles);  // each union is written once
+  }
   try {
-    for (const OBJ_NODE* n = layer_table[layer].head; n != nullptr; n = n->next)
+    for (const OBJ_NODE* n = nodes.empty() ? layer_table[layer].head : nullptr; n != nullptr; n = n->next)
       if (n->type == type) nodes.push_back(n);
+    if (!layer_triangles_force_direct) found = layer_corner_normals(nodes, face);
   } catch (const std::bad_alloc&) {
     // One triangle after the other, as the list holds them.
     int32_t item = 0;
@@ -957,7 +1010,7 @@ static int layer_is_on(int layer) { return (layer_table[layer].flags & LAYER_ON)
 static void write_lights_pass() {
   for (int l = 0; l < layer_count; ++l) {
     if (!layer_is_on(l)) continue;
-    for (OBJ_NODE* n = layer_table[l].head; n != nullptr; n = n->next) {
+    for (PASS_WALK w(l); OBJ_NODE* n = w.next();) {
       if (n->type != OBJ_LIGHT) continue;
       write_scene_text("\n\nlight_source { // LAYER: %s", scene_comment_text(layer_table[l].name).c_str());
       visit_light(*static_cast<LIGHT_RECORD*>(n->record));
@@ -972,7 +1025,7 @@ static void write_defines_pass() {
   for (int l = 0; l < layer_count; ++l) {
     if (!layer_is_on(l)) continue;
     int first_triangle = 1, first_face = 1;
-    for (OBJ_NODE* n = layer_table[l].head; n != nullptr; n = n->next) {
+    for (PASS_WALK w(l); OBJ_NODE* n = w.next();) {
       switch (n->type) {
         case OBJ_POLY:
           write_pov_poly_surface(n, l, number++);
@@ -1026,7 +1079,7 @@ static void write_action_pass() {
     uint32_t layer_start = number;
     int csg_primitives = 0;
     int first_triangle = 1, first_face = 1;
-    for (OBJ_NODE* n = layer.head; n != nullptr; n = n->next) {
+    for (PASS_WALK w(l); OBJ_NODE* n = w.next();) {
       switch (n->type) {
         case OBJ_PRIMITIVE:
           if (primitive_kind(n) == PRIM_DISC)
@@ -1073,7 +1126,7 @@ static void write_action_pass() {
     uint32_t k = layer_start;
     first_triangle = 1;
     first_face = 1;
-    for (OBJ_NODE* n = layer.head; n != nullptr; n = n->next) {
+    for (PASS_WALK w(l); OBJ_NODE* n = w.next();) {
       switch (n->type) {
         case OBJ_PRIMITIVE: {
           std::fputs(prefix, export_file);
@@ -1204,6 +1257,7 @@ void write_pov_scene_body() {
   std::fputs("\n}", f);
 
   visit_mode = VISIT_TRIANGLE_FILE;
+  gather_layer_nodes();
   std::fputs("\n\n\n//****************** LIGHTS **********************", f);
   write_lights_pass();
   std::fputs("\n\n\n//****************** TEXTURES *********************", f);
@@ -1212,6 +1266,7 @@ void write_pov_scene_body() {
   write_defines_pass();
   std::fputs("\n\n\n//****************** ACTION **********************", f);
   write_action_pass();
+  layer_nodes = {};
   visit_mode = VISIT_DRAW;
   flush_progress();
   if (rejected_texture_names > 0)

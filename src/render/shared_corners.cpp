@@ -36,42 +36,52 @@ bool same_point(const VEC3& a, const VEC3& b) {
 }
 
 // The cells that hold points, by their three cell coordinates: an open-
-// addressing table of the first point of each cell's chain, the key of a
-// point being keys[point]. It doubles when half full.
+// addressing table of cell numbers, the key of cell c being keys[c]. Each
+// slot holds the cell's number and a part of its hash that the place in the
+// table does not use, so that a probe reads another cell's key only when
+// that part matches too. It doubles when half full; it starts at twice the
+// cells expected, so its memory stays near that of the cells it holds.
 class CellTable {
  public:
   explicit CellTable(size_t expected) {
     size_t size = 16;
     while (size < 2 * expected) size *= 2;
-    slots_.assign(size, -1);
+    slots_.assign(size, EMPTY);
   }
-  // The slot of the cell: its first point, or -1 where a new cell goes.
-  int32_t& slot(const KEY& key, const std::vector<KEY>& keys) {
-    for (size_t at = hash(key) & mask();; at = (at + 1) & mask()) {
-      const int32_t head = slots_[at];
-      if (head < 0 || same_key(keys[static_cast<size_t>(head)], key)) return slots_[at];
-    }
-  }
-  // The cell's first point, or -1; h is hash(key).
+  // The cell's number, or -1; h is hash(key).
   int32_t find(const KEY& key, size_t h, const std::vector<KEY>& keys) const {
+    const uint32_t tag = tag_of(h);
     for (size_t at = h & mask();; at = (at + 1) & mask()) {
-      const int32_t head = slots_[at];
-      if (head < 0 || same_key(keys[static_cast<size_t>(head)], key)) return head;
+      const uint64_t slot = slots_[at];
+      if (slot == EMPTY) return -1;
+      const int32_t cell = static_cast<int32_t>(slot & 0xFFFFFFFFu);
+      if (static_cast<uint32_t>(slot >> 32) == tag && same_key(keys[static_cast<size_t>(cell)], key)) return cell;
     }
   }
-  // Counts a cell that was just given its first point (slot references are
-  // void afterwards).
-  void count_new_cell(const std::vector<KEY>& keys) {
-    if (2 * ++cells_ <= slots_.size()) return;
-    std::vector<int32_t> old(2 * slots_.size(), -1);
-    old.swap(slots_);
-    for (int32_t head : old) {
-      if (head < 0) continue;
-      size_t at = hash(keys[static_cast<size_t>(head)]) & mask();
-      while (slots_[at] >= 0) at = (at + 1) & mask();
-      slots_[at] = head;
+  // The cell's number; a new cell, numbered keys.size(), when the table has
+  // none (its key is then appended to keys).
+  int32_t find_or_add(const KEY& key, size_t h, std::vector<KEY>& keys, bool& added) {
+    const uint32_t tag = tag_of(h);
+    size_t at = h & mask();
+    for (;; at = (at + 1) & mask()) {
+      const uint64_t slot = slots_[at];
+      if (slot == EMPTY) break;
+      const int32_t cell = static_cast<int32_t>(slot & 0xFFFFFFFFu);
+      if (static_cast<uint32_t>(slot >> 32) == tag && same_key(keys[static_cast<size_t>(cell)], key)) {
+        added = false;
+        return cell;
+      }
     }
+    if (keys.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+    const int32_t cell = static_cast<int32_t>(keys.size());
+    keys.push_back(key);
+    slots_[at] = static_cast<uint64_t>(tag) << 32 | static_cast<uint32_t>(cell);
+    added = true;
+    if (2 * keys.size() > slots_.size()) grow(keys);
+    return cell;
   }
+  // Brings the slot of hash h towards the cache.
+  void prefetch(size_t h) const { __builtin_prefetch(slots_.data() + (h & mask())); }
 
   static size_t hash(const KEY& key) {
     uint64_t h = bits_of(key.v[0]) * 0x9E3779B97F4A7C15ull;
@@ -84,9 +94,21 @@ class CellTable {
   }
 
  private:
+  static constexpr uint64_t EMPTY = ~uint64_t{0};
+  // The high bits: the place takes the low ones (tables stay below 2^32 slots).
+  static uint32_t tag_of(size_t h) { return static_cast<uint32_t>(static_cast<uint64_t>(h) >> 32); }
   size_t mask() const { return slots_.size() - 1; }
-  std::vector<int32_t> slots_;
-  size_t cells_ = 0;
+  void grow(const std::vector<KEY>& keys) {
+    std::vector<uint64_t> old(2 * slots_.size(), EMPTY);
+    old.swap(slots_);
+    for (uint64_t slot : old) {
+      if (slot == EMPTY) continue;
+      size_t at = hash(keys[static_cast<size_t>(slot & 0xFFFFFFFFu)]) & mask();
+      while (slots_[at] != EMPTY) at = (at + 1) & mask();
+      slots_[at] = slot;
+    }
+  }
+  std::vector<uint64_t> slots_;
 };
 
 constexpr size_t RECENT_POINTS = 4096;
@@ -118,34 +140,74 @@ double next_cell(double c) { return c + 1.0 > c ? c + 1.0 : std::nextafter(c, IN
 struct SharedCornerNormals::POINTS {
   double step = 0.0, side = 0.0;
   std::vector<VEC3> points;
-  std::vector<KEY> cell_keys;
   std::vector<int32_t> next_in_cell;
+  std::vector<int32_t> point_cell;  // the cell of each point
+  std::vector<KEY> cell_keys;       // of each cell
+  std::vector<int32_t> cell_head;   // the newest point of each cell
   CellTable cells{16};
   std::vector<int32_t> recent = std::vector<int32_t>(RECENT_POINTS, -1);
 
-  // The point of a finite corner, added when new.
-  int32_t find_or_add(const VEC3& c) {
+  // Corners waiting to be joined to their points: the first look-ups of new
+  // points go to places all over the table, and a run of them is started
+  // at once, so that the memory is read for many while one is waited for.
+  struct PENDING {
+    VEC3 p;      // -0 made 0
+    KEY cell;
+    size_t hash;
+    size_t corner;  // the corner whose point it is
+  };
+  static constexpr size_t PENDING_RUN = 64;
+  PENDING pending[PENDING_RUN];
+  size_t pending_count = 0;
+
+  // The point of the finite corner c goes to corner_point[corner], now or at
+  // the latest when the pending corners are joined.
+  void find_or_add(const VEC3& c, size_t corner, std::vector<int32_t>& corner_point) {
     const VEC3 p{c.x + 0.0, c.y + 0.0, c.z + 0.0};
     // Most corners repeat one met a little before (the corners of a mesh
     // come in rows): a small table by the exact point finds those first.
-    int32_t& last = recent[recent_slot(p)];
-    if (last >= 0 && same_point(points[static_cast<size_t>(last)], p)) return last;
-    const KEY cell{{cell_of(p.x, side), cell_of(p.y, side), cell_of(p.z, side)}};
-    int32_t& head = cells.slot(cell, cell_keys);
-    int32_t id = head;
-    while (id >= 0 && !same_point(points[static_cast<size_t>(id)], p)) id = next_in_cell[static_cast<size_t>(id)];
-    if (id < 0) {
-      if (points.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
-      id = static_cast<int32_t>(points.size());
-      points.push_back(p);
-      cell_keys.push_back(cell);
-      next_in_cell.push_back(head);
-      const bool new_cell = head < 0;
-      head = id;
-      if (new_cell) cells.count_new_cell(cell_keys);
+    const int32_t last = recent[recent_slot(p)];
+    if (last >= 0 && same_point(points[static_cast<size_t>(last)], p)) {
+      corner_point[corner] = last;
+      return;
     }
-    last = id;
-    return id;
+    PENDING& w = pending[pending_count++];
+    w.p = p;
+    w.cell = KEY{{cell_of(p.x, side), cell_of(p.y, side), cell_of(p.z, side)}};
+    w.hash = CellTable::hash(w.cell);
+    w.corner = corner;
+    cells.prefetch(w.hash);
+    if (pending_count == PENDING_RUN) join_pending(corner_point);
+  }
+
+  // The pending corners joined to their points, in order.
+  void join_pending(std::vector<int32_t>& corner_point) {
+    for (size_t i = 0; i < pending_count; ++i) {
+      const PENDING& w = pending[i];
+      // An earlier corner of the run may have been the same point.
+      int32_t& last = recent[recent_slot(w.p)];
+      if (last >= 0 && same_point(points[static_cast<size_t>(last)], w.p)) {
+        corner_point[w.corner] = last;
+        continue;
+      }
+      bool new_cell = false;
+      const int32_t cell = cells.find_or_add(w.cell, w.hash, cell_keys, new_cell);
+      if (new_cell) cell_head.push_back(-1);
+      int32_t& head = cell_head[static_cast<size_t>(cell)];
+      int32_t id = head;
+      while (id >= 0 && !same_point(points[static_cast<size_t>(id)], w.p)) id = next_in_cell[static_cast<size_t>(id)];
+      if (id < 0) {
+        if (points.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+        id = static_cast<int32_t>(points.size());
+        points.push_back(w.p);
+        next_in_cell.push_back(head);
+        point_cell.push_back(cell);
+        head = id;
+      }
+      last = id;
+      corner_point[w.corner] = id;
+    }
+    pending_count = 0;
   }
 };
 
@@ -166,7 +228,7 @@ void SharedCornerNormals::reserve(size_t count) {
   takes_part_.reserve(count);
   face_normals_.reserve(count);
   corner_point_.reserve(3 * count);
-  if (points_->points.empty()) points_->cells = CellTable(count);  // a mesh has about half as many points as triangles
+  if (points_->points.empty()) points_->cells = CellTable(count / 2);  // a mesh has about half as many points as triangles
 }
 
 // A corner that is not finite matches no corner (is_same_vertex is false for
@@ -175,8 +237,11 @@ void SharedCornerNormals::take(const VEC3 corners[3], bool takes_part) {
   takes_part = takes_part && !is_degenerate_triangle(corners);
   takes_part_.push_back(takes_part ? 1 : 0);
   face_normals_.push_back(takes_part ? triangle_face_normal(corners) : VEC3{});
-  for (int k = 0; k < 3; ++k)
-    corner_point_.push_back(takes_part && is_finite_point(corners[k]) ? points_->find_or_add(corners[k]) : -1);
+  for (int k = 0; k < 3; ++k) {
+    corner_point_.push_back(-1);
+    if (takes_part && is_finite_point(corners[k]))
+      points_->find_or_add(corners[k], corner_point_.size() - 1, corner_point_);
+  }
   ++count_;
 }
 
@@ -194,6 +259,7 @@ void SharedCornerNormals::use_triangles(const VEC3* corners, size_t count) {
 void SharedCornerNormals::compute() {
   const size_t count = count_;
   if (count > static_cast<size_t>(INT32_MAX / 3)) throw std::bad_alloc();
+  points_->join_pending(corner_point_);
   // The query reaches a hair beyond the tolerance, since is_same_vertex
   // compares a rounded difference.
   const double side = points_->side;
@@ -201,6 +267,8 @@ void SharedCornerNormals::compute() {
   const std::vector<VEC3>& points = points_->points;
   const std::vector<KEY>& cell_keys = points_->cell_keys;
   const std::vector<int32_t>& next_in_cell = points_->next_in_cell;
+  const std::vector<int32_t>& point_cell = points_->point_cell;
+  const std::vector<int32_t>& cell_head = points_->cell_head;
   const CellTable& cells = points_->cells;
   const std::vector<int32_t>& corner_point = corner_point_;
   const size_t point_count = points.size();
@@ -237,6 +305,9 @@ void SharedCornerNormals::compute() {
   found_.reserve(corners.size());
   for (size_t t = 0; t < point_count; ++t) {
     const VEC3& p = points[t];
+    // p's own cell is known without the table.
+    const int32_t own_cell = point_cell[t];
+    const KEY& own_key = cell_keys[static_cast<size_t>(own_cell)];
     const double lo[3] = {low_cell(p.x, reach, side), low_cell(p.y, reach, side), low_cell(p.z, reach, side)};
     const double hi[3] = {high_cell(p.x, reach, side), high_cell(p.y, reach, side), high_cell(p.z, reach, side)};
     bool others = false;  // points other than p within reach
@@ -244,9 +315,13 @@ void SharedCornerNormals::compute() {
       for (double cy = lo[1];; cy = next_cell(cy)) {
         for (double cz = lo[2];; cz = next_cell(cz)) {
           const KEY key{{cx, cy, cz}};
-          const size_t h = CellTable::hash(key);
-          const size_t b = cell_bit(h);
-          const int32_t head = (cell_bits[b / 64] >> (b % 64)) & 1 ? cells.find(key, h, cell_keys) : -1;
+          int32_t cell = own_cell;
+          if (!same_key(key, own_key)) {
+            const size_t h = CellTable::hash(key);
+            const size_t b = cell_bit(h);
+            cell = (cell_bits[b / 64] >> (b % 64)) & 1 ? cells.find(key, h, cell_keys) : -1;
+          }
+          const int32_t head = cell >= 0 ? cell_head[static_cast<size_t>(cell)] : -1;
           for (int32_t q = head; q >= 0; q = next_in_cell[static_cast<size_t>(q)]) {
             if (!is_same_vertex(points[static_cast<size_t>(q)], p)) continue;
             if (q != static_cast<int32_t>(t)) others = true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/visitors.h"
+#include "platform/cpus.h"
 #include "platform/graphics.h"
 #include "shell/command_loop.h"
 #include "shell/input_reader.h"
@@ -295,7 +296,10 @@ struct SHADE_FACET {
   bool inside;     // wholly within the clip rectangle, so never clipped
   unsigned char face, edge;
   float depth;
-  int x[MAX_SHADE_CORNERS], y[MAX_SHADE_CORNERS];
+  // Pixels within the clip rectangle, or 2 beyond it once clipped: short
+  // numbers keep a batch's facets in fewer cache lines, which pass from the
+  // thread that makes a facet ready to those that draw it.
+  int16_t x[MAX_SHADE_CORNERS], y[MAX_SHADE_CORNERS];
 };
 
 // One drawing thread's spans: the first and last pixel of each row the
@@ -365,10 +369,11 @@ static void prepare_facet(Graph_Win& view, VEC3* v, int n, int layer, unsigned c
   f.ymin = INT32_MAX;
   f.ymax = INT32_MIN;
   for (int i = 0; i < n; ++i) {
-    f.x[i] = static_cast<int>(pts[i][0]);
-    f.y[i] = static_cast<int>(pts[i][1]);
-    f.ymin = std::min(f.ymin, f.y[i]);
-    f.ymax = std::max(f.ymax, f.y[i]);
+    const int x = static_cast<int>(pts[i][0]), y = static_cast<int>(pts[i][1]);
+    f.x[i] = static_cast<int16_t>(x);
+    f.y[i] = static_cast<int16_t>(y);
+    f.ymin = std::min(f.ymin, y);
+    f.ymax = std::max(f.ymax, y);
   }
 }
 
@@ -561,9 +566,17 @@ struct SHADE_BATCH {
   std::vector<int32_t> drawn_by;        // share s, helper h: from (s * helpers + h) * share_room
   std::vector<int32_t> drawn_by_count;  // share s, helper h: at s * helpers + h
   size_t share_room = 0;
+  // Facets 0 .. ready - 1 the walk made ready itself while it waited for
+  // the helpers, listed for helper h from h * SHADE_BATCH_SIZE, walk_counts[h]
+  // of them; the helpers' shares split the rest.
+  int ready = 0;
+  std::vector<int32_t> walk_lists;
+  std::vector<int32_t> walk_counts;
 };
 
-constexpr int SHADE_BATCH_SIZE = 8192;
+// Large: the helpers meet three times a batch, and a meeting costs the most
+// where a thread must be woken.
+constexpr int SHADE_BATCH_SIZE = 32768;
 
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -573,14 +586,27 @@ inline void spin_pause() {
 #endif
 }
 
-// Waits until value differs from old: a while spinning (the waits are
-// short), then asleep.
+// How long a wait spins before it sleeps. Spinning pays while every thread
+// of the shading has a core of its own: the waits are short, and a thread
+// woken from sleep may take long to run again. Where the threads outnumber
+// the cores, or once a meeting of the helpers has found one of them not
+// running, the waits sleep at once for the rest of the shading.
+constexpr int SHADE_SPINS = 20000;
+std::atomic<int> spin_limit{SHADE_SPINS};
+
+// Waits until value differs from old: a while spinning, then asleep. True
+// when the spin was not enough.
 template <typename T>
-void wait_for_change(const std::atomic<T>& value, T old) {
-  for (int spins = 0; value.load(std::memory_order_acquire) == old; ++spins) {
-    if (spins < 20000) spin_pause();
-    else value.wait(old, std::memory_order_acquire);
+bool wait_for_change(const std::atomic<T>& value, T old) {
+  const int spins = spin_limit.load(std::memory_order_relaxed);
+  for (int spun = 0; spun < spins; ++spun) {
+    if (value.load(std::memory_order_acquire) != old) return false;
+    spin_pause();
   }
+  if (value.load(std::memory_order_acquire) != old) return false;
+  do value.wait(old, std::memory_order_acquire);
+  while (value.load(std::memory_order_acquire) == old);
+  return true;
 }
 
 // The helpers meet here between making a batch ready and drawing it.
@@ -595,7 +621,9 @@ class SHADE_BARRIER {
       phase_.notify_all();
       return;
     }
-    wait_for_change(phase_, phase);
+    // The helpers have the same work to do: a long wait here means that
+    // one of them was not running.
+    if (wait_for_change(phase_, phase)) spin_limit.store(0, std::memory_order_relaxed);
   }
 
  private:
@@ -627,33 +655,45 @@ static unsigned char handed_mask = 0;
 static Graph_Win handed_view;  // the view as the walk had it when the batch was handed over
 static bool helpers_stopping = false;
 
-// A share of making the batch ready: a slice of its facets, in a copy of
-// the view (projection writes into the view it is given). With helpers,
-// each facet is listed for the helpers that own its rows.
-static void prepare_batch_share(SHADE_BATCH& b, const Graph_Win& seen_in, unsigned char mask, int share,
-                                int shares) {
-  Graph_Win view = seen_in;
+// Facets from .. to - 1 of the batch made ready in view (projection writes
+// into the view it is given). With more than one helper (workers), each is
+// listed for the helpers that own its rows: for helper h at lists + h *
+// room, after counts[h] facets already there.
+static void prepare_facets(SHADE_BATCH& b, Graph_Win& view, unsigned char mask, int from, int to, int workers,
+                           int32_t* lists, size_t room, int32_t* counts) {
   VEC3 v[8];
   double pts[MAX_SHADE_CORNERS][2];
-  const int from = static_cast<int>(static_cast<long>(b.count) * share / shares);
-  const int to = static_cast<int>(static_cast<long>(b.count) * (share + 1) / shares);
-  int32_t* counts = shares > 1 ? b.drawn_by_count.data() + static_cast<size_t>(share) * shares : nullptr;
-  int32_t* lists = shares > 1 ? b.drawn_by.data() + static_cast<size_t>(share) * shares * b.share_room : nullptr;
-  if (counts) std::fill(counts, counts + shares, 0);
   const int top = shade_clip_rect[1];
   for (int i = from; i < to; ++i) {
     const SHADE_INPUT& in = b.input[static_cast<size_t>(i)];
     for (int k = 0; k < in.n; ++k) v[k] = in.corner[k];
     SHADE_FACET& f = b.facets[static_cast<size_t>(i)];
     prepare_facet(view, v, in.n, in.layer, mask, pts, f);
-    if (!counts || f.n == 0) continue;
+    if (workers == 1 || f.n == 0) continue;
     const int first = (std::max(f.ymin, top) - top) >> STRIP_SHIFT;
-    const int last = std::min((std::max(f.ymax, top) - top) >> STRIP_SHIFT, first + shares - 1);
+    const int last = std::min((std::max(f.ymax, top) - top) >> STRIP_SHIFT, first + workers - 1);
     for (int strip = first; strip <= last; ++strip) {
-      const int h = strip % shares;
-      lists[static_cast<size_t>(h) * b.share_room + static_cast<size_t>(counts[h]++)] = i;
+      const int h = strip % workers;
+      lists[static_cast<size_t>(h) * room + static_cast<size_t>(counts[h]++)] = i;
     }
   }
+}
+
+// A helper's share of making the batch ready: a slice of the facets the
+// walk left, in a copy of the view.
+static void prepare_batch_share(SHADE_BATCH& b, const Graph_Win& seen_in, unsigned char mask, int share,
+                                int shares) {
+  Graph_Win view = seen_in;
+  const long left = b.count - b.ready;
+  const int from = b.ready + static_cast<int>(left * share / shares);
+  const int to = b.ready + static_cast<int>(left * (share + 1) / shares);
+  int32_t* lists = shares > 1 ? b.drawn_by.data() + static_cast<size_t>(share) * shares * b.share_room : nullptr;
+  // Counted here and stored at the end: the shares' counts lie side by side,
+  // and a line written by several threads for every facet would go back and
+  // forth between their cores.
+  std::vector<int32_t> counted(static_cast<size_t>(shares), 0);
+  prepare_facets(b, view, mask, from, to, shares, lists, b.share_room, counted.data());
+  if (lists) std::copy(counted.begin(), counted.end(), b.drawn_by_count.begin() + static_cast<ptrdiff_t>(share) * shares);
 }
 
 static void draw_batch(const SHADE_BATCH& b, SHADE_SPANS& spans) {
@@ -661,6 +701,10 @@ static void draw_batch(const SHADE_BATCH& b, SHADE_SPANS& spans) {
   if (s.workers == 1) {
     for (int i = 0; i < b.count; ++i) draw_facet(s, b.facets[static_cast<size_t>(i)]);
   } else {
+    // The facets the walk made ready come first.
+    const int32_t* const walk_list = b.walk_lists.data() + static_cast<size_t>(s.worker) * SHADE_BATCH_SIZE;
+    for (int k = 0; k < b.walk_counts[static_cast<size_t>(s.worker)]; ++k)
+      draw_facet(s, b.facets[static_cast<size_t>(walk_list[k])]);
     for (int share = 0; share < s.workers; ++share) {
       const size_t at = static_cast<size_t>(share) * s.workers + s.worker;
       const int32_t* list = b.drawn_by.data() + at * b.share_room;
@@ -712,14 +756,21 @@ static void stop_shade_helpers() {
   for (SHADE_BATCH& b : batches) {
     b.drawn_by = {};
     b.drawn_by_count = {};
+    b.walk_lists = {};
+    b.walk_counts = {};
   }
 }
 
+int shade_helpers_wanted() {
+  if (shade_thread_limit > 0) return shade_thread_limit;
+  // The walk keeps one CPU busy; the helpers take the others.
+  return std::min(usable_cpu_count() - 1, 8);
+}
+
 static void start_shade_helpers() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  // The walk keeps one core busy; the helpers take the others.
-  const int want = shade_thread_limit > 0 ? shade_thread_limit : static_cast<int>(std::clamp(cores, 2u, 9u)) - 1;
-  if (want < 1 || (shade_thread_limit == 0 && cores < 2)) return;
+  const int want = shade_helpers_wanted();
+  if (want < 1) return;
+  spin_limit.store(want + 1 > usable_cpu_count() ? 0 : SHADE_SPINS, std::memory_order_relaxed);
   const size_t rows = static_cast<size_t>(buffer_maxy + 1);
   try {
     helper_rows.resize(static_cast<size_t>(want) * 2 * rows);
@@ -729,6 +780,8 @@ static void start_shade_helpers() {
       b.share_room = static_cast<size_t>(SHADE_BATCH_SIZE / want + 1);
       b.drawn_by.resize(static_cast<size_t>(want) * want * b.share_room);
       b.drawn_by_count.resize(static_cast<size_t>(want) * want);
+      b.walk_lists.resize(static_cast<size_t>(want) * SHADE_BATCH_SIZE);
+      b.walk_counts.assign(static_cast<size_t>(want), 0);
     }
   } catch (const std::bad_alloc&) {
     stop_shade_helpers();
@@ -786,10 +839,23 @@ static bool start_batching() {
 static void hand_over_batch() {
   SHADE_BATCH& b = batches[filling];
   if (b.count == 0) return;
+  const unsigned char mask = static_cast<unsigned char>(getmaxcolor());
+  b.ready = 0;
+  if (!shade_helpers.empty()) {
+    // While the helpers draw the batch before, the walk makes this one
+    // ready, a run of facets at a time, until they are done.
+    std::fill(b.walk_counts.begin(), b.walk_counts.end(), 0);
+    Graph_Win view = current_view;
+    while (batch_in_flight && b.ready < b.count && helpers_done.load(std::memory_order_acquire) < helper_count) {
+      const int to = std::min(b.count, b.ready + 256);
+      prepare_facets(b, view, mask, b.ready, to, helper_count, b.walk_lists.data(), SHADE_BATCH_SIZE,
+                     b.walk_counts.data());
+      b.ready = to;
+    }
+  }
   wait_for_helpers();
   last_input = b.input[static_cast<size_t>(b.count - 1)];
   have_last_input = true;
-  const unsigned char mask = static_cast<unsigned char>(getmaxcolor());
   shade_pixels = graphics_pixels_to_draw();
   if (!shade_pixels) {
     b.count = 0;

@@ -29,9 +29,11 @@ int shade_polygon(int n);
 // The facets the shade sink holds back, drawn; a walk in the shade mode
 // ends with it.
 void finish_shade_batch();
-// Threads that draw the sink's facets, the program's own among them (0:
-// as many as the machine has cores, at most 8).
+// Helper threads that draw the sink's facets beside the walk (0: one less
+// than the CPUs the process may run on, at most 8).
 extern int32_t shade_thread_limit;
+// The helpers SHADE starts now; 0: the walk draws alone.
+int shade_helpers_wanted();
 // The ramp index of a unit normal for a layer colour.
 int shade_color_index(const VEC3& normal, int layer_color);
 

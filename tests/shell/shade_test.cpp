@@ -4,6 +4,7 @@
 #include "shell/shade.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -447,7 +448,7 @@ TEST_F(Shade, TheWalkThroughTheSinkDrawsAsFacetByFacet) {
     seed = seed * 1103515245u + 12345u;
     return lo + (hi - lo) * ((seed >> 8) % 10001) / 10000.0;
   };
-  for (int f = 0; f < 20000; ++f) {
+  for (int f = 0; f < 40000; ++f) {  // more than a batch holds
     const double size = f % 97 == 0 ? 40.0 : f % 13 == 0 ? 4.0 : 0.25;
     const VEC3 c{next(-14, 14), next(-11, 11), next(-12, 12)};
     Facet x{};
@@ -535,6 +536,29 @@ TEST_F(Shade, TheWalkThroughTheSinkDrawsAsFacetByFacet) {
   }
   shade_thread_limit = 0;
   clear_scene();
+}
+
+// SHADE's helpers come from the CPUs the process may run on, one left for
+// the walk, at most 8; a set count overrides them.
+TEST(ShadeHelpers, TheCountFollowsTheAffinityMask) {
+  cpu_set_t saved;
+  CPU_ZERO(&saved);
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &saved)) allowed.push_back(cpu);
+  shade_thread_limit = 0;
+  for (size_t n = 1; n <= allowed.size(); ++n) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (size_t i = 0; i < n; ++i) CPU_SET(allowed[i], &set);
+    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(shade_helpers_wanted(), std::min(static_cast<int>(n) - 1, 8)) << n << " CPUs";
+    shade_thread_limit = 3;
+    EXPECT_EQ(shade_helpers_wanted(), 3) << n << " CPUs";
+    shade_thread_limit = 0;
+  }
+  EXPECT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 }
 
 TEST(ShadeInactive, FacetsOutsideShadeDoNothing) {

@@ -6,8 +6,12 @@
 // pixel work of the picture (every triangle's cells filled and tested) and
 // nothing else, so the ratio is what the renderer spends beyond it.
 //
-//   shade_bench [spheres [segments [runs [front|3d]]]]
+//   shade_bench [--cpus LIST] [--helpers N] [spheres [segments [runs [front|3d]]]]
 //   (1954 16 3, both views: 1,000,448 triangles)
+//
+// --cpus runs it on the CPUs of LIST only ("0-2", as taskset takes them);
+// --helpers sets the helper threads in place of the count SHADE takes from
+// the CPUs it may run on. Both are printed.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +23,7 @@
 #include "model/face.h"
 #include "model/layers.h"
 #include "model/visitors.h"
+#include "platform/cpus.h"
 #include "platform/graphics.h"
 #include "shell/mouse_and_screen_saves.h"
 #include "shell/shade.h"
@@ -96,13 +101,32 @@ unsigned bare_fill(const std::vector<ScreenTri>& tris, int xmin, int ymin, int x
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int spheres = argc > 1 ? std::atoi(argv[1]) : 1954;
-  const int segments = argc > 2 ? std::atoi(argv[2]) : 16;
-  const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
-  const char* only = argc > 4 ? argv[4] : "";
+  const char* usage = "usage: shade_bench [--cpus LIST] [--helpers N] [spheres [segments [runs [front|3d]]]]\n";
+  std::vector<const char*> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--cpus") == 0 && i + 1 < argc) {
+      if (restrict_to_cpus(argv[++i]) != 0) {
+        std::fprintf(stderr, "shade_bench: cannot run on CPUs %s\n", argv[i]);
+        return 2;
+      }
+    } else if (std::strcmp(argv[i], "--helpers") == 0 && i + 1 < argc) {
+      shade_thread_limit = std::atoi(argv[++i]);
+      if (shade_thread_limit < 1) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+      }
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  const size_t given = args.size();
+  const int spheres = given > 0 ? std::atoi(args[0]) : 1954;
+  const int segments = given > 1 ? std::atoi(args[1]) : 16;
+  const int runs = given > 2 ? std::atoi(args[2]) : 3;
+  const char* only = given > 3 ? args[3] : "";
   const bool front = std::strcmp(only, "3d") != 0, three_d = std::strcmp(only, "front") != 0;
-  if (spheres < 1 || segments < 2 || segments > 512 || runs < 1 || (*only && front == three_d)) {
-    std::fprintf(stderr, "usage: shade_bench [spheres [segments [runs [front|3d]]]]\n");
+  if (given > 4 || spheres < 1 || segments < 2 || segments > 512 || runs < 1 || (*only && front == three_d)) {
+    std::fprintf(stderr, "%s", usage);
     return 2;
   }
   open_screen();
@@ -143,6 +167,8 @@ int main(int argc, char** argv) {
   std::printf("model: %zu triangles (%d spheres of %d segments), one viewport of 640x480 at 256 colours, "
               "shade type 0, best of %d runs\n",
               tris.size(), spheres, segments, runs);
+  std::printf("CPUs the process may run on: %d; SHADE's helper threads: %d%s\n", usable_cpu_count(),
+              shade_helpers_wanted(), shade_thread_limit > 0 ? " (given)" : "");
   const int xmin = static_cast<int>(current_view.screen_xmin), xmax = static_cast<int>(current_view.screen_xmax);
   const int ymin = static_cast<int>(current_view.screen_ymin), ymax = static_cast<int>(current_view.screen_ymax);
   std::vector<unsigned char> pixels(640 * 480, 0);

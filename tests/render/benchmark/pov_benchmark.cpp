@@ -3,17 +3,23 @@
 // needs to parse the same file, as POV-Ray reports it ("Parse Time" of its
 // statistics, from a run of 8 x 6 pixels without display or image file).
 //
-//   pov_benchmark [WORK_DIR [KIND [RUNS]]]
+//   pov_benchmark [WORK_DIR [KIND|all [RUNS [SIZE|all]]]]
 //
 // The figure is the best of RUNS exports (10 unless given; a slow writer is
 // run once); each writes its file anew, the file of the run before removed
 // first, outside the timing. More runs give a profiler more samples. The
 // parse time beside it is the best of three POV-Ray runs.
 //
-// Kinds: primitives (10,000), triangles (9,800 plain TRIANGLE objects in one
-// layer), smooth-triangles (the same smoothed), smooth-faces (4,900 smoothed
-// FACE objects), mesh and smooth-mesh (a 70 x 70 mesh), smooth-sweeps (a
-// revolution and an extrusion of 10,000 triangles each).
+// Kinds, at SIZE 10,000: primitives (10,000), triangles (9,800 plain
+// TRIANGLE objects in one layer), smooth-triangles (the same smoothed),
+// smooth-faces (4,900 smoothed FACE objects), mesh and smooth-mesh (a 70 x 70
+// mesh), smooth-sweeps (a revolution and an extrusion of 10,000 triangles
+// each). Other sizes scale them: SIZE primitives, grids of about SIZE
+// triangles (side: the whole part of the root of SIZE / 2), SIZE / 10,000
+// pairs of sweeps. Without SIZE (or with all) each kind is timed at 10,000,
+// 100,000 and 1,000,000, so that the growth shows; primitives only at the
+// first two (POV-Ray's parse of them grows faster than their number: a
+// million take it minutes).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -28,6 +34,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/face.h"
 #include "model/layers.h"
@@ -47,8 +54,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int PRIMITIVES = 10000;
-constexpr int GRID = 70;  // cells a side of the triangle, face and mesh models
+int primitive_count = 10000;
+int grid = 70;  // cells a side of the triangle, face and mesh models
+int sweep_pairs = 1;
 
 void add_light() {
   LIGHT_RECORD light;
@@ -65,7 +73,7 @@ void new_layer(unsigned char flags) {
 
 // A gently waved sheet over [-5, 5] x [-5, 5].
 VEC3 sheet(int i, int j) {
-  const double x = i * 10.0 / GRID - 5.0, z = j * 10.0 / GRID - 5.0;
+  const double x = i * 10.0 / grid - 5.0, z = j * 10.0 / grid - 5.0;
   return VEC3{x, 0.5 * std::sin(x) * std::cos(z), z};
 }
 
@@ -73,7 +81,7 @@ void build_primitives() {
   const int kinds[6] = {PRIM_SPHERE, PRIM_CONE, PRIM_TORUS, PRIM_DISC, PRIM_CUBE, PRIM_SPHERE};
   for (int l = 0; l < 10; ++l) {
     new_layer(static_cast<unsigned char>(LAYER_ON | (l % 2 ? LAYER_CSG_UNION : 0)));
-    for (int i = 0; i < PRIMITIVES / 10; ++i) {
+    for (int i = 0; i < primitive_count / 10; ++i) {
       PRIMITIVE_RECORD r{};
       r.kind = kinds[i % 6];
       r.position = VEC3{(i % 40) * 0.5 - 10.0, l * 0.7 - 3.0, (i / 40) * 0.5};
@@ -97,8 +105,8 @@ void add_triangle(VEC3 a, VEC3 b, VEC3 c, char flags) {
 
 void build_triangles(char flags) {
   new_layer(LAYER_ON);
-  for (int i = 0; i < GRID; ++i)
-    for (int j = 0; j < GRID; ++j) {
+  for (int i = 0; i < grid; ++i)
+    for (int j = 0; j < grid; ++j) {
       add_triangle(sheet(i, j), sheet(i, j + 1), sheet(i + 1, j + 1), flags);
       add_triangle(sheet(i + 1, j + 1), sheet(i + 1, j), sheet(i, j), flags);
     }
@@ -106,8 +114,8 @@ void build_triangles(char flags) {
 
 void build_smooth_faces() {
   new_layer(LAYER_ON);
-  for (int i = 0; i < GRID; ++i)
-    for (int j = 0; j < GRID; ++j) {
+  for (int i = 0; i < grid; ++i)
+    for (int j = 0; j < grid; ++j) {
       auto* f = static_cast<FACE_RECORD*>(std::malloc(sizeof(FACE_RECORD)));
       *f = FACE_RECORD{sheet(i, j), sheet(i, j + 1), sheet(i + 1, j + 1), sheet(i + 1, j)};
       add_object_node(f, OBJ_FACE)->flags = OBJ_SMOOTH_TRIANGLE;
@@ -125,31 +133,35 @@ POLY_RECORD* add_poly(int subtype, int count, char node_flags) {
 
 void build_mesh(char flags) {
   new_layer(LAYER_ON);
-  POLY_RECORD* r = add_poly(POLY_MESH, (GRID + 1) * (GRID + 1), flags);
-  r->n = r->m = GRID;
-  for (int i = 0; i <= GRID; ++i)
-    for (int j = 0; j <= GRID; ++j) r->vertices[i * (GRID + 1) + j] = sheet(i, j);
+  POLY_RECORD* r = add_poly(POLY_MESH, (grid + 1) * (grid + 1), flags);
+  r->n = r->m = grid;
+  for (int i = 0; i <= grid; ++i)
+    for (int j = 0; j <= grid; ++j) r->vertices[i * (grid + 1) + j] = sheet(i, j);
 }
 
-void build_smooth_sweeps() {
-  new_layer(LAYER_ON);
-  // A vase: a profile of 51 points turned 100 times about the y axis.
+// A vase (a profile of 51 points turned 100 times about the y axis) and a
+// closed star of 5,000 points pulled up by 2, moved x along the x axis.
+void add_sweeps(double x) {
   POLY_RECORD* rev = add_poly(POLY_REVOLUTION, 51, OBJ_SMOOTH_TRIANGLE);
   for (int k = 0; k <= 50; ++k)
-    rev->vertices[k] = VEC3{1.0 + 0.4 * std::sin(k * 0.2), k * 0.1, 0.0};
-  rev->point_a = VEC3{0, 0, 0};
-  rev->point_b = VEC3{0, 1, 0};
+    rev->vertices[k] = VEC3{x + 1.0 + 0.4 * std::sin(k * 0.2), k * 0.1, 0.0};
+  rev->point_a = VEC3{x, 0, 0};
+  rev->point_b = VEC3{x, 1, 0};
   rev->angle = 360.0;
   rev->m = 100;
-  // A closed star of 5,000 points pulled up by 2.
   POLY_RECORD* ext = add_poly(POLY_EXTRUDE, 5000, OBJ_SMOOTH_TRIANGLE);
   ext->flags = POLY_CLOSED;
   for (int k = 0; k < 5000; ++k) {
     const double a = k * 2.0 * 3.141592653589793 / 5000, rho = 3.0 + 0.3 * std::sin(k * 0.05);
-    ext->vertices[k] = VEC3{rho * std::cos(a), -2.0, rho * std::sin(a)};
+    ext->vertices[k] = VEC3{x + rho * std::cos(a), -2.0, rho * std::sin(a)};
   }
   ext->point_a = VEC3{0, 0, 0};
   ext->point_b = VEC3{0, 2, 0};
+}
+
+void build_smooth_sweeps() {
+  new_layer(LAYER_ON);
+  for (int pair = 0; pair < sweep_pairs; ++pair) add_sweeps(pair * 8.0);
 }
 
 struct KIND {
@@ -229,34 +241,44 @@ int main(int argc, char** argv) {
   current_view.UP = VEC3{0, 1, 0};
   current_view.FOV = 45;
 
-  std::printf("%-17s %10s %11s %11s %7s\n", "model", "bytes", "export ms", "parse ms", "ratio");
+  std::vector<int> sizes = {10000, 100000, 1000000};
+  const bool size_given = argc > 4 && std::strcmp(argv[4], "all") != 0;
+  if (size_given) sizes = {std::max(2, std::atoi(argv[4]))};
+
+  std::printf("%-17s %9s %10s %11s %11s %7s\n", "model", "size", "bytes", "export ms", "parse ms", "ratio");
   int failures = 0;
-  for (const KIND& kind : kinds) {
-    if (only != nullptr && std::strcmp(only, kind.name) != 0) continue;
-    clear_scene();
-    kind.build();
-    add_light();
-    std::snprintf(scene_name, sizeof scene_name, "BENCH%d", static_cast<int>(&kind - kinds));
-    const std::string scene = dir + "/" + scene_name + ".POV";
-    double best = 1e30;
-    int result = 0;
-    for (int run = 0; run < runs; ++run) {
-      fs::remove(scene);
-      auto t0 = std::chrono::steady_clock::now();
-      result = cmd_exportpov();
-      best = std::min(best, seconds_since(t0));
-      if (best > 2.0) break;  // a slow writer: once is enough
+  for (const int size : sizes) {
+    primitive_count = std::max(10, size);
+    grid = std::max(1, static_cast<int>(std::sqrt(size / 2.0)));
+    sweep_pairs = std::max(1, size / 10000);
+    for (const KIND& kind : kinds) {
+      if (only != nullptr && std::strcmp(only, kind.name) != 0) continue;
+      if (!size_given && kind.build == build_primitives && size > 100000) continue;
+      clear_scene();
+      kind.build();
+      add_light();
+      std::snprintf(scene_name, sizeof scene_name, "BENCH%d", static_cast<int>(&kind - kinds));
+      const std::string scene = dir + "/" + scene_name + ".POV";
+      double best = 1e30;
+      int result = 0;
+      for (int run = 0; run < runs; ++run) {
+        fs::remove(scene);
+        auto t0 = std::chrono::steady_clock::now();
+        result = cmd_exportpov();
+        best = std::min(best, seconds_since(t0));
+        if (best > 2.0) break;  // a slow writer: once is enough
+      }
+      double parse_s = -1;
+      for (int run = 0; run < 3; ++run) {
+        const double t = povray_parse_time(scene, dir + "/" + scene_name + ".log");
+        if (t >= 0 && (parse_s < 0 || t < parse_s)) parse_s = t;
+      }
+      std::printf("%-17s %9d %10ju %11.2f %11.2f %6.1f%%\n", kind.name, size,
+                  static_cast<uintmax_t>(fs::exists(scene) ? fs::file_size(scene) : 0), best * 1e3, parse_s * 1e3,
+                  parse_s > 0 ? 100.0 * best / parse_s : 0.0);
+      std::fflush(stdout);
+      if (result != 1 || parse_s < 0) ++failures;
     }
-    double parse_s = -1;
-    for (int run = 0; run < 3; ++run) {
-      const double t = povray_parse_time(scene, dir + "/" + scene_name + ".log");
-      if (t >= 0 && (parse_s < 0 || t < parse_s)) parse_s = t;
-    }
-    std::printf("%-17s %10ju %11.2f %11.2f %6.1f%%\n", kind.name,
-                static_cast<uintmax_t>(fs::exists(scene) ? fs::file_size(scene) : 0), best * 1e3, parse_s * 1e3,
-                parse_s > 0 ? 100.0 * best / parse_s : 0.0);
-    std::fflush(stdout);
-    if (result != 1 || parse_s < 0) ++failures;
   }
   std::printf("(scenes and POV-Ray logs in %s)\n", dir.c_str());
   clear_scene();
