@@ -258,6 +258,57 @@ void write_pov_triangle(OBJ_NODE* node, const VEC3 p[3], int32_t index) {
   show_triangle_mark();
 }
 
+// Up to n records from where TRIANGLE.TMP stands into at (3 n corners), in
+// one piece, each then decoded in place (a record and its three corners
+// take the same bytes); the number read.
+static size_t read_temp_records(VEC3* at, size_t n) {
+  static_assert(3 * sizeof(VEC3) == TEMP_TRIANGLE_RECORD_SIZE);
+  const size_t read = n == 0 ? 0 : std::fread(at, TEMP_TRIANGLE_RECORD_SIZE, n, temp_triangle_file);
+  for (size_t i = 0; i < 3 * read; ++i) {
+    unsigned char corner[24];
+    std::memcpy(corner, &at[i], sizeof corner);
+    at[i] = get_le_vec3(corner);
+  }
+  return read;
+}
+
+// Plain triangles need no record but their own: the records are read a run
+// at a time into one of two places, the next run while the texts of the one
+// before are made (no block as large as the file, which the system would
+// first have to map and clear). 0 when the places could not be had (nothing
+// written then).
+static int write_plain_temp_triangles(OBJ_NODE* node) {
+  if (temp_triangle_count <= 0) return 0;
+  std::vector<VEC3> places;
+  size_t run = 0, got[2] = {0, 0};
+  bool placed = false;
+  temp_triangles_streamed = 0;
+  std::rewind(temp_triangle_file);
+  try {
+    write_triangle_texts(
+        static_cast<size_t>(temp_triangle_count),
+        [&](size_t i, char* out) {
+          const size_t slot = (i / run) & 1, at = i % run;
+          if (at >= got[slot]) return out;  // past the end of a short file
+          const VEC3* p = places.data() + 3 * (slot * run + at);
+          return is_degenerate_triangle(p) ? out : put_pov_triangle(out, node, p, static_cast<int32_t>(i));
+        },
+        [&](size_t first, size_t n) {
+          if (first == 0) {
+            run = n;
+            places.resize(6 * run);  // before any text: a refusal ends the call
+            placed = true;
+          }
+          const size_t slot = (first / run) & 1;
+          got[slot] = read_temp_records(places.data() + 3 * slot * run, n);
+        });
+  } catch (const std::bad_alloc&) {
+    if (placed) throw;  // texts written: not to be written again
+    return 0;
+  }
+  return 1;
+}
+
 void write_pov_temp_triangles(OBJ_NODE* node) {
   if (temp_triangle_file == nullptr) return;
   // Triangles lost on a full disk would leave a hole in the object: the
@@ -267,6 +318,7 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
     fail_export_file();
     return;
   }
+  if (!(node->flags & OBJ_SMOOTH_TRIANGLE) && !temp_triangles_force_stream && write_plain_temp_triangles(node)) return;
   VEC3* all = nullptr;
   if (!temp_triangles_force_stream && temp_triangle_count > 0)
     all = new (std::nothrow) VEC3[static_cast<size_t>(temp_triangle_count) * 3];
@@ -274,16 +326,7 @@ void write_pov_temp_triangles(OBJ_NODE* node) {
     temp_triangles_streamed = 0;
     temp_triangles = all;
     std::rewind(temp_triangle_file);
-    // The records in one piece into the block, each then decoded in place
-    // (a record and its three corners take the same bytes).
-    const size_t read = temp_triangle_count == 0 ? 0
-                            : std::fread(all, TEMP_TRIANGLE_RECORD_SIZE, static_cast<size_t>(temp_triangle_count),
-                                         temp_triangle_file);
-    for (size_t i = 0; i < 3 * read; ++i) {
-      unsigned char corner[24];
-      std::memcpy(corner, &all[i], sizeof corner);
-      all[i] = get_le_vec3(corner);
-    }
+    const size_t read = read_temp_records(all, static_cast<size_t>(temp_triangle_count));
     temp_triangle_count = static_cast<int32_t>(read);  // a short file counts what is there
     std::unique_ptr<SharedCornerNormals> corner_normals;
     if ((node->flags & OBJ_SMOOTH_TRIANGLE) && !temp_triangles_force_direct) {

@@ -723,7 +723,8 @@ constexpr size_t TEXTS_A_ROUND = 4096;
 
 int scene_text_threads = 4;
 
-void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)>& make) {
+void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)>& make,
+                          const std::function<void(size_t, size_t)>& ready) {
   const int threads = count >= PARALLEL_TEXTS_FROM ? std::clamp(scene_text_threads, 1, 16) : 1;
   struct BUFFER {
     std::vector<char> text;
@@ -739,11 +740,16 @@ void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)
     }
   };
   const size_t per_round = TEXTS_A_ROUND * static_cast<size_t>(threads);
+  if (ready && count > 0) ready(0, std::min(per_round, count));
   int round = 0;
   for (size_t begin = 0; begin < count; begin += per_round, ++round) {
     BUFFER* const set = buffers[round % 2];
     BUFFER* const before = buffers[(round + 1) % 2];
     const size_t n = std::min(per_round, count - begin);
+    const size_t next = begin + n;
+    auto ready_next = [&] {
+      if (ready && next < count) ready(next, std::min(per_round, count - next));
+    };
     const size_t chunk = (n + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
     // Job 0, on the calling thread as the stream and the marks need, writes
     // the round before; with threads to help it leaves the making to them
@@ -751,7 +757,10 @@ void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)
     const std::function<void(int)> job = [&](int w) {
       if (w == 0) {
         write_round(before);
-        if (threads > 1) return;
+        if (threads > 1) {
+          ready_next();
+          return;
+        }
       } else {
         --w;
       }
@@ -768,8 +777,12 @@ void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)
       }
       b.length = static_cast<size_t>(o - b.text.data());
     };
-    if (threads == 1) job(0);
-    else text_threads.run(threads + 1, job);
+    if (threads == 1) {
+      job(0);
+      ready_next();
+    } else {
+      text_threads.run(threads + 1, job);
+    }
   }
   write_round(buffers[(round + 1) % 2]);
 }

@@ -138,8 +138,14 @@ char* put_pov_triangle_text(char* out, const VEC3 corners[3], const VEC3* normal
 // itself for a piece that writes nothing), and a triangle mark after each
 // piece written. Large counts are made by several threads at once: make
 // must be safe for that (it may use the scene's number caches, which each
-// thread has of its own).
-void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)>& make);
+// thread has of its own). When given, ready(first, n) runs on the calling
+// thread before pieces first .. first + n - 1 are made, while the run of
+// pieces before them is being made: the runs are of one length (the n of
+// ready(0, n)) but the last, so what a ready makes for the run r may lie in
+// the place of run r - 2. What ready(0, n) throws ends the call before any
+// text is made.
+void write_triangle_texts(size_t count, const std::function<char*(size_t, char*)>& make,
+                          const std::function<void(size_t, size_t)>& ready = nullptr);
 // Threads that make the texts of large counts in write_triangle_texts while
 // the calling thread writes them (1: the calling thread alone does both); a
 // test hook.

@@ -129,6 +129,38 @@ TEST_F(Declarations, TempTrianglesHeapAndStreamedAgree) {
             "\n    triangle {<5, 5, 5>, <6, 5, 5>, <5, 6, 5>  no_shadow }");
 }
 
+// Plain triangles are read back a run at a time, the next while the texts
+// of the one before are made: over several runs (and a part run), with text
+// threads and without, they write what the file streamed one at a time
+// writes, every record that is not degenerate once and in order.
+TEST_F(Declarations, PlainTempTrianglesReadInRunsAsStreamed) {
+  OBJ_NODE node{};
+  const int count = 70001;
+  const int saved_threads = scene_text_threads;
+  std::string texts[3];
+  for (int way = 0; way < 3; ++way) {
+    temp_triangles_force_stream = way == 2;
+    scene_text_threads = way == 1 ? 1 : 4;
+    ASSERT_EQ(open_temp_triangle_file(), 1);
+    for (int i = 0; i < count; ++i) {
+      const double x = i * 0.5, y = (i % 977) * 0.25;
+      const VEC3 third = i % 97 == 0 ? VEC3{x, y, 0} : VEC3{x, y + 1, 3};  // every 97th degenerate
+      write_temp_triangle(VEC3{x, y, 0}, VEC3{x + 1, y, 0}, third);
+    }
+    write_pov_temp_triangles(&node);
+    close_temp_triangle_file();
+    texts[way] = take_text();
+  }
+  scene_text_threads = saved_threads;
+  EXPECT_EQ(texts[0], texts[2]);
+  EXPECT_EQ(texts[1], texts[2]);
+  size_t written = 0;
+  for (size_t at = texts[2].find("triangle {"); at != std::string::npos; at = texts[2].find("triangle {", at + 1))
+    ++written;
+  EXPECT_EQ(written, static_cast<size_t>(count - (count + 96) / 97));
+  EXPECT_NE(texts[2].find("\n    triangle {<35000, 158.25, 0>, <35001, 158.25, 0>, <35000, 159.25, 3> }"), std::string::npos);  // the last
+}
+
 // A link planted at TRIANGLE.TMP is replaced by the program's own file: its
 // target keeps what it holds, the triangles come back, and no name is left.
 TEST_F(Declarations, TempTrianglesDoNotFollowAPlantedLink) {
