@@ -866,12 +866,9 @@ static int node_triangles(const OBJ_NODE* node, int face, VEC3 out[2][3]) {
 
 // The corner normals of the smoothed ones among the nodes of one type in a
 // layer (TRIANGLE or FACE, as face says), each triangle numbered in the
-// order the union writes them; null when no node is smoothed or memory runs
-// out (the direct search is used then).
+// order the union writes them; null when memory runs out (the direct search
+// is used then). Called when a node is smoothed.
 static std::unique_ptr<SharedCornerNormals> layer_corner_normals(const std::vector<const OBJ_NODE*>& nodes, int face) {
-  bool any_smooth = false;
-  for (const OBJ_NODE* n : nodes) any_smooth = any_smooth || (n->flags & OBJ_SMOOTH_TRIANGLE);
-  if (!any_smooth) return nullptr;
   try {
     auto normals = std::make_unique<SharedCornerNormals>();
     normals->reserve(nodes.size() * (face ? 2 : 1));
@@ -928,6 +925,7 @@ namespace {
 struct LAYER_NODES {
   std::vector<OBJ_NODE*> passes;
   std::vector<const OBJ_NODE*> triangles, faces;
+  bool smooth_triangles = false, smooth_faces = false;  // one of them smoothed
 };
 std::vector<LAYER_NODES> layer_nodes;
 
@@ -940,7 +938,9 @@ void gather_layer_nodes() {
       for (OBJ_NODE* n = layer_table[l].head; n != nullptr; n = n->next) {
         std::vector<const OBJ_NODE*>* kind = n->type == OBJ_TRIANGLE ? &g.triangles : n->type == OBJ_FACE ? &g.faces : nullptr;
         if (kind == nullptr || kind->empty()) g.passes.push_back(n);
-        if (kind != nullptr) kind->push_back(n);
+        if (kind == nullptr) continue;
+        kind->push_back(n);
+        if (n->flags & OBJ_SMOOTH_TRIANGLE) (kind == &g.faces ? g.smooth_faces : g.smooth_triangles) = true;
       }
     }
   } catch (const std::bad_alloc&) {
@@ -979,14 +979,19 @@ static void write_layer_union(int layer, uint32_t number, int face) {
   // The nodes are gathered once: the list is walked one node after the
   // other, the gathered nodes are read many at a time.
   std::vector<const OBJ_NODE*> nodes;
+  bool any_smooth = false;  // known from the gathering walk, else from this one
   if (static_cast<size_t>(layer) < layer_nodes.size()) {
     LAYER_NODES& g = layer_nodes[static_cast<size_t>(layer)];
     nodes.swap(face ? g.faces : g.triangles);  // each union is written once
+    any_smooth = face ? g.smooth_faces : g.smooth_triangles;
   }
   try {
     for (const OBJ_NODE* n = nodes.empty() ? layer_table[layer].head : nullptr; n != nullptr; n = n->next)
-      if (n->type == type) nodes.push_back(n);
-    if (!layer_triangles_force_direct) found = layer_corner_normals(nodes, face);
+      if (n->type == type) {
+        nodes.push_back(n);
+        any_smooth = any_smooth || (n->flags & OBJ_SMOOTH_TRIANGLE);
+      }
+    if (any_smooth && !layer_triangles_force_direct) found = layer_corner_normals(nodes, face);
   } catch (const std::bad_alloc&) {
     // One triangle after the other, as the list holds them.
     int32_t item = 0;
@@ -1005,7 +1010,16 @@ static void write_layer_union(int layer, uint32_t number, int face) {
   const SharedCornerNormals* const index = found.get();
   if (!nodes.empty())
     write_triangle_texts(nodes.size() * static_cast<size_t>(per_node), [&](size_t i, char* out) {
-      return put_layer_triangle(out, nodes[i / static_cast<size_t>(per_node)], static_cast<int>(i % static_cast<size_t>(per_node)),
+      const size_t at = i / static_cast<size_t>(per_node);
+      // The nodes and records lie where they were made, apart: those a few
+      // on are asked for while this one is written.
+      if (at + 16 < nodes.size()) __builtin_prefetch(nodes[at + 16]);
+      if (at + 8 < nodes.size()) {
+        const char* const record = static_cast<const char*>(nodes[at + 8]->record);
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + sizeof(FACE_RECORD) - 1);
+      }
+      return put_layer_triangle(out, nodes[at], static_cast<int>(i % static_cast<size_t>(per_node)),
                                 static_cast<int32_t>(i), layer, face, index);
     });
   std::fputs("\n}", export_file);
