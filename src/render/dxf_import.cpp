@@ -530,6 +530,9 @@ void read_polyline(DXF_FILE& f, ENTITY_LAYER& last) {
     }
   }
 
+  // A smoothed mesh is drawn with 8 x 8 steps a patch, as MESH Edit's
+  // smoothing sets them (V steps of 0 would draw and export nothing).
+  if (r.subtype == POLY_MESH) r.angle = 8.0;
   r.vertices = vertices.empty() ? nullptr : vertices.data();
   r.count = static_cast<int32_t>(vertices.size());
   if (r.count < 2 || !complete) return;

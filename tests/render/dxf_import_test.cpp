@@ -598,6 +598,26 @@ TEST_F(DxfImport, SplineFitVerticesAreDropped) {
   expect_point(r.vertices[2], {5, 4, 0}, "a vertex with a tangent is kept, y carried on");
 }
 
+// A smoothed mesh (bits 16 and 4) of 4 x 4 vertices is one Bezier patch,
+// drawn and exported with 8 x 8 steps as MESH Edit's smoothing sets them.
+TEST_F(DxfImport, SmoothedMeshIsDrawnAsItsPatch) {
+  std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n 70\n20\n 71\n4\n 72\n4\n";
+  for (int k = 0; k < 16; ++k)
+    text += "  0\nVERTEX\n 10\n" + std::to_string(k / 4) + "\n 20\n" + std::to_string(k % 4) + "\n 30\n" +
+            std::to_string(k % 3) + "\n 70\n64\n";
+  text += "  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n";
+  ASSERT_EQ(import_dxf_file(written("SMOOTH.DXF", text).c_str(), ask), 1);
+  const std::vector<Obj> objs = all_objects();
+  ASSERT_EQ(objs.size(), 1u);
+  const POLY_RECORD& r = poly_of(objs[0]);
+  EXPECT_EQ(r.subtype, POLY_MESH);
+  EXPECT_EQ(r.flags, POLY_SPLINE);
+  EXPECT_EQ(r.resolution, 8);
+  EXPECT_DOUBLE_EQ(r.angle, 8.0);
+  ASSERT_EQ(cmd_exportdxf(), 1);
+  EXPECT_EQ(ezdxf_items(root_ + "/WORK/MODEL.DXF", "3dface").size(), 64u);
+}
+
 TEST_F(DxfImport, NumbersAndNamesFromOutsideAreBounded) {
   const std::string long_name(300, 'N');
   const std::string text =
