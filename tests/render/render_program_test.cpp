@@ -7,11 +7,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "render/pov_writer.h"
 #include "render_fixture.h"
@@ -446,16 +444,7 @@ TEST(RenderProgram, AWatchdogEndedRenderLeavesNoProcess) {
   const int pid = start_kvx(dir, script, {"SCENE1.KVX"}, {}, 5);
   ASSERT_GT(pid, 0);
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "kvx did not end after its watchdog";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  if (!wait_until_ended(pid, 30, &status)) ADD_FAILURE() << "kvx did not end after its watchdog";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == KVX_EXIT_WATCHDOG) << status;
   EXPECT_GT(std::atoi(read_file(dir + "/tracer.pid").c_str()), 0) << "the stand-in ran";
   EXPECT_EQ(running_ray_tracer_processes(dir), 0) << "the program left its ray tracer running";
@@ -474,22 +463,15 @@ TEST(RenderProgram, CtrlCDuringTheRenderEndsTheRayTracerAndComesBack) {
                             "wait File Loaded!\nwait Command: \ntype EXIT\nkey Enter\nkey Enter\n",
                             {"SCENE1.KVX"}, {}, 30);
   ASSERT_GT(pid, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
   bool stopped = false;
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "kvx did not come back";
-      break;
-    }
+  const bool ended = wait_until_ended(pid, 40, &status, [&] {
     if (!stopped && std::atoi(read_file(dir + "/tracer.pid").c_str()) > 0) {
       kill(pid, SIGINT);
       stopped = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  });
+  if (!ended) ADD_FAILURE() << "kvx did not come back";
   const std::string transcript = read_file(dir + "/transcript.txt");
   EXPECT_TRUE(stopped) << "the stand-in ran: " << transcript;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << transcript;
