@@ -723,14 +723,10 @@ std::string backup_path_of(const char* path) {
 
 // Copies the damaged file at path to NAME.BAK in one step; 0 when it is kept.
 int keep_damaged_file(const char* path) {
-  FILE* fp = dos_fopen(path, "rb");
-  if (!fp) return 0;  // nothing there any more to keep
   std::vector<unsigned char> bytes;
-  unsigned char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  const bool read_ok = !std::ferror(fp);
-  std::fclose(fp);
+  const int read = dos_read_file(path, bytes);
+  if (read == DOS_READ_NOT_OPENED) return 0;  // nothing there any more to keep
+  const bool read_ok = read == DOS_READ_OK;
   const std::string bak = backup_path_of(path);
   if (!read_ok || dos_replace_file(bak.c_str(), bytes.data(), bytes.size()) != 0) {
     show_message("\nCan't keep the damaged work file as <%s>!", bak.c_str());

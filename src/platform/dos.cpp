@@ -300,6 +300,26 @@ FILE* dos_fopen(const char* path, const char* mode) {
   return fp;
 }
 
+int dos_read_file(const char* path, std::vector<unsigned char>& data, size_t limit) {
+  data.clear();
+  FILE* fp = dos_fopen(path, "rb");
+  if (!fp) return DOS_READ_NOT_OPENED;
+  unsigned char chunk[65536];
+  int result = DOS_READ_OK;
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0) {
+    if (n > limit - data.size()) {
+      data.insert(data.end(), chunk, chunk + (limit - data.size()));
+      result = DOS_READ_TOO_LARGE;
+      break;
+    }
+    data.insert(data.end(), chunk, chunk + n);
+  }
+  if (result == DOS_READ_OK && std::ferror(fp)) result = DOS_READ_FAILED;
+  std::fclose(fp);
+  return result;
+}
+
 int dos_fclose_checked(FILE* fp, int sync) {
   if (!fp) return -1;
   bool ok = std::fflush(fp) == 0 && std::ferror(fp) == 0;

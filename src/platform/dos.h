@@ -2,6 +2,7 @@
 // A DOS view of the host's files: drive C: is the host's root, backslashes
 // separate, names are found without regard to case. Also the Ctrl-Break flag,
 // free memory and child programs.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ std::string host_path_to_dos(const char* path);
 // "t"); a directory, FIFO, device or socket of that name is refused at once
 // (null), never waited on nor truncated.
 FILE* dos_fopen(const char* path, const char* mode);
+// Reads the whole plain file at `path` (opened as dos_fopen opens it) into
+// `data`, at most `limit` bytes: DOS_READ_OK; DOS_READ_NOT_OPENED when it
+// does not open; DOS_READ_TOO_LARGE when it holds more than `limit` (data
+// has its first `limit` bytes); DOS_READ_FAILED when a read fails (data has
+// what was read before).
+enum { DOS_READ_OK, DOS_READ_NOT_OPENED, DOS_READ_TOO_LARGE, DOS_READ_FAILED };
+int dos_read_file(const char* path, std::vector<unsigned char>& data, size_t limit = SIZE_MAX);
 // Closes a stream that was written: what it buffers is flushed, a write that
 // failed on the way is found, the data is synced to disk when `sync` is set,
 // and the close itself is checked. The stream is closed in every case; 0 when

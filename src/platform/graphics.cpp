@@ -25,7 +25,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -265,23 +264,12 @@ bool strike_draws(const Font& f) {
 // The font file's bytes; grFontNotFound when it cannot be read, grNoFontMem
 // when it is larger than any font.
 int read_font_file(const char* dos_name, std::vector<unsigned char>& data) {
-  constexpr long FONT_MAX_BYTES = 64L << 20;
-  FILE* fp = dos_fopen(dos_name, "rb");
-  if (!fp) return grFontNotFound;
-  data.clear();
-  unsigned char buf[65536];
-  size_t n;
-  int result = grOk;
-  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) {
-    if (data.size() + n > static_cast<size_t>(FONT_MAX_BYTES)) {
-      result = grNoFontMem;
-      break;
-    }
-    data.insert(data.end(), buf, buf + n);
+  constexpr size_t FONT_MAX_BYTES = size_t{64} << 20;
+  switch (dos_read_file(dos_name, data, FONT_MAX_BYTES)) {
+    case DOS_READ_OK: return grOk;
+    case DOS_READ_TOO_LARGE: return grNoFontMem;
+    default: return grFontNotFound;
   }
-  if (result == grOk && std::ferror(fp)) result = grFontNotFound;
-  std::fclose(fp);
-  return result;
 }
 
 Font* current_font() {

@@ -606,7 +606,7 @@ bool predefined_known = false;
 // files, this many bytes of each.
 constexpr int HEADER_INCLUDE_DEPTH = 8;
 constexpr size_t HEADER_FILES_MAX = 64;
-constexpr long HEADER_FILE_BYTES_MAX = 8L << 20;
+constexpr size_t HEADER_FILE_BYTES_MAX = size_t{8} << 20;
 
 bool is_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -616,14 +616,9 @@ bool is_name_char(char c) {
 // searches the files it includes the same way.
 void take_header_names(const std::string& path, int depth, std::unordered_set<std::string>& files) {
   if (depth > HEADER_INCLUDE_DEPTH || files.size() >= HEADER_FILES_MAX || !files.insert(path).second) return;
-  FILE* in = dos_fopen(path.c_str(), "rb");
-  if (in == nullptr) return;
-  std::string text;
-  char buf[8192];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, in)) > 0 && text.size() < static_cast<size_t>(HEADER_FILE_BYTES_MAX))
-    text.append(buf, got);
-  std::fclose(in);
+  std::vector<unsigned char> bytes;
+  if (dos_read_file(path.c_str(), bytes, HEADER_FILE_BYTES_MAX) == DOS_READ_NOT_OPENED) return;
+  const std::string text(bytes.begin(), bytes.end());
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
     if (text[i] == '/' && i + 1 < n && text[i + 1] == '/') {

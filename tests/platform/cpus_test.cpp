@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/cpu_masks.h"
+
 namespace {
 
 // The thread's mask, put back when the test ends.
 class Cpus : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CPU_ZERO(&saved_);
-    ASSERT_EQ(sched_getaffinity(0, sizeof saved_, &saved_), 0);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-      if (CPU_ISSET(cpu, &saved_)) allowed_.push_back(cpu);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(read_allowed_cpus(saved_, allowed_)); }
   void TearDown() override { EXPECT_EQ(sched_setaffinity(0, sizeof saved_, &saved_), 0); }
   cpu_set_t saved_;
   std::vector<int> allowed_;
@@ -27,10 +24,7 @@ class Cpus : public ::testing::Test {
 TEST_F(Cpus, TheCountFollowsTheAffinityMask) {
   EXPECT_EQ(usable_cpu_count(), static_cast<int>(allowed_.size()));
   for (size_t n = 1; n <= allowed_.size(); ++n) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (size_t i = 0; i < n; ++i) CPU_SET(allowed_[i], &set);
-    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    ASSERT_NO_FATAL_FAILURE(run_on_first_cpus(allowed_, n));
     EXPECT_EQ(usable_cpu_count(), static_cast<int>(n));
   }
 }

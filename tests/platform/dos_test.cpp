@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/file_size_limit.h"
 
@@ -132,6 +133,25 @@ TEST_F(DosFiles, OnlyPlainFilesOpenAndNothingElseBlocks) {
   std::fclose(f);
   EXPECT_EQ(fs::file_size(root / "Work" / "notes.txt"), 0u);
   EXPECT_EQ(dos_fopen((d + "\\WORK\\MISSING.KVX").c_str(), "rb"), nullptr);
+}
+
+// A whole file read by name, without regard to case; at most the limit
+// (what fits is kept), and nothing but a plain file.
+TEST_F(DosFiles, ReadFileWholeOrUpToItsLimit) {
+  const std::string d = dos_form(root);
+  const std::string big(200000, 'b');  // more than one read's chunk
+  std::ofstream(root / "Work" / "big.bin") << big;
+  std::vector<unsigned char> data{'x'};
+  EXPECT_EQ(dos_read_file((d + "\\WORK\\SCENE.KVX").c_str(), data), DOS_READ_OK);
+  EXPECT_EQ(std::string(data.begin(), data.end()), "Work/Scene.KVX");
+  EXPECT_EQ(dos_read_file((d + "\\WORK\\BIG.BIN").c_str(), data, big.size()), DOS_READ_OK);
+  EXPECT_EQ(data.size(), big.size());
+  EXPECT_EQ(dos_read_file((d + "\\WORK\\BIG.BIN").c_str(), data, 70000), DOS_READ_TOO_LARGE);
+  EXPECT_EQ(std::string(data.begin(), data.end()), big.substr(0, 70000));
+  for (const char* name : {"\\WORK\\MISSING.BIN", "\\WORK\\SUB"}) {
+    EXPECT_EQ(dos_read_file((d + name).c_str(), data), DOS_READ_NOT_OPENED) << name;
+    EXPECT_TRUE(data.empty()) << name;
+  }
 }
 
 std::string contents(const fs::path& p) {

@@ -7,11 +7,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "render/pov_writer.h"
 #include "render_fixture.h"
@@ -298,6 +296,23 @@ TEST(RenderProgram, OverwriteQuestion) {
   EXPECT_NE(read_file(dir + "/SCENE/UNTITLED.POV").find("<7.0000, 8.0000, 9.0000>"), std::string::npos);
 }
 
+// The program directory's ray tracer named NAME in KVX.INI instead of the
+// bridge.
+void name_ray_tracer(const std::string& dir, const std::string& name) {
+  std::string ini = read_file(dir + "/KVX.INI");
+  const size_t at = ini.find("POV_EXE(POVBRIDGE)");
+  ASSERT_NE(at, std::string::npos) << ini;
+  ini.replace(at, 18, "POV_EXE(" + name + ")");
+  write_text_file(dir + "/KVX.INI", ini);
+}
+
+// The program directory's ray tracer replaced by a stand-in script NAME.
+void use_ray_tracer(const std::string& dir, const std::string& name, const std::string& script) {
+  write_text_file(dir + "/" + name, script);
+  std::filesystem::permissions(dir + "/" + name, std::filesystem::perms::owner_all);
+  name_ray_tracer(dir, name);
+}
+
 // A ray tracer that cannot be started: the key wait, then back to the
 // program with the work file loaded again.
 // The font is gone when the ray tracer returns (here the stand-in removes
@@ -306,13 +321,8 @@ TEST(RenderProgram, OverwriteQuestion) {
 TEST(RenderProgram, FontLostDuringTheRenderEndsWithCode2) {
   std::string dir = make_program_dir("render_font_lost");
   write_sphere_work_file(dir);
-  write_text_file(dir + "/GONE.SH", "#!/bin/sh\nrm -f \"$(dirname \"$0\")/TERMINUS.OTB\"\n");
-  std::filesystem::permissions(dir + "/GONE.SH", std::filesystem::perms::owner_all);
-  std::string ini = read_file(dir + "/KVX.INI");
-  size_t at = ini.find("POV_EXE(POVBRIDGE)");
-  ASSERT_NE(at, std::string::npos) << ini;
-  ini.replace(at, 18, "POV_EXE(GONE.SH)");
-  write_text_file(dir + "/KVX.INI", ini);
+  ASSERT_NO_FATAL_FAILURE(
+      use_ray_tracer(dir, "GONE.SH", "#!/bin/sh\nrm -f \"$(dirname \"$0\")/TERMINUS.OTB\"\n"));
   KvxRun run = run_kvx(dir, "wait File Loaded!\nwait Command: \ntype RENDER\nkey Enter\n", {"SCENE1.KVX"});
   EXPECT_EQ(run.exit_code, 2) << run.transcript << run.errors;
   EXPECT_FALSE(std::filesystem::exists(dir + "/TERMINUS.OTB")) << "the stand-in ran";
@@ -322,11 +332,7 @@ TEST(RenderProgram, FontLostDuringTheRenderEndsWithCode2) {
 TEST(RenderProgram, RayTracerThatCannotStart) {
   std::string dir = make_program_dir("render_no_tracer");
   write_sphere_work_file(dir);
-  std::string ini = read_file(dir + "/KVX.INI");
-  size_t at = ini.find("POV_EXE(POVBRIDGE)");
-  ASSERT_NE(at, std::string::npos) << ini;
-  ini.replace(at, 18, "POV_EXE(NOSUCH.EXE)");
-  write_text_file(dir + "/KVX.INI", ini);
+  ASSERT_NO_FATAL_FAILURE(name_ray_tracer(dir, "NOSUCH.EXE"));
   KvxRun run = run_kvx(dir,
                        "wait File Loaded!\nwait Command: \n"
                        "type RENDER\nkey Enter\n"
@@ -372,17 +378,6 @@ TEST(RenderProgram, AReversedWindowAndThreshold3RenderAndComeBack) {
       if (image.lit[static_cast<size_t>(y - 1) * 80 + (x - 1)]) ++(y >= 5 && y <= 50 && x >= 10 && x <= 70 ? inside : outside);
   EXPECT_GT(inside, 200) << "the sphere is in the window";
   EXPECT_EQ(outside, 0);
-}
-
-// The program directory's ray tracer replaced by a stand-in script NAME.
-void use_ray_tracer(const std::string& dir, const std::string& name, const std::string& script) {
-  write_text_file(dir + "/" + name, script);
-  std::filesystem::permissions(dir + "/" + name, std::filesystem::perms::owner_all);
-  std::string ini = read_file(dir + "/KVX.INI");
-  const size_t at = ini.find("POV_EXE(POVBRIDGE)");
-  ASSERT_NE(at, std::string::npos) << ini;
-  ini.replace(at, 18, "POV_EXE(" + name + ")");
-  write_text_file(dir + "/KVX.INI", ini);
 }
 
 // With a display in the developer's environment, a test run still gets
@@ -449,16 +444,7 @@ TEST(RenderProgram, AWatchdogEndedRenderLeavesNoProcess) {
   const int pid = start_kvx(dir, script, {"SCENE1.KVX"}, {}, 5);
   ASSERT_GT(pid, 0);
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "kvx did not end after its watchdog";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  if (!wait_until_ended(pid, 30, &status)) ADD_FAILURE() << "kvx did not end after its watchdog";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == KVX_EXIT_WATCHDOG) << status;
   EXPECT_GT(std::atoi(read_file(dir + "/tracer.pid").c_str()), 0) << "the stand-in ran";
   EXPECT_EQ(running_ray_tracer_processes(dir), 0) << "the program left its ray tracer running";
@@ -477,22 +463,15 @@ TEST(RenderProgram, CtrlCDuringTheRenderEndsTheRayTracerAndComesBack) {
                             "wait File Loaded!\nwait Command: \ntype EXIT\nkey Enter\nkey Enter\n",
                             {"SCENE1.KVX"}, {}, 30);
   ASSERT_GT(pid, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
   bool stopped = false;
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "kvx did not come back";
-      break;
-    }
+  const bool ended = wait_until_ended(pid, 40, &status, [&] {
     if (!stopped && std::atoi(read_file(dir + "/tracer.pid").c_str()) > 0) {
       kill(pid, SIGINT);
       stopped = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  });
+  if (!ended) ADD_FAILURE() << "kvx did not come back";
   const std::string transcript = read_file(dir + "/transcript.txt");
   EXPECT_TRUE(stopped) << "the stand-in ran: " << transcript;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << transcript;

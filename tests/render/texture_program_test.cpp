@@ -15,6 +15,7 @@
 #include "render/pov_writer.h"
 #include "render/texture_maker.h"
 #include "render_fixture.h"
+#include "texture_fixture.h"
 #include "shell/layouts.h"
 #include "support/kvx_harness.h"
 
@@ -100,12 +101,6 @@ void write_work_file(const std::string& program, int layers, const char* object_
   save_model(program, 96, 72);
 }
 
-std::string record_image(const TEXTURE_RECORD& r) {
-  unsigned char image[TEXTURE_RECORD_SIZE];
-  encode_texture_record(r, image);
-  return std::string(reinterpret_cast<char*>(image), sizeof image);
-}
-
 std::vector<TEXTURE_RECORD> read_library(const std::string& path) {
   std::string bytes = read_file(path);
   std::vector<TEXTURE_RECORD> records;
@@ -143,7 +138,7 @@ TEST(TextureProgram, MakerFromTheLayerDialogThenRender) {
   stripes.pigment.map_colors[1] = RGBF_COLOR{0.0f, 0.0f, 1.0f, 0.0f};
   stripes.pigment.flags = TEX_FLAG_FREQUENCY;
   stripes.pigment.frequency = 4;
-  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", record_image(stripes));
+  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", image_of(stripes));
   write_work_file(dir, 2, "ObjectStripes");
 
   std::string s = kStart;
@@ -215,7 +210,7 @@ TEST(TextureProgram, MakerFromTheLayerDialogThenRender) {
 
   std::vector<TEXTURE_RECORD> lib = read_library(dir + "/SUPPORT/TEXTURES.WRK");
   ASSERT_EQ(lib.size(), 2u);
-  EXPECT_EQ(record_image(lib[0]), record_image(stripes)) << "the other record is kept as it was";
+  EXPECT_EQ(image_of(lib[0]), image_of(stripes)) << "the other record is kept as it was";
   const TEXTURE_RECORD& t = lib[1];
   EXPECT_STREQ(t.name, "LayerRed");
   EXPECT_STREQ(t.texture_name_1, "ABCDEFGHIJKLMNOPQRS");
@@ -302,7 +297,7 @@ void write_chooser_names(const std::string& dir) {
   TEXTURE_RECORD lib0;
   set_default_texture(lib0);
   std::snprintf(lib0.name, sizeof lib0.name, "Lib0");
-  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", record_image(lib0));
+  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", image_of(lib0));
 }
 
 // The chooser's list, paging, search, cancel and OK, each run from a row of
@@ -400,7 +395,7 @@ TEST(TextureProgram, DamagedLibraryInTheChooser) {
   set_default_texture(a);
   std::snprintf(a.name, sizeof a.name, "Whole");
   std::string no_nul(960, 'Q');
-  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", record_image(a) + no_nul + std::string(100, '\xFF'));
+  write_text_file(dir + "/SUPPORT/TEXTURES.WRK", image_of(a) + no_nul + std::string(100, '\xFF'));
   std::string s = "wait Command: \ntype TEXTURE\nkey Enter\nsleep 100\n";
   s += "shot damaged.png\n";
   s += kMakeEdit + "sleep 60\n" + kMaker.type(13, 3, "Added") + kMaker.click(3, 17) + "sleep 60\n";
@@ -425,12 +420,7 @@ TEST(TextureProgram, DamagedLibraryInTheChooser) {
 // A library of the given names, default textures.
 std::string library_of(const std::vector<std::string>& names) {
   std::string bytes;
-  for (const std::string& n : names) {
-    TEXTURE_RECORD r;
-    set_default_texture(r);
-    std::snprintf(r.name, sizeof r.name, "%s", n.c_str());
-    bytes += record_image(r);
-  }
+  for (const std::string& n : names) bytes += image_of(named(n.c_str()));
   return bytes;
 }
 
@@ -747,7 +737,7 @@ TEST(TextureProgram, EveryTextureFormRenders) {
     r.pigment.map_colors[1] = RGBF_COLOR{1.0f, 1.0f, 1.0f, 1.0f};
   }
   std::string bytes;
-  for (const TEXTURE_RECORD& r : library) bytes += record_image(r);
+  for (const TEXTURE_RECORD& r : library) bytes += image_of(r);
   write_text_file(dir + "/SUPPORT/TEXTURES.WRK", bytes);
   // The images POV-Ray reads: beside the picture, where the bridge runs it.
   write_text_file(dir + "/SCENE/SMALL.GIF", small_gif());

@@ -17,6 +17,7 @@
 
 #include "../modelling/face_program.h"
 #include "kvx_harness.h"
+#include "support/cpu_masks.h"
 #include "model/face.h"
 #include "model/layers.h"
 #include "model/visitors.h"
@@ -542,17 +543,11 @@ TEST_F(Shade, TheWalkThroughTheSinkDrawsAsFacetByFacet) {
 // the walk, at most 8; a set count overrides them.
 TEST(ShadeHelpers, TheCountFollowsTheAffinityMask) {
   cpu_set_t saved;
-  CPU_ZERO(&saved);
-  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
   std::vector<int> allowed;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &saved)) allowed.push_back(cpu);
+  ASSERT_NO_FATAL_FAILURE(read_allowed_cpus(saved, allowed));
   shade_thread_limit = 0;
   for (size_t n = 1; n <= allowed.size(); ++n) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (size_t i = 0; i < n; ++i) CPU_SET(allowed[i], &set);
-    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    ASSERT_NO_FATAL_FAILURE(run_on_first_cpus(allowed, n));
     EXPECT_EQ(shade_helpers_wanted(), std::min(static_cast<int>(n) - 1, 8)) << n << " CPUs";
     shade_thread_limit = 3;
     EXPECT_EQ(shade_helpers_wanted(), 3) << n << " CPUs";

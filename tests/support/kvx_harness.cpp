@@ -279,6 +279,20 @@ void kill_and_reap(int pid) {
   waitpid(pid, &status, 0);
 }
 
+bool wait_until_ended(int pid, int timeout_s, int* status, const std::function<void()>& meanwhile) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  while (waitpid(pid, status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, status, 0);
+      return false;
+    }
+    if (meanwhile) meanwhile();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 KvxRun run_kvx_rendering(const std::string& program_dir, const std::string& script,
                          const std::vector<std::string>& args, int timeout_s) {
   KvxRun run =

@@ -1,6 +1,7 @@
 #pragma once
 // Running the real kvx headless, as a user meets it, and comparing what it
 // leaves with golden files.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ int start_kvx(const std::string& program_dir, const std::string& script, const s
 bool wait_until_stopped(int pid, int timeout_s);
 // Kills it (kill -9) and collects it.
 void kill_and_reap(int pid);
+// Waits until a process started by start_kvx ends, running `meanwhile` (when
+// given) every 20 ms while it runs; *status gets its wait status. False when
+// it had not ended within timeout_s: its process group is killed then.
+bool wait_until_ended(int pid, int timeout_s, int* status, const std::function<void()>& meanwhile = {});
 
 // What tests/render/dxf_reader.py (the independent DXF reader, ezdxf) prints
 // of the file at host_path, its error output included; *exit_code gets the
