@@ -253,19 +253,39 @@ static int clip_to_viewport(double (*pts)[2], int n) {
   return n;
 }
 
-// Each corner replaced by its camera-space point (3D view), as project_point
-// gives it, and the view left as project_point leaves it after the last.
-static void project_to_camera_space(Graph_Win& view, VEC3* v, int n) {
-  const double pf = usable_perspective_factor(view);
-  if (pf == 0.0) {
+// What the 3D view's projection takes from the view and the screen, the
+// same for every facet of a walk: worked out once for a run of facets.
+struct SHADE_PROJECTION {
+  double pf = 0.0;                   // usable_perspective_factor; 0: project_point
+  const CAMERA_MATRIX* m = nullptr;  // the view's camera when pf is not 0
+  double k = 0.0;                    // screen x per camera-space x / z
+  double cx = 0.0, cy = 0.0;         // the view's centre, whole pixels
+};
+
+static SHADE_PROJECTION shade_projection_of(Graph_Win& view) {
+  SHADE_PROJECTION p;
+  if (view.VIEW != VIEW_3D) return p;
+  p.pf = usable_perspective_factor(view);
+  if (p.pf != 0.0) p.m = &view_camera(view);
+  p.k = view.half_height_px * (static_cast<double>(buffer_maxx + 1) / (buffer_maxy + 1)) / 1.3333333;
+  p.cx = std::trunc(view.centre_x);
+  p.cy = std::trunc(view.centre_y);
+  return p;
+}
+
+// The camera-space points (3D view) of the corners in `from` into v (which
+// may be from), as project_point gives them, and the view left as
+// project_point leaves it after the last.
+static void project_to_camera_space(Graph_Win& view, const SHADE_PROJECTION& proj, const VEC3* from, VEC3* v,
+                                    int n) {
+  if (proj.pf == 0.0) {
     for (int i = 0; i < n; ++i) {
-      project_point(view, v[i]);
+      project_point(view, from[i]);
       v[i] = view.camera_space_point;
     }
     return;
   }
-  const CAMERA_MATRIX& m = view_camera(view);
-  for (int i = 0; i < n; ++i) v[i] = camera_space_of(m, pf, v[i]);
+  for (int i = 0; i < n; ++i) v[i] = camera_space_of(*proj.m, proj.pf, from[i]);
   view.last_screen_x = view.centre_x;
   view.last_screen_y = view.centre_y;
   view.camera_space_point = v[n - 1];
@@ -317,30 +337,34 @@ struct SHADE_SPANS {
 // Rows a strip holds: each drawing thread owns every `workers`th strip.
 static constexpr int STRIP_SHIFT = 5;
 
-// Colours, projection and clipping of the n corners in v (near-clipped in
-// place in the 3D view) seen in view, into f; pts takes the screen points.
-static void prepare_facet(Graph_Win& view, VEC3* v, int n, int layer, unsigned char mask, double (*pts)[2],
-                          SHADE_FACET& f) {
+// Colours, projection and clipping of the n corners in `from` seen in view,
+// into f; pts takes the screen points, and v (which may be from) the
+// near-clipped camera-space corners in the 3D view. The corners are read
+// where they are: copied first, loads of two at once would wait for the
+// copy's stores to reach the cache.
+static void prepare_facet(Graph_Win& view, const SHADE_PROJECTION& proj, const VEC3* from, VEC3* v, int n,
+                          int layer, unsigned char mask, double (*pts)[2], SHADE_FACET& f) {
   int face = 0, edge = 0;
-  shade_colors(view, v, layer, face, edge);
+  shade_colors(view, from, layer, face, edge);
   f.n = 0;
   float depth = 0.0f;
   if (view.VIEW == VIEW_3D) {
-    project_to_camera_space(view, v, n);
+    project_to_camera_space(view, proj, from, v, n);
     n = clip_near(v, n);
     if (n == 0) return;
-    for (int i = 0; i < n; ++i) depth += static_cast<float>(v[i].z);
-    depth /= static_cast<float>(n);
-    const double k = view.half_height_px * (static_cast<double>(buffer_maxx + 1) / (buffer_maxy + 1)) / 1.3333333;
-    const double cx = std::trunc(view.centre_x), cy = std::trunc(view.centre_y);
+    // One loop, kept from being vectorised by the depth's sum: loads of two
+    // corners at once would wait for their stores, just made.
+    const double k = proj.k, cx = proj.cx, cy = proj.cy, half_height = view.half_height_px;
     for (int i = 0; i < n; ++i) {
+      depth += static_cast<float>(v[i].z);
       pts[i][0] = cx - k * (v[i].x / v[i].z);
-      pts[i][1] = cy + view.half_height_px * (v[i].y / v[i].z);
+      pts[i][1] = cy + half_height * (v[i].y / v[i].z);
     }
+    depth /= static_cast<float>(n);
   } else {
     const VEC3& w = view.depth_axis;
-    for (int i = 0; i < n; ++i) depth += static_cast<float>(-view_dot(v[i], w));
-    project_to_screen(view, v, n, pts);
+    for (int i = 0; i < n; ++i) depth += static_cast<float>(-view_dot(from[i], w));
+    project_to_screen(view, from, n, pts);
     depth /= static_cast<float>(n);
   }
   // A polygon wholly inside the rectangle comes through its clipping unchanged.
@@ -655,20 +679,38 @@ static unsigned char handed_mask = 0;
 static Graph_Win handed_view;  // the view as the walk had it when the batch was handed over
 static bool helpers_stopping = false;
 
+// The records and facets a few facets on asked for early: they were last
+// touched on other cores, and a load or store that waits for each line in
+// turn would stall the thread for most of its time.
+static constexpr int PREFETCH_DISTANCE = 8;
+// Every cache line of one record, to read or, when Write, to write.
+template <int Write, typename T>
+static inline void prefetch_record(const T& record) {
+  const auto* p = reinterpret_cast<const char*>(&record);
+  for (size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(p + at, Write);
+  __builtin_prefetch(p + sizeof(T) - 1, Write);
+}
+static inline void prefetch_ahead(const SHADE_BATCH& b, int i, int to) {
+  if (i + PREFETCH_DISTANCE >= to) return;
+  prefetch_record<0>(b.input[static_cast<size_t>(i + PREFETCH_DISTANCE)]);
+  prefetch_record<1>(b.facets[static_cast<size_t>(i + PREFETCH_DISTANCE)]);
+}
+
 // Facets from .. to - 1 of the batch made ready in view (projection writes
 // into the view it is given). With more than one helper (workers), each is
 // listed for the helpers that own its rows: for helper h at lists + h *
 // room, after counts[h] facets already there.
 static void prepare_facets(SHADE_BATCH& b, Graph_Win& view, unsigned char mask, int from, int to, int workers,
                            int32_t* lists, size_t room, int32_t* counts) {
-  VEC3 v[8];
+  VEC3 v[8];  // the camera-space corners
   double pts[MAX_SHADE_CORNERS][2];
   const int top = shade_clip_rect[1];
+  const SHADE_PROJECTION proj = shade_projection_of(view);
   for (int i = from; i < to; ++i) {
+    prefetch_ahead(b, i, to);
     const SHADE_INPUT& in = b.input[static_cast<size_t>(i)];
-    for (int k = 0; k < in.n; ++k) v[k] = in.corner[k];
     SHADE_FACET& f = b.facets[static_cast<size_t>(i)];
-    prepare_facet(view, v, in.n, in.layer, mask, pts, f);
+    prepare_facet(view, proj, in.corner, v, in.n, in.layer, mask, pts, f);
     if (workers == 1 || f.n == 0) continue;
     const int first = (std::max(f.ymin, top) - top) >> STRIP_SHIFT;
     const int last = std::min((std::max(f.ymax, top) - top) >> STRIP_SHIFT, first + workers - 1);
@@ -696,6 +738,15 @@ static void prepare_batch_share(SHADE_BATCH& b, const Graph_Win& seen_in, unsign
   if (lists) std::copy(counted.begin(), counted.end(), b.drawn_by_count.begin() + static_cast<ptrdiff_t>(share) * shares);
 }
 
+// The listed facets drawn in turn, each asked for a few facets early (made
+// ready on other cores).
+static void draw_listed(SHADE_SPANS& s, const SHADE_BATCH& b, const int32_t* list, int count) {
+  for (int k = 0; k < count; ++k) {
+    if (k + PREFETCH_DISTANCE < count) prefetch_record<0>(b.facets[static_cast<size_t>(list[k + PREFETCH_DISTANCE])]);
+    draw_facet(s, b.facets[static_cast<size_t>(list[k])]);
+  }
+}
+
 static void draw_batch(const SHADE_BATCH& b, SHADE_SPANS& spans) {
   SHADE_SPANS s = spans;  // in this thread's own cache lines while it draws
   if (s.workers == 1) {
@@ -703,13 +754,10 @@ static void draw_batch(const SHADE_BATCH& b, SHADE_SPANS& spans) {
   } else {
     // The facets the walk made ready come first.
     const int32_t* const walk_list = b.walk_lists.data() + static_cast<size_t>(s.worker) * SHADE_BATCH_SIZE;
-    for (int k = 0; k < b.walk_counts[static_cast<size_t>(s.worker)]; ++k)
-      draw_facet(s, b.facets[static_cast<size_t>(walk_list[k])]);
+    draw_listed(s, b, walk_list, b.walk_counts[static_cast<size_t>(s.worker)]);
     for (int share = 0; share < s.workers; ++share) {
       const size_t at = static_cast<size_t>(share) * s.workers + s.worker;
-      const int32_t* list = b.drawn_by.data() + at * b.share_room;
-      const int count = b.drawn_by_count[at];
-      for (int k = 0; k < count; ++k) draw_facet(s, b.facets[static_cast<size_t>(list[k])]);
+      draw_listed(s, b, b.drawn_by.data() + at * b.share_room, b.drawn_by_count[at]);
     }
   }
   spans = s;
@@ -887,8 +935,8 @@ void finish_shade_batch() {
   have_last_input = false;
   for (int k = 0; k < last_input.n; ++k) shade_vertices[k] = last_input.corner[k];
   SHADE_FACET f;
-  prepare_facet(current_view, shade_vertices, last_input.n, last_input.layer,
-                static_cast<unsigned char>(getmaxcolor()), shade_screen_points, f);
+  prepare_facet(current_view, shade_projection_of(current_view), shade_vertices, shade_vertices, last_input.n,
+                last_input.layer, static_cast<unsigned char>(getmaxcolor()), shade_screen_points, f);
 }
 
 static void stop_batching() {
@@ -928,8 +976,8 @@ int shade_polygon(int n) {
   empty_spans(own_spans);
   count_shade_progress();
   SHADE_FACET f;
-  prepare_facet(current_view, shade_vertices, n, layer_draw_color, static_cast<unsigned char>(getmaxcolor()),
-                shade_screen_points, f);
+  prepare_facet(current_view, shade_projection_of(current_view), shade_vertices, shade_vertices, n,
+                layer_draw_color, static_cast<unsigned char>(getmaxcolor()), shade_screen_points, f);
   int drawn = 0;
   if (f.n > 0) shade_pixels = graphics_pixels_to_draw();
   if (f.n > 0 && shade_pixels) {
